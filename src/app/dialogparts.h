@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+
+class QPushButton;
+class QWidget;
+
+// The light grey strip along the bottom of a dialog, under a thin separator line, holding its
+// buttons at the right.
+QWidget* makeButtonStrip(QWidget* parent, int height, const QColor& colour, const QList<QPushButton*>& buttons);
+
+// White dialog background.
+void useWhiteBackground(QWidget* dialog);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
+
+// The job list: one row per accepted video page address, in paste order, addressed by its
+// zero-based index. Three texts per row (URL, Title, Status) and an optional detail shown as the
+// row's tooltip (for instance why a conversion failed). Not saved.
+class JobListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { UrlColumn = 0, TitleColumn = 1, StatusColumn = 2, ColumnCount = 3 };
+
+    struct Job {
+        QString url;
+        QString title;
+        QString status;
+        QString detail;
+    };
+
+    explicit JobListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void setColumnTitle(Column column, const QString& title);
+
+    void appendJob(const QString& url, const QString& title, const QString& status);
+    const Job& job(int row) const;
+    void setStatus(int row, const QString& status);
+    void setDetail(int row, const QString& detail);
+    // Removes the given rows (any order, duplicates allowed); the others keep their order.
+    void removeJobs(QVector<int> rows);
+    void clear();
+
+private:
+    QVector<Job> m_jobs;
+    QString m_columnTitles[ColumnCount];
+};

@@ -1,0 +1,30 @@
+#include "app/appwindows.h"
+#include "app/mainwindow.h"
+#include "app/messagebox.h"
+#include "settings/settingsstore.h"
+#include "settings/textlookup.h"
+#include "sys/power.h"
+#include "version.h"
+
+#include <QApplication>
+#include <QNetworkProxyFactory>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quaverly"));
+    QApplication::setOrganizationName(QStringLiteral("Orvenna"));
+    QApplication::setApplicationVersion(QStringLiteral(QUAVERLY_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quaverly"));
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+
+    const auto settings = SettingsStore::openUserStore(
+        [](const QString& problem) { ShowMessageBox(MessageIcon::Warning, QStringLiteral("Quaverly"), problem); });
+    TextLookup texts;
+    const auto power = createSystemPowerControl();
+    AppServices services{*settings, texts, AppPaths::forRunningProgram(), *power};
+
+    AppWindows windows(services);
+    windows.Form1()->show();
+    return QApplication::exec();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "app/appservices.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class AppWindows;
+class JobListModel;
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QTreeView;
+
+// The main window: banner, the five list and run buttons, the job list, the progress bar and the
+// output folder and format controls, with the menu bar above.
+class TForm1 final : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(AppServices& services, AppWindows& windows);
+    ~TForm1() override;
+
+    JobListModel& jobs() const;
+
+    // Set by the Stop command and, through it, by Exit; set by closing the window. Both are
+    // cleared when a batch run starts.
+    bool StopRequested = false;
+    bool CloseRequested = false;
+
+    // The output folder that the next conversion uses, with a trailing separator.
+    QString outputFolder() const;
+
+    // Commands of this window.
+    void Button3Click();
+    void btnOpenFolderClick();
+    void cbAudioCodecChange();
+    void btnEncoderOptionsClick();
+    void Settings1Click();
+    void Exit1Click();
+    void Label1Click();
+    void Image2Click();
+    void btnStopClick();
+
+Q_SIGNALS:
+    // The user asked to close the window (not through Exit).
+    void closeCommandReceived();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    QWidget* buildBanner();
+    QWidget* buildButtonRow();
+    QWidget* buildBottomPanel();
+    void applyKeyboardOrder();
+    void connectCommands();
+    void FormCreate();
+    void showDialogCentred(QWidget* dialog);
+
+    AppServices& m_services;
+    AppWindows& m_windows;
+    JobListModel* m_jobs;
+    QPointer<QFileDialog> m_folderPicker;
+    bool m_exiting = false;
+
+public:
+    // Controls, named as the language packs and stored values know them.
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QToolButton* Image2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* btnAddFiles = nullptr;
+    QPushButton* btnRemove = nullptr;
+    QPushButton* btnClearAll = nullptr;
+    QPushButton* btnConvert = nullptr;
+    QPushButton* btnStop = nullptr;
+    QTreeView* Lv = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* edOutputDir = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* btnOpenFolder = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* cbAudioCodec = nullptr;
+    QPushButton* btnEncoderOptions = nullptr;
+    QMenu* Menu1 = nullptr;
+    QAction* Settings1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Checkforupdates1 = nullptr;
+    QAction* FollowusonFacebook1 = nullptr;
+    QAction* Visitourwebsite1 = nullptr;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Hands an address or a file to the desktop ("open"); failures are ignored.
+void OpenWithShell(const QString& target);
+// Opens the folder in the file browser when it exists; otherwise nothing.
+void OpenFolderInShell(const QString& folder);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/appservices.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+// The encoder options: bitrate, sampling frequency and volume increase of the files written.
+// Its controls are the live encoder settings read each time a transcoder command is built.
+class TFrmEncoderOptions final : public QDialog {
+    Q_OBJECT
+public:
+    TFrmEncoderOptions(AppServices& services, QWidget* parent);
+
+    QLabel* Label1 = nullptr;
+    QComboBox* cbBitrate = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* cbFrequency = nullptr;
+    QLabel* Label3 = nullptr;
+    QSpinBox* spDecibels = nullptr;
+    QLabel* Label9 = nullptr;
+    QPushButton* btnOK = nullptr;
+
+private:
+    AppServices& m_services;
+};

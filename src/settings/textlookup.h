@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The text lookup behind every window text and message: the current language pack's text for
+// a key, or the built-in English default given at the call. Until a pack is chosen every lookup
+// gives its default.
+class TextLookup {
+public:
+    // The full path of the current pack; set when the user's language choice changes.
+    void setLanguageFile(const QString& path);
+    QString languageFile() const;
+
+    // Reads the pack anew at every call, so an edited pack shows at the next lookup.
+    QString SetLanguageVar(const QString& keyName, const QString& defaultText) const;
+
+private:
+    QString m_languageFile;
+};
+
+// The value of key in section of an INI text: section and key names ignore letter case; the
+// bytes may be UTF-8 (with or without BOM) or UTF-16 LE with BOM. Nothing when the key is absent.
+std::optional<QString> ReadIniValue(const QByteArray& iniBytes, const QString& section, const QString& key);

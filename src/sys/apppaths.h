@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Where the program lives and where it finds its data. Passed around as a value so tests can
+// point the program at a folder of their own (their own tools, packs and sounds).
+class AppPaths {
+public:
+    AppPaths(QString appFolder, QString installedDataFolder);
+
+    // The folder of the running executable and the installed data folder (share/quaverly).
+    static AppPaths forRunningProgram();
+
+    // The program folder with a trailing separator.
+    QString GetAppFolder() const;
+
+    // relativePath beside the program if it exists there, else in the installed data folder,
+    // else beside the program (so a missing file is reported at the expected place).
+    QString dataPath(const QString& relativePath) const;
+
+private:
+    QString m_appFolder;
+    QString m_installedDataFolder;
+};
+
+// The user's documents folder with a trailing separator; empty when there is none.
+QString GetDocumentsFolderPath();
+
+// folder with exactly one trailing separator added when it has none.
+QString WithTrailingSeparator(const QString& folder);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Small text routines used to read the transcoder's log and to show download sizes.
+
+// "hh:mm:ss" (seconds may carry a fraction, which is dropped) to whole seconds.
+// An empty text gives 0; fewer than three fields or a field that is no number throws
+// std::invalid_argument.
+int TimeTextToSeconds(const QString& text);
+
+// The text between the first occurrence of startMarker and the first occurrence of
+// endMarker after it; empty when either is missing. Case-sensitive.
+QString TextBetween(const QString& source, const QString& startMarker, const QString& endMarker);
+
+// Up to count lines from the end of text, newest first, each followed by CR LF. Lines end at
+// CR LF, LF or a lone CR. The first line of the text is never returned; at least one line is
+// returned whenever the text has two or more, even for count <= 0.
+QString LastLines(const QString& text, int count);
+
+// A short size text such as "4.77 MB", with the locale's decimal separator.
+QString FormatByteSize(qint64 byteCount);

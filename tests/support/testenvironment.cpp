@@ -1,0 +1,39 @@
+#include "testenvironment.h"
+
+#include <QDir>
+
+TestEnvironment::TestEnvironment()
+    : m_oldHome(qgetenv("HOME"))
+    , m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
+{
+    QDir root(m_root.path());
+    root.mkpath(QStringLiteral("home/Documents"));
+    root.mkpath(QStringLiteral("home/.config"));
+    root.mkpath(QStringLiteral("program"));
+    qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("home/.config")).toUtf8());
+    m_settings = SettingsStore::openFile(settingsPath(), [this](const QString& problem) { settingsProblems.append(problem); });
+    m_services = std::make_unique<AppServices>(
+        AppServices{*m_settings, m_texts, AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power});
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+}
+
+QString TestEnvironment::rootFolder() const
+{
+    return m_root.path() + u'/';
+}
+
+QString TestEnvironment::programFolder() const
+{
+    return rootFolder() + QStringLiteral("program/");
+}
+
+QString TestEnvironment::settingsPath() const
+{
+    return rootFolder() + QStringLiteral("home/.config/Orvenna/Quaverly.json");
+}
