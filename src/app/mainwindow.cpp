@@ -5,6 +5,9 @@
 #include "app/handlerguard.h"
 #include "app/joblistmodel.h"
 #include "app/shell.h"
+#include "convert/batchrun.h"
+#include "convert/batchrunsettings.h"
+#include "convert/completionsound.h"
 #include "settings/settingsstore.h"
 #include "settings/encoderoptionsdialog.h"
 #include "settings/settingsdialog.h"
@@ -116,6 +119,7 @@ TForm1::TForm1(AppServices& services, AppWindows& windows)
 
     applyKeyboardOrder();
     guarded([this] { FormCreate(); })();
+    setUpConversion();
     connectCommands();
 }
 
@@ -287,6 +291,7 @@ void TForm1::connectCommands()
     connect(Visitourwebsite1, &QAction::triggered, this, guarded([this] { Label1Click(); }));
     connect(Image2, &QToolButton::clicked, this, guarded([this] { Image2Click(); }));
     connect(FollowusonFacebook1, &QAction::triggered, this, guarded([this] { Image2Click(); }));
+    connect(btnConvert, &QPushButton::clicked, this, guarded([this] { btnConvertClick(); }));
     connect(btnStop, &QPushButton::clicked, this, guarded([this] { btnStopClick(); }));
 }
 
@@ -387,6 +392,7 @@ void TForm1::Image2Click()
 void TForm1::btnStopClick()
 {
     StopRequested = true;
+    m_batchRun->requestStop();
     btnAddFiles->setEnabled(true);
     btnConvert->setEnabled(true);
     btnStop->setEnabled(false);

@@ -5,7 +5,12 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class AppWindows;
+class BatchRun;
+class BatchRunSettings;
+class CompletionSound;
 class JobListModel;
 class QAction;
 class QComboBox;
@@ -45,7 +50,11 @@ public:
     void Exit1Click();
     void Label1Click();
     void Image2Click();
+    void btnConvertClick();
     void btnStopClick();
+
+    // The conversion behind Convert and Stop (tests set its seams).
+    BatchRun& batchRun() const;
 
 Q_SIGNALS:
     // The user asked to close the window (not through Exit).
@@ -63,12 +72,19 @@ private:
     void connectCommands();
     void FormCreate();
     void showDialogCentred(QWidget* dialog);
+    void setUpConversion();
+    void showRunButtons(bool running);
+    void showProgress(qint64 value, qint64 maximum);
 
     AppServices& m_services;
     AppWindows& m_windows;
     JobListModel* m_jobs;
     QPointer<QFileDialog> m_folderPicker;
     bool m_exiting = false;
+    // Declared in this order so the run goes before what it uses.
+    std::unique_ptr<BatchRunSettings> m_runSettings;
+    std::unique_ptr<CompletionSound> m_completionSound;
+    std::unique_ptr<BatchRun> m_batchRun;
 
 public:
     // Controls, named as the language packs and stored values know them.
