@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -32,9 +33,7 @@ public:
 
     EncoderSettings encoderSettings() const override
     {
-        EncoderSettings settings = m_windows.FrmEncoderOptions()->encoderSettings();
-        settings.formatIndex = m_form.cbAudioCodec->currentIndex();
-        return settings;
+        return m_windows.FrmEncoderOptions()->encoderSettings(m_form.cbAudioCodec->currentIndex());
     }
 
     bool powerOffWhenDone() const override { return m_windows.FrmSettings()->CheckBox2->isChecked(); }

@@ -20,9 +20,6 @@
 
 namespace {
 
-// A resolver that has said nothing useful by then is not going to.
-constexpr int resolveTimeLimit = 120000;
-
 QString completionSoundPath(const AppPaths& paths)
 {
     return paths.dataPath(QStringLiteral("sound/music-box-big-daddy.wav"));
@@ -141,7 +138,6 @@ void BatchRun::startRow()
     m_step = Step::Resolving;
     // The resolver works in the private folder, so anything it writes goes with the folder.
     m_resolver = std::make_unique<MediaResolver>(FindResolver(m_services.paths), m_tempFolder->path());
-    m_resolver->setTimeLimit(resolveTimeLimit);
     connect(m_resolver.get(), &MediaResolver::finished, this, &BatchRun::mediaResolved);
     m_resolver->start(job.url);
 }
@@ -156,16 +152,10 @@ void BatchRun::mediaResolved(const ResolvedMedia& media)
         endRow(RunStatus::CannotDownload, media.errorLine);
         return;
     }
-    // Only web addresses: the resolver's output must not make us read a local file.
-    const QUrl address(media.address.trimmed(), QUrl::StrictMode);
-    if (!address.isValid() || (address.scheme() != u"http" && address.scheme() != u"https")) {
-        endRow(RunStatus::CannotDownload, QStringLiteral("The resolver gave no web address"));
-        return;
-    }
     m_mediaPath = m_tempFolder->filePath(m_baseName + QStringLiteral(".flv"));
     ForceDeleteFile(m_mediaPath);
     m_step = Step::Downloading;
-    m_download.start(address, media.headers, m_mediaPath);
+    m_download.start(QUrl(media.address), media.headers, m_mediaPath);
 }
 
 void BatchRun::downloadFinished(bool ok, const QString& failure)

@@ -43,6 +43,6 @@ BarPosition FitToBar(qint64 value, qint64 maximum)
 {
     if (maximum <= 0)
         return {};
-    const qint64 step = maximum / std::numeric_limits<int>::max() + 1;
+    const qint64 step = (maximum - 1) / std::numeric_limits<int>::max() + 1;
     return {static_cast<int>(std::clamp<qint64>(value, 0, maximum) / step), static_cast<int>(maximum / step)};
 }

@@ -202,9 +202,6 @@ void DownloadWithProgress::replyFinished()
 {
     if (!m_reply || !takeAnswer())
         return;
-    readAvailable();
-    if (m_ending)
-        return;
     const QNetworkReply::NetworkError error = m_reply->error();
     if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
         fail(QStringLiteral("The server sent nothing for %1 seconds").arg(m_stallTimeout / 1000.0));
@@ -214,6 +211,9 @@ void DownloadWithProgress::replyFinished()
         fail(m_reply->errorString());
         return;
     }
+    readAvailable();
+    if (m_ending)
+        return;
     const qint64 total = m_progress.totalSize();
     if (m_useRanges) {
         const bool more = total > 0 ? m_progress.received() < total : m_replyBytes == m_requestedBytes;
@@ -278,6 +278,6 @@ void DownloadWithProgress::dropReply()
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    reply->deleteLater(); // a reply still running ends with it
+
 }

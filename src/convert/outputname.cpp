@@ -1,5 +1,7 @@
 #include "convert/outputname.h"
 
+#include <QList>
+
 namespace {
 
 // File systems limit one name to 255 bytes (UTF-8 here; UTF-16 units on Windows, never more
@@ -18,7 +20,8 @@ QString OutputBaseName(const QString& title)
 {
     QString name;
     qsizetype bytes = 0;
-    for (const char32_t c : title.toUcs4()) {
+    for (const uint code : title.toUcs4()) {
+        const auto c = static_cast<char32_t>(code);
         if (c == u'%')
             continue;
         const QString piece = cannotStandInName(c) ? QStringLiteral("_") : QString::fromUcs4(&c, 1);
