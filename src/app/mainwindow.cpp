@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -62,6 +63,7 @@ TForm1::TForm1(AppServices& services, AppWindows& windows)
     : m_services(services)
     , m_windows(windows)
     , m_jobs(new JobListModel(this))
+    , m_network(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quaverly v1.6"));
@@ -277,6 +279,9 @@ void TForm1::applyKeyboardOrder()
 
 void TForm1::connectCommands()
 {
+    connect(btnAddFiles, &QPushButton::clicked, this, guarded([this] { btnAddFilesClick(); }));
+    connect(btnRemove, &QPushButton::clicked, this, guarded([this] { btnRemoveClick(); }));
+    connect(btnClearAll, &QPushButton::clicked, this, guarded([this] { btnClearAllClick(); }));
     connect(Button3, &QPushButton::clicked, this, guarded([this] { Button3Click(); }));
     connect(btnOpenFolder, &QPushButton::clicked, this, guarded([this] { btnOpenFolderClick(); }));
     connect(cbAudioCodec, &QComboBox::currentIndexChanged, this, guarded([this] { cbAudioCodecChange(); }));

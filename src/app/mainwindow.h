@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appservices.h"
+#include "app/httpgettext.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,6 +14,7 @@ class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QNetworkAccessManager;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -47,6 +49,14 @@ public:
     void Image2Click();
     void btnStopClick();
 
+    // Job list commands.
+    void btnAddFilesClick();
+    void btnRemoveClick();
+    void btnClearAllClick();
+
+    // Bounds of the page fetch behind "Paste URL" (tests shorten the stall limit).
+    HttpGetLimits pageFetchLimits;
+
 Q_SIGNALS:
     // The user asked to close the window (not through Exit).
     void closeCommandReceived();
@@ -63,10 +73,13 @@ private:
     void connectCommands();
     void FormCreate();
     void showDialogCentred(QWidget* dialog);
+    void addFetchedJob(const QString& address, const QString& title);
+    void showListWarning(const QString& key, const QString& defaultText);
 
     AppServices& m_services;
     AppWindows& m_windows;
     JobListModel* m_jobs;
+    QNetworkAccessManager* m_network;
     QPointer<QFileDialog> m_folderPicker;
     bool m_exiting = false;
 
