@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -138,23 +137,19 @@ void TestJobListCommands::pasteAddsARow_data()
     QTest::newRow("blanks and a line break trimmed, www. gets http://")
         << u" \r\n www.youtube.com/watch?v=tom \n"_s << u"http://www.youtube.com/watch?v=tom"_s
         << QByteArray("Tom &amp; Jerry - YouTube") << u"http://www.youtube.com/watch?v=tom"_s << u"Tom amp Jerry"_s;
-    QTest::newRow("apostrophe entity") << u"http://www.youtube.com/watch?v=dont"_s
-                                       << u"http://www.youtube.com/watch?v=dont"_s
-                                       << QByteArray("Don&#39;t Stop - YouTube")
-                                       << u"http://www.youtube.com/watch?v=dont"_s << u"Dont Stop"_s;
-    QTest::newRow("slash, colon, question mark")
-        << u"http://youtube.com/watch?v=acdc"_s << u"http://youtube.com/watch?v=acdc"_s
-        << QByteArray("AC/DC: Live? - YouTube") << u"http://youtube.com/watch?v=acdc"_s << u"ACDC Live"_s;
-    QTest::newRow("quote entities") << u"http://www.youtube.com/watch?v=hi"_s << u"http://www.youtube.com/watch?v=hi"_s
-                                    << QByteArray("&quot;Hi&quot; - YouTube") << u"http://www.youtube.com/watch?v=hi"_s
-                                    << u"Hi"_s;
-    QTest::newRow("non-ASCII title") << u"http://www.youtube.com/watch?v=cafe"_s
-                                     << u"http://www.youtube.com/watch?v=cafe"_s
-                                     << QByteArray("Caf\xc3\xa9 \xe2\x99\xab \xd0\x9c\xd0\xb8\xd1\x80 - YouTube")
-                                     << u"http://www.youtube.com/watch?v=cafe"_s << u"Caf\u00e9 \u266b \u041c\u0438\u0440"_s;
-    QTest::newRow("no white space before the hyphen")
-        << u"http://www.youtube.com/watch?v=tight"_s << u"http://www.youtube.com/watch?v=tight"_s
-        << QByteArray("Song- YouTube") << u"http://www.youtube.com/watch?v=tight"_s << u"Unknown Video Title"_s;
+    // Pasted as served.
+    const auto addRow = [](const char* name, const QString& address, const QByteArray& titleElement,
+                           const QString& title) {
+        QTest::newRow(name) << address << address << titleElement << address << title;
+    };
+    addRow("apostrophe entity", u"http://www.youtube.com/watch?v=dont"_s, "Don&#39;t Stop - YouTube", u"Dont Stop"_s);
+    addRow("slash, colon, question mark", u"http://youtube.com/watch?v=acdc"_s, "AC/DC: Live? - YouTube",
+           u"ACDC Live"_s);
+    addRow("quote entities", u"http://www.youtube.com/watch?v=hi"_s, "&quot;Hi&quot; - YouTube", u"Hi"_s);
+    addRow("non-ASCII title", u"http://www.youtube.com/watch?v=cafe"_s,
+           "Caf\xc3\xa9 \xe2\x99\xab \xd0\x9c\xd0\xb8\xd1\x80 - YouTube", u"Caf\u00e9 \u266b \u041c\u0438\u0440"_s);
+    addRow("no white space before the hyphen", u"http://www.youtube.com/watch?v=tight"_s, "Song- YouTube",
+           u"Unknown Video Title"_s);
     QTest::newRow("two lines are one address")
         << u"http://www.youtube.com/watch?v=first\nhttp://www.youtube.com/watch?v=second"_s
         << u"http://www.youtube.com/watch"_s << QByteArray("Both - YouTube")
@@ -239,13 +234,7 @@ void TestJobListCommands::unreachablePagesAddNothing()
 
 void TestJobListCommands::refusedConnectionAddsNothing()
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
-    qputenv("http_proxy", u"http://127.0.0.1:%1"_s.arg(closedPort).toLatin1());
+    qputenv("http_proxy", u"http://127.0.0.1:%1"_s.arg(FakeVideoService::unusedPort()).toLatin1());
     paste(u"http://www.youtube.com/watch?v=abc"_s);
     QTRY_COMPARE(m_messages.size(), 1);
     m_service.useAsSystemProxy();

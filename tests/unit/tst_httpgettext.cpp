@@ -1,9 +1,9 @@
 #include "app/httpgettext.h"
 #include "support/fakevideoservice.h"
+#include "support/sparsefile.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,9 +53,7 @@ void TestHttpGetText::initTestCase()
     QVERIFY(m_service.start());
     m_service.useAsSystemProxy();
     m_hugeFile = m_folder.filePath(QStringLiteral("huge.html"));
-    QFile huge(m_hugeFile);
-    QVERIFY(huge.open(QIODevice::WriteOnly));
-    QVERIFY(huge.resize(qint64{1} << 30));
+    QVERIFY(WriteSparseFile(m_hugeFile, qint64{1} << 30));
 }
 
 void TestHttpGetText::init()
@@ -118,13 +116,7 @@ void TestHttpGetText::endlessBodyStopsAtTheCap()
 
 void TestHttpGetText::refusedConnectionGivesEmptyBody()
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        closedPort = probe.serverPort();
-    }
-    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(closedPort).toLatin1());
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(FakeVideoService::unusedPort()).toLatin1());
     const std::optional<QByteArray> body = getText(*m_network, pageAddress.toString(), {});
     m_service.useAsSystemProxy();
     QCOMPARE(body, QByteArray());
