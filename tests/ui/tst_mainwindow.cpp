@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +30,15 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened.append(url); }
 };
 
+static QFileDialog* visibleFolderPicker()
+{
+    const auto shown = QApplication::topLevelWidgets();
+    for (QWidget* widget : shown)
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -40,6 +50,9 @@ private Q_SLOTS:
     void storedFormatIndex_data();
     void storedFormatIndex();
     void formatChangeIsStored();
+    void pickedFolderIsShownAndStored_data();
+    void pickedFolderIsShownAndStored();
+    void cancelledPickerChangesNothing();
     void storedValueOfTheWrongTypeIsReported();
     void windowsAreCreatedInOrderAndKeepTheirDesign();
     void keyboardOrder();
@@ -134,6 +147,49 @@ void TestMainWindow::formatChangeIsStored()
     QCOMPARE(m_env->settings().RegReadInteger(u"cbAudioCodec"_qs), 4);
     formats->setCurrentIndex(2);
     QCOMPARE(m_env->settings().RegReadInteger(u"cbAudioCodec"_qs), 2);
+}
+
+void TestMainWindow::pickedFolderIsShownAndStored_data()
+{
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("folder gets one trailing separator") << u"Music/Converted"_qs << u"Music/Converted/"_qs;
+    QTest::newRow("root keeps its single separator") << u"/"_qs << u"/"_qs;
+}
+
+void TestMainWindow::pickedFolderIsShownAndStored()
+{
+    QFETCH(QString, picked);
+    QFETCH(QString, stored);
+    if (!picked.startsWith(u'/')) {
+        QVERIFY(QDir(m_env->rootFolder()).mkpath(picked));
+        picked.prepend(m_env->rootFolder());
+        stored.prepend(m_env->rootFolder());
+    }
+    TForm1& form = *windows().Form1();
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QFileDialog* picker = visibleFolderPicker();
+    QVERIFY(picker);
+    QVERIFY(picker->isVisible());
+    QCOMPARE(picker->windowTitle(), u"Select a folder"_qs);
+    QVERIFY(form.isEnabled());
+    picker->setDirectory(picked);
+    picker->selectFile(picked);
+    QMetaObject::invokeMethod(picker, "accept");
+    QCOMPARE(form.edOutputDir->text(), stored);
+    QCOMPARE(m_env->settings().RegReadString(u"edOutputDir"_qs), stored);
+}
+
+void TestMainWindow::cancelledPickerChangesNothing()
+{
+    TForm1& form = *windows().Form1();
+    const QString before = form.edOutputDir->text();
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QFileDialog* picker = visibleFolderPicker();
+    QVERIFY(picker);
+    picker->reject();
+    QCOMPARE(form.edOutputDir->text(), before);
+    QVERIFY(!m_env->settings().RegValueExists(u"edOutputDir"_qs));
 }
 
 void TestMainWindow::storedValueOfTheWrongTypeIsReported()
