@@ -65,6 +65,12 @@ const JobListModel::Job& JobListModel::job(int row) const
     return m_jobs.at(row);
 }
 
+bool JobListModel::containsUrl(const QString& address) const
+{
+    return std::any_of(m_jobs.cbegin(), m_jobs.cend(),
+                       [&address](const Job& row) { return row.url.compare(address, Qt::CaseInsensitive) == 0; });
+}
+
 void JobListModel::setStatus(int row, const QString& status)
 {
     if (row < 0 || row >= m_jobs.size() || m_jobs[row].status == status)

@@ -30,6 +30,8 @@ public:
 
     void appendJob(const QString& url, const QString& title, const QString& status);
     const Job& job(int row) const;
+    // True when a row's URL equals the address as a whole, letter case ignored.
+    bool containsUrl(const QString& address) const;
     void setStatus(int row, const QString& status);
     void setDetail(int row, const QString& detail);
     // Removes the given rows (any order, duplicates allowed); the others keep their order.

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -65,6 +66,7 @@ TForm1::TForm1(AppServices& services, AppWindows& windows)
     : m_services(services)
     , m_windows(windows)
     , m_jobs(new JobListModel(this))
+    , m_network(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quaverly v1.6"));
@@ -273,14 +275,18 @@ QWidget* TForm1::buildBottomPanel()
 
 void TForm1::applyKeyboardOrder()
 {
-    const QList<QWidget*> order{Lv,          btnAddFiles,       btnRemove,    btnClearAll,  edOutputDir, Button3,
-                                btnOpenFolder, btnEncoderOptions, cbAudioCodec, ProgressBar1, btnConvert,  btnStop};
+    // The progress bar takes no keyboard focus, so it has no place in the order.
+    const QList<QWidget*> order{Lv,      btnAddFiles,   btnRemove,         btnClearAll,  edOutputDir, Button3,
+                                btnOpenFolder, btnEncoderOptions, cbAudioCodec, btnConvert,  btnStop};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void TForm1::connectCommands()
 {
+    connect(btnAddFiles, &QPushButton::clicked, this, guarded([this] { btnAddFilesClick(); }));
+    connect(btnRemove, &QPushButton::clicked, this, guarded([this] { btnRemoveClick(); }));
+    connect(btnClearAll, &QPushButton::clicked, this, guarded([this] { btnClearAllClick(); }));
     connect(Button3, &QPushButton::clicked, this, guarded([this] { Button3Click(); }));
     connect(btnOpenFolder, &QPushButton::clicked, this, guarded([this] { btnOpenFolderClick(); }));
     connect(cbAudioCodec, &QComboBox::currentIndexChanged, this, guarded([this] { cbAudioCodecChange(); }));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appservices.h"
+#include "app/httpgettext.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -18,6 +19,7 @@ class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QNetworkAccessManager;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -56,6 +58,14 @@ public:
     // The conversion behind Convert and Stop (tests set its seams).
     BatchRun& batchRun() const;
 
+    // Job list commands.
+    void btnAddFilesClick();
+    void btnRemoveClick();
+    void btnClearAllClick();
+
+    // Bounds of the page fetch behind "Paste URL" (tests shorten the stall limit).
+    HttpGetLimits pageFetchLimits;
+
 Q_SIGNALS:
     // The user asked to close the window (not through Exit).
     void closeCommandReceived();
@@ -75,10 +85,13 @@ private:
     void setUpConversion();
     void showRunButtons(bool running);
     void showProgress(qint64 value, qint64 maximum);
+    void addFetchedJob(const QString& address, const QString& title);
+    void showListWarning(const QString& key, const QString& defaultText);
 
     AppServices& m_services;
     AppWindows& m_windows;
     JobListModel* m_jobs;
+    QNetworkAccessManager* m_network;
     QPointer<QFileDialog> m_folderPicker;
     bool m_exiting = false;
     // Declared in this order so the run goes before what it uses.

@@ -12,6 +12,7 @@
 #include "convert/transcoderlog.h"
 #include "convert/transcoderrun.h"
 #include "sys/filehelpers.h"
+#include "sys/patternmatch.h"
 #include "sys/power.h"
 #include "sys/runtempfolder.h"
 
@@ -126,7 +127,7 @@ void BatchRun::startRow()
     setStatus(RunStatus::Downloading);
     m_progressMaximum = 0;
     Q_EMIT progressChanged(0, 0);
-    if (!job.url.contains(Addresses::ServiceDomainLabel(), Qt::CaseInsensitive)) {
+    if (!MatchesPattern(job.url, Addresses::ServiceDomainLabel())) {
         endRow(RunStatus::WebsiteNotSupported);
         return;
     }

@@ -2,6 +2,7 @@
 // form, Range answers, dropped and stalled connections honest.
 
 #include "support/fakevideoservice.h"
+#include "support/sparsefile.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -71,11 +72,7 @@ void TestFakeVideoService::initTestCase()
     small.close();
     // A sparse 1 GiB file: served by seeking, never loaded whole.
     m_hugeFile = m_folder.filePath(QStringLiteral("huge.bin"));
-    QFile huge(m_hugeFile);
-    QVERIFY(huge.open(QIODevice::WriteOnly));
-    QVERIFY(huge.resize(qint64{1} << 30));
-    huge.seek((qint64{1} << 30) - 4);
-    huge.write("tail");
+    QVERIFY(WriteSparseFile(m_hugeFile, qint64{1} << 30, "tail"));
 }
 
 void TestFakeVideoService::init()

@@ -1,0 +1,356 @@
+// "Paste URL", "Remove" and "Clear" on the real main window, with pages served by the fake video
+// service through http_proxy.
+
+#include "app/appwindows.h"
+#include "app/joblistmodel.h"
+#include "app/mainwindow.h"
+#include "app/messagebox.h"
+#include "support/fakevideoservice.h"
+#include "support/testenvironment.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString notValid = u"The URL format is not valid."_s;
+const QString noConnection = u"Cannot connect to Internet."_s;
+
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+class TestJobListCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void pasteAddsARow_data();
+    void pasteAddsARow();
+    void refusedAddressesAskNothing_data();
+    void refusedAddressesAskNothing();
+    void unreachablePagesAddNothing_data();
+    void unreachablePagesAddNothing();
+    void refusedConnectionAddsNothing();
+    void duplicateInOtherCaseIsIgnoredSilently();
+    void textsComeFromTheLanguagePack();
+    void removeAndClear();
+    void windowStaysUsableWhileAPageLoads();
+
+private:
+    TForm1& form() const { return *m_windows->Form1(); }
+    JobListModel& jobs() const { return form().jobs(); }
+    void paste(const QString& clipboardText);
+    QStringList row(int index) const;
+    QList<FakeRequest> pageRequests() const;
+
+    FakeVideoService m_service;
+    std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<AppWindows> m_windows;
+    QList<ShownMessage> m_messages;
+};
+
+void TestJobListCommands::initTestCase()
+{
+    QVERIFY(m_service.start());
+    m_service.useAsSystemProxy();
+    SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
+}
+
+void TestJobListCommands::init()
+{
+    m_environment = std::make_unique<TestEnvironment>();
+    m_windows = std::make_unique<AppWindows>(m_environment->services());
+    form().pageFetchLimits.stallLimit = 300ms;
+    m_messages.clear();
+    m_service.clearRequests();
+}
+
+void TestJobListCommands::cleanup()
+{
+    m_windows.reset();
+    m_environment.reset();
+}
+
+void TestJobListCommands::cleanupTestCase()
+{
+    SetMessageBoxRecorder(nullptr);
+}
+
+void TestJobListCommands::paste(const QString& clipboardText)
+{
+    QGuiApplication::clipboard()->setText(clipboardText);
+    QTest::mouseClick(form().btnAddFiles, Qt::LeftButton);
+}
+
+QStringList TestJobListCommands::row(int index) const
+{
+    const JobListModel::Job& job = jobs().job(index);
+    return {job.url, job.title, job.status};
+}
+
+QList<FakeRequest> TestJobListCommands::pageRequests() const
+{
+    QList<FakeRequest> pages;
+    for (const FakeRequest& request : m_service.requests()) {
+        if (request.url.host().contains(u"youtube"_s))
+            pages.append(request);
+    }
+    return pages;
+}
+
+void TestJobListCommands::pasteAddsARow_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("served");
+    QTest::addColumn<QByteArray>("titleElement");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("blanks and a line break trimmed, www. gets http://")
+        << u" \r\n www.youtube.com/watch?v=tom \n"_s << u"http://www.youtube.com/watch?v=tom"_s
+        << QByteArray("Tom &amp; Jerry - YouTube") << u"http://www.youtube.com/watch?v=tom"_s << u"Tom amp Jerry"_s;
+    // Pasted as served.
+    const auto addRow = [](const char* name, const QString& address, const QByteArray& titleElement,
+                           const QString& title) {
+        QTest::newRow(name) << address << address << titleElement << address << title;
+    };
+    addRow("apostrophe entity", u"http://www.youtube.com/watch?v=dont"_s, "Don&#39;t Stop - YouTube", u"Dont Stop"_s);
+    addRow("slash, colon, question mark", u"http://youtube.com/watch?v=acdc"_s, "AC/DC: Live? - YouTube",
+           u"ACDC Live"_s);
+    addRow("quote entities", u"http://www.youtube.com/watch?v=hi"_s, "&quot;Hi&quot; - YouTube", u"Hi"_s);
+    addRow("non-ASCII title", u"http://www.youtube.com/watch?v=cafe"_s,
+           "Caf\xc3\xa9 \xe2\x99\xab \xd0\x9c\xd0\xb8\xd1\x80 - YouTube", u"Caf\u00e9 \u266b \u041c\u0438\u0440"_s);
+    addRow("no white space before the hyphen", u"http://www.youtube.com/watch?v=tight"_s, "Song- YouTube",
+           u"Unknown Video Title"_s);
+    QTest::newRow("two lines are one address")
+        << u"http://www.youtube.com/watch?v=first\nhttp://www.youtube.com/watch?v=second"_s
+        << u"http://www.youtube.com/watch"_s << QByteArray("Both - YouTube")
+        << u"http://www.youtube.com/watch?v=first\nhttp://www.youtube.com/watch?v=second"_s << u"Both"_s;
+}
+
+void TestJobListCommands::pasteAddsARow()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, served);
+    QFETCH(QByteArray, titleElement);
+    QFETCH(QString, url);
+    QFETCH(QString, title);
+
+    m_service.addRoute(QUrl(served), FakeRoute::page(FakeVideoService::watchPageHtml(titleElement)));
+    paste(clipboard);
+    QVERIFY(!form().btnAddFiles->isEnabled());
+    QTRY_COMPARE(jobs().rowCount(), 1);
+    QCOMPARE(row(0), QStringList({url, title, u"Ready..."_s}));
+    QVERIFY(form().btnAddFiles->isEnabled());
+    QCOMPARE(m_messages.size(), 0);
+    QCOMPARE(pageRequests().size(), 1);
+    QCOMPARE(pageRequests()[0].hostAndPath(), QUrl(served).host() + QUrl(served).path());
+    m_service.removeRoute(QUrl(served));
+}
+
+void TestJobListCommands::refusedAddressesAskNothing_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::newRow("ftp gets http:// and is refused") << u"ftp://www.youtube.com/watch?v=x"_s;
+    QTest::newRow("empty clipboard") << QString();
+    QTest::newRow("other site") << u"http://www.example.com/watch?v=x"_s;
+    QTest::newRow("second address on the next line does not count") << u"example\nhttp://www.youtube.com/watch?v=x"_s;
+}
+
+void TestJobListCommands::refusedAddressesAskNothing()
+{
+    QFETCH(QString, clipboard);
+    paste(clipboard);
+    // Refused before any fetch: the command is available again at once.
+    QVERIFY(form().btnAddFiles->isEnabled());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, notValid);
+    QCOMPARE(m_messages[0].caption, u"Quaverly"_s);
+    QCOMPARE(m_messages[0].icon, MessageIcon::Warning);
+    QCOMPARE(jobs().rowCount(), 0);
+}
+
+void TestJobListCommands::unreachablePagesAddNothing_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<FakeRoute>("route");
+    QTest::addColumn<QByteArray>("method");
+
+    const QString address = u"http://www.youtube.com/watch?v=gone"_s;
+    QTest::newRow("empty body") << address << FakeRoute::status(200) << QByteArray("GET");
+    QTest::newRow("silent server") << address << FakeRoute::stall() << QByteArray("GET");
+    QTest::newRow("silent after the headers") << address << FakeRoute::page("<title>x").stallingAfter(0)
+                                              << QByteArray("GET");
+    // Accepted as written (no http:// in front); the service offers no TLS, so it cannot connect.
+    QTest::newRow("HTTPS in capitals") << u"HTTPS://WWW.YOUTUBE.COM/watch?v=gone"_s << FakeRoute::status(404)
+                                       << QByteArray("CONNECT");
+}
+
+void TestJobListCommands::unreachablePagesAddNothing()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(FakeRoute, route);
+    QFETCH(QByteArray, method);
+
+    m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=gone"_s), route);
+    paste(clipboard);
+    QVERIFY(!form().btnAddFiles->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 5000);
+    QCOMPARE(m_messages[0].text, noConnection);
+    QCOMPARE(m_messages[0].icon, MessageIcon::Warning);
+    QVERIFY(form().btnAddFiles->isEnabled());
+    QCOMPARE(jobs().rowCount(), 0);
+    QCOMPARE(pageRequests().size(), 1);
+    QCOMPARE(pageRequests()[0].method, method);
+}
+
+void TestJobListCommands::refusedConnectionAddsNothing()
+{
+    qputenv("http_proxy", u"http://127.0.0.1:%1"_s.arg(FakeVideoService::unusedPort()).toLatin1());
+    paste(u"http://www.youtube.com/watch?v=abc"_s);
+    QTRY_COMPARE(m_messages.size(), 1);
+    m_service.useAsSystemProxy();
+    QCOMPARE(m_messages[0].text, noConnection);
+    QVERIFY(form().btnAddFiles->isEnabled());
+    QCOMPARE(jobs().rowCount(), 0);
+}
+
+void TestJobListCommands::duplicateInOtherCaseIsIgnoredSilently()
+{
+    m_service.addWatchPage(u"dup"_s, "Song");
+    m_service.addWatchPage(u"next"_s, "Next");
+    paste(u"http://www.youtube.com/watch?v=dup"_s);
+    QTRY_COMPARE(jobs().rowCount(), 1);
+    m_service.clearRequests();
+
+    paste(u"  HTTP://WWW.YOUTUBE.COM/WATCH?V=DUP\n"_s);
+    QVERIFY(form().btnAddFiles->isEnabled()); // no fetch was started
+    // A later paste's request is the only one the service sees.
+    paste(u"http://www.youtube.com/watch?v=next"_s);
+    QTRY_COMPARE(jobs().rowCount(), 2);
+    QCOMPARE(pageRequests().size(), 1);
+    QCOMPARE(pageRequests()[0].url.query(), u"v=next"_s);
+    QCOMPARE(m_messages.size(), 0);
+    QCOMPARE(row(1).at(1), u"Next"_s);
+    QCOMPARE(row(0).at(0), u"http://www.youtube.com/watch?v=dup"_s); // not replaced: only one row per address
+}
+
+void TestJobListCommands::textsComeFromTheLanguagePack()
+{
+    const QString pack = m_environment->rootFolder() + u"pack.ini"_s;
+    QFile file(pack);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Language]\nsMex1=Bereit...\nsMex11=Ung\xc3\xbcltige Adresse.\n");
+    file.close();
+    m_environment->texts().setLanguageFile(pack);
+
+    paste(u"nonsense"_s);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, u"Ung\u00fcltige Adresse."_s);
+
+    m_service.addWatchPage(u"pack"_s, "Lied");
+    paste(u"http://www.youtube.com/watch?v=pack"_s);
+    QTRY_COMPARE(jobs().rowCount(), 1);
+    QCOMPARE(row(0).at(2), u"Bereit..."_s);
+}
+
+void TestJobListCommands::removeAndClear()
+{
+    TForm1& window = form();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QString& name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s})
+        jobs().appendJob(u"http://www.youtube.com/watch?v="_s + name, name, u"Ready..."_s);
+
+    QTreeView* list = window.Lv;
+    QVERIFY(!list->header()->sectionsClickable());
+    QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    const auto cellCentre = [list, this](int rowIndex, int column) {
+        return list->visualRect(jobs().index(rowIndex, column)).center();
+    };
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
+    QVERIFY(list->viewport()->findChildren<QLineEdit*>().isEmpty()); // no editor opened
+    // Rows 1 and 3, the second picked with Ctrl held: whole rows, both kept.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(3, 2));
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 2 * JobListModel::ColumnCount);
+    QTest::mouseClick(window.btnRemove, Qt::LeftButton);
+    QCOMPARE(jobs().rowCount(), 3);
+    QCOMPARE(QStringList({row(0).at(1), row(1).at(1), row(2).at(1)}), QStringList({u"a"_s, u"c"_s, u"e"_s}));
+
+    list->clearSelection();
+    QTest::mouseClick(window.btnRemove, Qt::LeftButton);
+    QCOMPARE(jobs().rowCount(), 3);
+
+    QTest::mouseClick(window.btnClearAll, Qt::LeftButton);
+    QCOMPARE(jobs().rowCount(), 0);
+    QVERIFY(list->updatesEnabled());
+    QCOMPARE(m_messages.size(), 0);
+}
+
+void TestJobListCommands::windowStaysUsableWhileAPageLoads()
+{
+    TForm1& window = form();
+    window.pageFetchLimits.stallLimit = 30s; // the page takes longer than the tests' usual limit
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    jobs().appendJob(u"http://www.youtube.com/watch?v=old"_s, u"Old"_s, u"Ready..."_s);
+    window.Lv->selectAll();
+    const QUrl slow = m_service.addWatchPage(u"slow"_s, "Slow Song");
+    m_service.addRoute(slow, FakeRoute::page(FakeVideoService::watchPageHtml("Slow Song - YouTube")).delayedBy(1500));
+    QSignalSpy requested(&m_service, &FakeVideoService::requestReceived);
+
+    paste(slow.toString());
+    QVERIFY(requested.wait(5000));
+    QVERIFY(!window.btnAddFiles->isEnabled());
+
+    // The event loop runs: a timer fires, the list repaints and another command works.
+    QTimer tick;
+    tick.setSingleShot(true);
+    QSignalSpy ticked(&tick, &QTimer::timeout);
+    tick.start(20);
+    QVERIFY(ticked.wait(1000));
+    PaintCounter counter;
+    window.Lv->viewport()->installEventFilter(&counter);
+    window.Lv->viewport()->update();
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 1000);
+    QTest::mouseClick(window.btnRemove, Qt::LeftButton);
+    QCOMPARE(jobs().rowCount(), 0);
+    QVERIFY(!window.btnAddFiles->isEnabled()); // the page is still on its way
+
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 1, 5000);
+    QCOMPARE(row(0).at(1), u"Slow Song"_s);
+    QVERIFY(window.btnAddFiles->isEnabled());
+}
+
+QTEST_MAIN(TestJobListCommands)
+#include "tst_joblistcommands.moc"
