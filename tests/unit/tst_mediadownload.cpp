@@ -4,7 +4,7 @@
 
 #include "convert/downloadprogress.h"
 #include "convert/mediadownload.h"
-#include "support/fakevideoservice.h"
+#include "fakevideoservice.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
