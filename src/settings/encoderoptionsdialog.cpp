@@ -7,18 +7,25 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace {
 
 // The volume field. While the user types, any whole number stands as typed (999 is kept, and
-// stored, until the field loses the focus); leaving the field, Enter and the arrows bring the
-// value into the range. Only digits with an optional sign can be typed.
+// stored, until the field loses the focus); leaving the field or pressing Enter brings it into
+// the range, and an empty field becomes the lowest value. The arrows step within the range.
 class DecibelsSpinBox final : public QSpinBox {
 public:
     using QSpinBox::QSpinBox;
+
+    // The text field itself: QSpinBox signals changes of its value, not every change of this
+    // text (emptying it, or typing on beyond the range, leaves the value where it is).
+    QLineEdit* editor() const { return lineEdit(); }
 
     QValidator::State validate(QString& input, int&) const override
     {
@@ -27,6 +34,20 @@ public:
         if (!match.hasMatch())
             return QValidator::Invalid;
         return match.capturedLength(1) > 0 ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+
+    // A number beyond the range stands for the nearest bound (QSpinBox would take the lowest).
+    int valueFromText(const QString& text) const override
+    {
+        bool ok = false;
+        const int number = text.toInt(&ok, 10);
+        return ok ? std::clamp(number, minimum(), maximum()) : minimum();
+    }
+
+    // An empty field (or a lone sign) becomes the lowest value.
+    void fixup(QString& input) const override
+    {
+        input = textFromValue(minimum());
     }
 };
 
@@ -127,7 +148,12 @@ void TFrmEncoderOptions::connectCommands()
 {
     connect(cbBitrate, &QComboBox::currentIndexChanged, this, guarded([this] { cbBitrateChange(); }));
     connect(cbFrequency, &QComboBox::currentIndexChanged, this, guarded([this] { cbFrequencyChange(); }));
+    // Typing changes the text field; stepping and setting change the value; leaving the field
+    // or Enter may correct the text without changing the value. A change may be stored twice.
+    connect(static_cast<DecibelsSpinBox*>(spDecibels)->editor(), &QLineEdit::textChanged, this,
+            guarded([this] { spDecibelsChange(); }));
     connect(spDecibels, &QSpinBox::textChanged, this, guarded([this] { spDecibelsChange(); }));
+    connect(spDecibels, &QSpinBox::editingFinished, this, guarded([this] { spDecibelsChange(); }));
 }
 
 void TFrmEncoderOptions::cbBitrateChange()
