@@ -14,6 +14,7 @@ constexpr qint64 replyBufferSize = qint64(1024) * 1024;
 
 struct ContentRange {
     qint64 first = 0;
+    qint64 last = 0;
     qint64 total = -1; // -1: the server does not know
 };
 
@@ -27,6 +28,7 @@ std::optional<ContentRange> parseContentRange(const QByteArray& value)
         return std::nullopt;
     ContentRange range;
     range.first = match.captured(1).toLongLong();
+    range.last = match.captured(2).toLongLong();
     if (match.captured(3) != u"*")
         range.total = match.captured(3).toLongLong();
     return range;
@@ -106,6 +108,7 @@ void DownloadWithProgress::requestNext()
     }
     m_answerTaken = false;
     m_replyBytes = 0;
+    m_expectedReplyBytes = -1;
     m_reply = m_network.get(request);
     m_reply->setReadBufferSize(replyBufferSize);
     connect(m_reply, &QNetworkReply::readyRead, this, &DownloadWithProgress::readAvailable);
@@ -125,6 +128,7 @@ DownloadWithProgress::Answer DownloadWithProgress::checkAnswer(QString& failure)
         }
         if (range->total >= 0)
             m_progress.setTotalSize(range->total);
+        m_expectedReplyBytes = range->last - range->first + 1;
         return Answer::Accept;
     }
     if (m_useRanges && code == 416) // nothing at or after the offset: an empty file, or its end
@@ -133,8 +137,10 @@ DownloadWithProgress::Answer DownloadWithProgress::checkAnswer(QString& failure)
         // The whole file in one stream.
         m_useRanges = false;
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
+        if (length.isValid()) {
             m_progress.setTotalSize(length.toLongLong());
+            m_expectedReplyBytes = length.toLongLong();
+        }
         return Answer::Accept;
     }
     if (code >= 200 && code < 300) {
@@ -214,24 +220,22 @@ void DownloadWithProgress::replyFinished()
     readAvailable();
     if (m_ending)
         return;
-    const qint64 total = m_progress.totalSize();
-    if (m_useRanges) {
-        const bool more = total > 0 ? m_progress.received() < total : m_replyBytes == m_requestedBytes;
-        if (more && m_replyBytes == 0) {
-            fail(QStringLiteral("The server sent an empty part of the file"));
-            return;
-        }
-        if (more) {
-            dropReply();
-            requestNext();
-            return;
-        }
-    } else if (total > 0 && m_progress.received() < total) {
+    // A connection that ends early does not always count as an error to Qt.
+    if (m_replyBytes < m_expectedReplyBytes) {
         fail(QStringLiteral("The connection ended before the whole file had arrived"));
         return;
     }
+    const qint64 total = m_progress.totalSize();
+    const bool more = m_useRanges && (total > 0 ? m_progress.received() < total : m_replyBytes == m_requestedBytes);
+    if (more && m_replyBytes == 0) {
+        fail(QStringLiteral("The server sent an empty part of the file"));
+        return;
+    }
     dropReply();
-    complete();
+    if (more)
+        requestNext();
+    else
+        complete();
 }
 
 void DownloadWithProgress::complete()

@@ -79,4 +79,5 @@ private:
     bool m_answerTaken = false;
     qint64 m_requestedBytes = 0;
     qint64 m_replyBytes = 0;
+    qint64 m_expectedReplyBytes = -1; // -1: the server did not say
 };
