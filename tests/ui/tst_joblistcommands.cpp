@@ -5,8 +5,8 @@
 #include "app/joblistmodel.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
-#include "support/fakevideoservice.h"
-#include "support/testenvironment.h"
+#include "fakevideoservice.h"
+#include "testenvironment.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

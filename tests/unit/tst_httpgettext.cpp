@@ -1,6 +1,6 @@
 #include "app/httpgettext.h"
-#include "support/fakevideoservice.h"
-#include "support/sparsefile.h"
+#include "fakevideoservice.h"
+#include "sparsefile.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
