@@ -2,9 +2,9 @@
 #include "app/appwindows.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
-#include "fakevideoservice.h"
+#include "support/fakevideoservice.h"
 #include "settings/settingsdialog.h"
-#include "testenvironment.h"
+#include "support/testenvironment.h"
 #include "update/updatecheck.h"
 #include "update/updatenotice.h"
 
@@ -55,11 +55,13 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void timerIsArmedAtCreationAndRunsTheCheckOnce();
     void timedCheck_data();
     void timedCheck();
+    void storedTimeIgnoresTheLocale_data();
     void storedTimeIgnoresTheLocale();
     void menuCommandAlwaysAnswers_data();
     void menuCommandAlwaysAnswers();
@@ -91,6 +93,11 @@ void TestUpdateNotice::initTestCase()
 {
     QVERIFY(m_service.start());
     QDesktopServices::setUrlHandler(u"https"_s, this, "recordOpenedUrl");
+}
+
+void TestUpdateNotice::cleanupTestCase()
+{
+    QDesktopServices::unsetUrlHandler(u"https"_s);
 }
 
 void TestUpdateNotice::init()
@@ -137,7 +144,8 @@ void TestUpdateNotice::verifyNoticeShown(const QString& text)
     QCOMPARE(notice()->Label2->text(), text);
     QCOMPARE(notice()->windowModality(), Qt::ApplicationModal);
     const QPoint offset = notice()->frameGeometry().center() - m_windows->Form1()->frameGeometry().center();
-    QVERIFY2(offset.manhattanLength() <= 2, "the notice is centred over the main window");
+    // Centred up to the width of the window frame, which is not known before the first showing.
+    QVERIFY2(offset.manhattanLength() <= 8, qPrintable(QDebug::toString(offset)));
 }
 
 void TestUpdateNotice::timerIsArmedAtCreationAndRunsTheCheckOnce()
@@ -233,10 +241,19 @@ void TestUpdateNotice::timedCheck()
     QVERIFY(m_boxes.isEmpty());
 }
 
+void TestUpdateNotice::storedTimeIgnoresTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("German, dots") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("Dutch, dashes") << QLocale(QLocale::Dutch, QLocale::Netherlands);
+    QTest::newRow("Arabic, other digits") << QLocale(QLocale::Arabic, QLocale::Egypt);
+}
+
 void TestUpdateNotice::storedTimeIgnoresTheLocale()
 {
+    QFETCH(QLocale, locale);
     const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QLocale::setDefault(locale);
     announce(FakeRoute::bytes("Version=1.6.0.0"));
     notice()->Timer1Timer();
     QTRY_VERIFY(queriesEnded());

@@ -1,5 +1,5 @@
 #include "app/addresses.h"
-#include "fakevideoservice.h"
+#include "support/fakevideoservice.h"
 #include "update/updatecheck.h"
 
 #include <QNetworkAccessManager>
