@@ -5,6 +5,7 @@
 #include "support/fakevideoservice.h"
 #include "settings/settingsdialog.h"
 #include "support/testenvironment.h"
+#include "support/unreachableproxy.h"
 #include "update/updatecheck.h"
 #include "update/updatenotice.h"
 
@@ -13,7 +14,6 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -75,8 +75,9 @@ private Q_SLOTS:
 private:
     TFrmUpdate2* notice() const { return m_windows->FrmUpdate2(); }
     void announce(const FakeRoute& route) { m_service.addRoute(QUrl(Addresses::UpdateInfoAddress()), route); }
-    // Points http_proxy at a loopback port where nothing listens: no connection is possible.
-    void cutTheNetwork();
+    // The update server's answer: the announced file's text, "404" for that status, or "-" for
+    // no network at all.
+    void serve(const QByteArray& announced);
     // Waits until no version query is running any more.
     bool queriesEnded() const { return notice()->findChildren<UpdateCheck*>().isEmpty(); }
     std::optional<QString> storedLastCheck();
@@ -122,13 +123,14 @@ void TestUpdateNotice::cleanup()
     SetMessageBoxRecorder({});
 }
 
-void TestUpdateNotice::cutTheNetwork()
+void TestUpdateNotice::serve(const QByteArray& announced)
 {
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
+    if (announced == "-")
+        QVERIFY(UseUnreachableProxy());
+    else if (announced == "404")
+        announce(FakeRoute::status(404));
+    else
+        announce(FakeRoute::bytes(announced));
 }
 
 std::optional<QString> TestUpdateNotice::storedLastCheck()
@@ -219,12 +221,7 @@ void TestUpdateNotice::timedCheck()
         m_env->settings().RegWriteString(lastCheck, stored.toString());
     else if (stored.isValid())
         m_env->settings().RegWriteInteger(lastCheck, stored.toInt());
-    if (announced == "-")
-        cutTheNetwork();
-    else if (announced == "404")
-        announce(FakeRoute::status(404));
-    else
-        announce(FakeRoute::bytes(announced));
+    serve(announced);
 
     notice()->Timer1Timer();
     QTRY_VERIFY(queriesEnded());
@@ -298,12 +295,7 @@ void TestUpdateNotice::menuCommandAlwaysAnswers()
     m_windows->FrmSettings()->cbxNotifyOnNewVersion->setChecked(false);
     const QString recently = storedForm(testNow().addSecs(-3600));
     m_env->settings().RegWriteString(lastCheck, recently);
-    if (announced == "-")
-        cutTheNetwork();
-    else if (announced == "404")
-        announce(FakeRoute::status(404));
-    else
-        announce(FakeRoute::bytes(announced));
+    serve(announced);
 
     m_windows->Form1()->Checkforupdates1->trigger();
     QTRY_VERIFY(queriesEnded());

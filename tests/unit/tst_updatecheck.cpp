@@ -1,10 +1,10 @@
 #include "app/addresses.h"
 #include "support/fakevideoservice.h"
+#include "support/unreachableproxy.h"
 #include "update/updatecheck.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -113,12 +113,7 @@ void TestUpdateCheck::sendsAFreshRequestWithTheProductAgent()
 
 void TestUpdateCheck::unreachableServerIsError1()
 {
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    qputenv("http_proxy", QByteArray("http://127.0.0.1:") + QByteArray::number(port));
-
+    QVERIFY(UseUnreachableProxy());
     QCOMPARE(ask(), u"error1"_s);
 }
 
