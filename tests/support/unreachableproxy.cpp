@@ -1,4 +1,4 @@
-#include "support/unreachableproxy.h"
+#include "unreachableproxy.h"
 
 #include <QNetworkProxyFactory>
 #include <QTcpServer>

@@ -2,10 +2,10 @@
 #include "app/appwindows.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
-#include "support/fakevideoservice.h"
+#include "fakevideoservice.h"
 #include "settings/settingsdialog.h"
-#include "support/testenvironment.h"
-#include "support/unreachableproxy.h"
+#include "testenvironment.h"
+#include "unreachableproxy.h"
 #include "update/updatecheck.h"
 #include "update/updatenotice.h"
 

@@ -1,6 +1,6 @@
 #include "app/addresses.h"
-#include "support/fakevideoservice.h"
-#include "support/unreachableproxy.h"
+#include "fakevideoservice.h"
+#include "unreachableproxy.h"
 #include "update/updatecheck.h"
 
 #include <QNetworkAccessManager>
