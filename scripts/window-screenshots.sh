@@ -14,14 +14,12 @@ tester="$build_dir/bin/tst_translatedlayouts"
 
 work=$(mktemp -d)
 trap 'kill "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
+. "$(dirname "$0")/virtual-display.sh"
+start_virtual_display 1024x768x24
 
 mkdir -p "$output"
 rows=()
 for pack in "${packs[@]}"; do rows+=("textsFit:$pack"); done
-DISPLAY=$display XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb QUAVERLY_SCREENSHOT_DIR=$(realpath "$output") \
+DISPLAY=$virtual_display XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb QUAVERLY_SCREENSHOT_DIR=$(realpath "$output") \
   "$tester" "${rows[@]}"
 ls "$output"
