@@ -41,7 +41,6 @@ TFrmSettings::TFrmSettings(AppServices& services, AppWindows& windows, QWidget* 
     cbxNotifyOnNewVersion->setObjectName(QStringLiteral("cbxNotifyOnNewVersion"));
     cbxNotifyOnNewVersion->setChecked(true);
     CheckBox2 = new QCheckBox(QStringLiteral("Shutdown computer when done"), tsGeneral);
-    CheckBox2->setChecked(false);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     auto* general = new QVBoxLayout(tsGeneral);
     general->setContentsMargins(16, 16, 16, 16);
@@ -130,9 +129,7 @@ void TFrmSettings::cbxNotifyOnNewVersionClick()
 void TFrmSettings::InitializeLanguage()
 {
     cbLang->addItems(ListLanguagePacks(LanguagePackFolder(m_services.paths)));
-    const QString stored = m_services.settings.RegValueExists(QStringLiteral("cbLang"))
-        ? m_services.settings.RegReadString(QStringLiteral("cbLang"))
-        : QString();
+    const QString stored = m_services.settings.RegReadString(QStringLiteral("cbLang"));
     // Exact match, letter case included; a pack that is gone selects nothing.
     cbLang->setCurrentIndex(cbLang->findText(stored.isEmpty() ? QStringLiteral("English") : stored,
                                              Qt::MatchExactly | Qt::MatchCaseSensitive));
