@@ -269,8 +269,9 @@ QWidget* TForm1::buildBottomPanel()
 
 void TForm1::applyKeyboardOrder()
 {
-    const QList<QWidget*> order{Lv,          btnAddFiles,       btnRemove,    btnClearAll,  edOutputDir, Button3,
-                                btnOpenFolder, btnEncoderOptions, cbAudioCodec, ProgressBar1, btnConvert,  btnStop};
+    // The progress bar takes no keyboard focus, so it has no place in the order.
+    const QList<QWidget*> order{Lv,      btnAddFiles,   btnRemove,         btnClearAll,  edOutputDir, Button3,
+                                btnOpenFolder, btnEncoderOptions, cbAudioCodec, btnConvert,  btnStop};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }

@@ -4,7 +4,7 @@
 #include "settings/encoderoptionsdialog.h"
 #include "settings/settingsdialog.h"
 #include "update/updatenotice.h"
-#include "support/testenvironment.h"
+#include "testenvironment.h"
 
 #include <QAction>
 #include <QCheckBox>

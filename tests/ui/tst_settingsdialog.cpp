@@ -1,7 +1,7 @@
 #include "app/appwindows.h"
 #include "app/messagebox.h"
 #include "settings/settingsdialog.h"
-#include "support/testenvironment.h"
+#include "testenvironment.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "settings/languagepacks.h"
 #include "settings/settingsdialog.h"
 #include "update/updatenotice.h"
-#include "support/testenvironment.h"
+#include "testenvironment.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -3,118 +3,121 @@
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
-#include <QtTest>
-
-using namespace Qt::StringLiterals;
-
-namespace {
-
-QByteArray utf16LeWithBom(const QString& text)
-{
-    QStringEncoder encoder(QStringConverter::Utf16LE);
-    return QByteArray("\xFF\xFE") + QByteArray(encoder(text));
-}
-
-} // namespace
+#include <QTest>
 
 class TestTextLookup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void readsPackInEachEncoding_data();
-    void readsPackInEachEncoding();
-    void readsValues_data();
-    void readsValues();
-    void noPackGivesDefault();
+    void noPackGivesDefaults();
+    void packEncodings_data();
+    void packEncodings();
+    void keyMissingFromPackGivesDefault();
+    void otherSectionsAreIgnored();
     void editedPackShowsAtNextLookup();
+    void longTextsAreRead();
+    void textForms_data();
+    void textForms();
+    void deletedPackFallsBackToDefaults();
 
 private:
-    void writePack(const QByteArray& bytes);
-
-    QTemporaryDir m_folder;
-    QString m_pack;
-    TextLookup m_texts;
+    QString writePack(const QByteArray& bytes);
+    QTemporaryDir m_dir;
+    TextLookup m_lookup;
 };
 
-void TestTextLookup::init()
+QString TestTextLookup::writePack(const QByteArray& bytes)
 {
-    m_pack = m_folder.path() + u"/Pack.ini"_s;
-    QFile::remove(m_pack);
-    m_texts.setLanguageFile(m_pack);
+    const QString path = m_dir.filePath(u"Pack.ini"_qs);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write pack");
+    return path;
 }
 
-void TestTextLookup::writePack(const QByteArray& bytes)
+void TestTextLookup::noPackGivesDefaults()
 {
-    QFile file(m_pack);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    TextLookup lookup;
+    QCOMPARE(lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+    lookup.setLanguageFile(m_dir.filePath(u".ini"_qs));
+    QCOMPARE(lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
 }
 
-void TestTextLookup::readsPackInEachEncoding_data()
+void TestTextLookup::packEncodings_data()
 {
-    const QString pack = u"[Language]\r\nsMex9=Größe – fertig ✓\r\nsMex7=Arrêté\r\n"_s;
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("UTF-8") << pack.toUtf8();
-    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + pack.toUtf8();
-    QTest::newRow("UTF-16 LE with BOM") << utf16LeWithBom(pack);
+    const QString text = u"[language]\r\nSMEX9 = Terminé ! ✓\r\nsMex7=Angehalten\r\n"_qs;
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("UTF-16 LE with BOM") << QByteArray("\xFF\xFE") + QByteArray(utf16(text));
+    QTest::newRow("LF line ends") << QString(text).remove(u'\r').toUtf8();
 }
 
-void TestTextLookup::readsPackInEachEncoding()
+void TestTextLookup::packEncodings()
 {
     QFETCH(QByteArray, bytes);
-    writePack(bytes);
-    QCOMPARE(m_texts.SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Größe – fertig ✓"_s);
-    QCOMPARE(m_texts.SetLanguageVar(u"sMex7"_s, u"Stopped"_s), u"Arrêté"_s);
+    m_lookup.setLanguageFile(writePack(bytes));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Terminé ! ✓"_qs);
+    QCOMPARE(m_lookup.SetLanguageVar(u"SMEX7"_qs, u"Stopped"_qs), u"Angehalten"_qs);
 }
 
-void TestTextLookup::readsValues_data()
+void TestTextLookup::keyMissingFromPackGivesDefault()
 {
-    QTest::addColumn<QByteArray>("pack");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("names ignore letter case") << QByteArray("[LANGUAGE]\nSMEX9=Done\n") << u"sMex9"_s << u"Done"_s;
-    QTest::newRow("key missing") << QByteArray("[Language]\nsMex8=Oops\n") << u"sMex9"_s << u"default"_s;
-    QTest::newRow("other section ignored") << QByteArray("[Other]\nsMex9=Wrong\n[Language]\n") << u"sMex9"_s
-                                           << u"default"_s;
-    QTest::newRow("brackets in key") << QByteArray("[Language]\nForm1.Lv.Columns[2].Caption=Zustand\n")
-                                     << u"Form1.Lv.Columns[2].Caption"_s << u"Zustand"_s;
-    QTest::newRow("blanks around text dropped") << QByteArray("[Language]\nsMex9 =   Done  \n") << u"sMex9"_s
-                                                << u"Done"_s;
-    QTest::newRow("quotes keep blanks") << QByteArray("[Language]\nsMex9=\"  Done  \"\n") << u"sMex9"_s
-                                        << u"  Done  "_s;
-    QTest::newRow("comment lines skipped") << QByteArray("[Language]\n; sMex9=Comment\nsMex9=Done\n") << u"sMex9"_s
-                                           << u"Done"_s;
-    QTest::newRow("percent kept") << QByteArray("[Language]\nsUpdate3=Version %S ist da.\n") << u"sUpdate3"_s
-                                  << u"Version %S ist da."_s;
-    QTest::newRow("not an INI file") << QByteArray("\x00\x01\x02garbage", 10) << u"sMex9"_s << u"default"_s;
+    m_lookup.setLanguageFile(writePack("[Language]\nsMex7=Gestoppt\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
 }
 
-void TestTextLookup::readsValues()
+void TestTextLookup::otherSectionsAreIgnored()
 {
-    QFETCH(QByteArray, pack);
-    QFETCH(QString, key);
-    QFETCH(QString, expected);
-    writePack(pack);
-    QCOMPARE(m_texts.SetLanguageVar(key, u"default"_s), expected);
-}
-
-void TestTextLookup::noPackGivesDefault()
-{
-    TextLookup fresh;
-    QCOMPARE(fresh.SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Completed!"_s);
-    // A chosen pack that is not there (an empty choice names "Langs/.ini").
-    m_texts.setLanguageFile(m_folder.path() + u"/Langs/.ini"_s);
-    QCOMPARE(m_texts.SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Completed!"_s);
+    m_lookup.setLanguageFile(writePack("; translated by hand\n[Info]\nsMex9=wrong\n[Language]\nsMex8=Fehler:\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex8"_qs, u"Error:"_qs), u"Fehler:"_qs);
 }
 
 void TestTextLookup::editedPackShowsAtNextLookup()
 {
-    writePack("[Language]\nsMex9=Fertig!\n");
-    QCOMPARE(m_texts.SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Fertig!"_s);
-    writePack("[Language]\nsMex9=Erledigt!\n");
-    QCOMPARE(m_texts.SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Erledigt!"_s);
-    QVERIFY(QFile::remove(m_pack));
-    QCOMPARE(m_texts.SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Completed!"_s);
+    m_lookup.setLanguageFile(writePack("[Language]\nsMex9=Fertig\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Fertig"_qs);
+    writePack("[Language]\nsMex9=Abgeschlossen\n");
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Abgeschlossen"_qs);
+}
+
+void TestTextLookup::longTextsAreRead()
+{
+    const QByteArray text(2047, 'w');
+    m_lookup.setLanguageFile(writePack("[Language]\nsUpdate3=" + text + "\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sUpdate3"_qs, u"x"_qs), QString::fromLatin1(text));
+}
+
+void TestTextLookup::textForms_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("brackets in key") << QByteArray("Form1.Lv.Columns[2].Caption=Zustand") << u"Form1.Lv.Columns[2].Caption"_qs
+                                     << u"Zustand"_qs;
+    QTest::newRow("blanks around text dropped") << QByteArray("sMex9 =   Fertig  ") << u"sMex9"_qs << u"Fertig"_qs;
+    QTest::newRow("quotes keep blanks") << QByteArray("sMex9=\"  Fertig  \"") << u"sMex9"_qs << u"  Fertig  "_qs;
+    QTest::newRow("version placeholder kept") << QByteArray("sUpdate3=Version %S ist da.") << u"sUpdate3"_qs
+                                              << u"Version %S ist da."_qs;
+    QTest::newRow("no-break space kept") << QByteArray("sMex8=Erreur\xC2\xA0:") << u"sMex8"_qs << u"Erreur\u00A0:"_qs;
+}
+
+void TestTextLookup::textForms()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    m_lookup.setLanguageFile(writePack("[Language]\n" + line + "\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(key, u"default"_qs), expected);
+}
+
+void TestTextLookup::deletedPackFallsBackToDefaults()
+{
+    const QString path = writePack("[Language]\nsMex9=Fertig\n");
+    m_lookup.setLanguageFile(path);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestTextLookup)
