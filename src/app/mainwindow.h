@@ -48,6 +48,7 @@ public:
     void Label1Click();
     void Image2Click();
     void btnStopClick();
+    void Checkforupdates1Click();
 
     // Job list commands.
     void btnAddFilesClick();

@@ -7,6 +7,7 @@
 #include "app/messagebox.h"
 #include "fakevideoservice.h"
 #include "testenvironment.h"
+#include "unreachableproxy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -236,7 +237,7 @@ void TestJobListCommands::unreachablePagesAddNothing()
 
 void TestJobListCommands::refusedConnectionAddsNothing()
 {
-    qputenv("http_proxy", u"http://127.0.0.1:%1"_s.arg(FakeVideoService::unusedPort()).toLatin1());
+    QVERIFY(UseUnreachableProxy());
     paste(u"http://www.youtube.com/watch?v=abc"_s);
     QTRY_COMPARE(m_messages.size(), 1);
     m_service.useAsSystemProxy();
