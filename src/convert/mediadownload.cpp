@@ -11,6 +11,8 @@ namespace {
 
 // Qt keeps at most this much of the body in memory when the window thread falls behind.
 constexpr qint64 replyBufferSize = qint64(1024) * 1024;
+// Blocks taken from the reply at a time.
+constexpr qint64 readBlocksAtOnce = 32;
 
 struct ContentRange {
     qint64 first = 0;
@@ -44,6 +46,7 @@ QByteArray DownloadWithProgress::AgentString()
 DownloadWithProgress::DownloadWithProgress(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)
     , m_network(network)
+    , m_buffer(readBlocksAtOnce * DownloadProgress::ReadBlockSize, Qt::Uninitialized)
 {
 }
 
@@ -77,7 +80,8 @@ void DownloadWithProgress::start(const QUrl& address, const Headers& headers, co
     m_progress = DownloadProgress();
     m_useRanges = true;
     m_file.setFileName(destination);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The pieces written are large already; a buffer of its own would only copy them once more.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         fail(QStringLiteral("Cannot create %1: %2").arg(destination, m_file.errorString()));
         return;
     }
@@ -185,20 +189,23 @@ void DownloadWithProgress::readAvailable()
 {
     if (!m_reply || !takeAnswer())
         return;
-    char block[DownloadProgress::ReadBlockSize];
+    // What has arrived is taken many blocks at a time (one copy and one write each, not dozens)
+    // and then counted block by block, exactly as reads of one block each would have counted it.
     bool moved = false;
     for (;;) {
-        const qint64 count = m_reply->read(block, DownloadProgress::ReadBlockSize);
+        const qint64 count = m_reply->read(m_buffer.data(), m_buffer.size());
         if (count <= 0)
             break;
-        if (m_file.write(block, count) != count) {
+        if (m_file.write(m_buffer.constData(), count) != count) {
             fail(QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
             return;
         }
         m_replyBytes += count;
         moved = true;
-        if (const auto text = m_progress.addRead(count))
-            Q_EMIT statusTextChanged(*text);
+        for (qint64 counted = 0; counted < count; counted += DownloadProgress::ReadBlockSize) {
+            if (const auto text = m_progress.addRead(std::min(DownloadProgress::ReadBlockSize, count - counted)))
+                Q_EMIT statusTextChanged(*text);
+        }
     }
     if (moved)
         Q_EMIT progressChanged(m_progress.position(), m_progress.totalSize());

@@ -68,6 +68,7 @@ private:
     QNetworkAccessManager& m_network;
     QPointer<QNetworkReply> m_reply;
     QFile m_file;
+    QByteArray m_buffer;
     QUrl m_address;
     Headers m_headers;
     DownloadProgress m_progress;
