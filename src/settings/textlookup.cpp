@@ -30,6 +30,41 @@ QString unquoted(const QString& text)
 
 } // namespace
 
+// An INI text parsed once for any number of lookups.
+class IniText {
+public:
+    explicit IniText(const QByteArray& iniBytes)
+        : m_bytes(iniBytes)
+    {
+        const QByteArray utf8 = toUtf8(iniBytes);
+        m_ok = m_ini.LoadData(utf8.constData(), static_cast<size_t>(utf8.size())) >= 0;
+    }
+    IniText(const IniText&) = delete;
+    IniText& operator=(const IniText&) = delete;
+
+    // The bytes it was made from.
+    const QByteArray& bytes() const { return m_bytes; }
+
+    std::optional<QString> value(const QString& section, const QString& key) const
+    {
+        if (!m_ok)
+            return std::nullopt;
+        const char* value = m_ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
+        if (value == nullptr)
+            return std::nullopt;
+        return unquoted(QString::fromUtf8(value));
+    }
+
+private:
+    QByteArray m_bytes;
+    CSimpleIniA m_ini{/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false};
+    bool m_ok = false;
+};
+
+TextLookup::TextLookup() = default;
+
+TextLookup::~TextLookup() = default;
+
 void TextLookup::setLanguageFile(const QString& path)
 {
     m_languageFile = path;
@@ -47,17 +82,13 @@ QString TextLookup::SetLanguageVar(const QString& keyName, const QString& defaul
     QFile pack(m_languageFile);
     if (!pack.open(QIODevice::ReadOnly))
         return defaultText;
-    return ReadIniValue(pack.readAll(), QStringLiteral("Language"), keyName).value_or(defaultText);
+    const QByteArray bytes = pack.readAll();
+    if (!m_pack || m_pack->bytes() != bytes)
+        m_pack = std::make_unique<IniText>(bytes);
+    return m_pack->value(QStringLiteral("Language"), keyName).value_or(defaultText);
 }
 
 std::optional<QString> ReadIniValue(const QByteArray& iniBytes, const QString& section, const QString& key)
 {
-    const QByteArray utf8 = toUtf8(iniBytes);
-    CSimpleIniA ini(/*isUtf8=*/true, /*multiKey=*/false, /*multiLine=*/false);
-    if (ini.LoadData(utf8.constData(), static_cast<size_t>(utf8.size())) < 0)
-        return std::nullopt;
-    const char* value = ini.GetValue(section.toUtf8().constData(), key.toUtf8().constData(), nullptr);
-    if (value == nullptr)
-        return std::nullopt;
-    return unquoted(QString::fromUtf8(value));
+    return IniText(iniBytes).value(section, key);
 }

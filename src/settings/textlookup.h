@@ -3,22 +3,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class IniText;
 
 // The text lookup behind every window text and message: the current language pack's text for
 // a key, or the built-in English default given at the call. Until a pack is chosen every lookup
 // gives its default.
 class TextLookup {
 public:
+    TextLookup();
+    ~TextLookup();
+
     // The full path of the current pack; set when the user's language choice changes.
     void setLanguageFile(const QString& path);
     QString languageFile() const;
 
-    // Reads the pack anew at every call, so an edited pack shows at the next lookup.
+    // Reads the pack anew at every call, so an edited pack shows at the next lookup. The windows
+    // look up dozens of texts at once, so the pack is parsed again only when its bytes change.
     QString SetLanguageVar(const QString& keyName, const QString& defaultText) const;
 
 private:
     QString m_languageFile;
+    mutable std::unique_ptr<IniText> m_pack;
 };
 
 // The value of key in section of an INI text: section and key names ignore letter case; the
