@@ -210,11 +210,8 @@ QWidget* TForm1::buildButtonRow()
         return button;
     };
     btnAddFiles = makeButton(QStringLiteral("btnAddFiles"), QStringLiteral("Paste URL"));
-    btnAddFiles->setIcon(QIcon::fromTheme(QStringLiteral("edit-paste")));
     btnRemove = makeButton(QStringLiteral("btnRemove"), QStringLiteral("Remove"));
-    btnRemove->setIcon(QIcon::fromTheme(QStringLiteral("list-remove")));
     btnClearAll = makeButton(QStringLiteral("btnClearAll"), QStringLiteral("Clear"));
-    btnClearAll->setIcon(QIcon::fromTheme(QStringLiteral("edit-clear")));
     layout->addStretch(1);
     btnConvert = makeButton(QStringLiteral("btnConvert"), QStringLiteral("Convert"));
     QFont bold = btnConvert->font();
@@ -244,7 +241,6 @@ QWidget* TForm1::buildBottomPanel()
     Button3->setFixedWidth(36);
     btnOpenFolder = new QPushButton(QStringLiteral("Open"), panel);
     btnOpenFolder->setObjectName(QStringLiteral("btnOpenFolder"));
-    btnOpenFolder->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(edOutputDir, 1);
     folderRow->addWidget(Button3);
