@@ -1,0 +1,42 @@
+// The program's download of one file, made as a batch run makes it (its status texts go to a
+// job row), in a process that links nothing else, so that its CPU time and peak memory are the
+// download's alone. Prints its peak resident memory in MiB (VmHWM) on the last line.
+//
+//   download_child URL FILE
+
+#include "processfigures.h"
+
+#include "app/joblistmodel.h"
+#include "convert/mediadownload.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 3) {
+        std::fprintf(stderr, "usage: download_child URL FILE\n");
+        return 2;
+    }
+    const QUrl address(arguments.at(1));
+    QNetworkAccessManager network;
+    JobListModel jobs;
+    jobs.appendJob(address.toString(), QStringLiteral("Big"), QStringLiteral("Downloading..."));
+    DownloadWithProgress download(network);
+    QObject::connect(&download, &DownloadWithProgress::statusTextChanged, &jobs,
+                     [&jobs](const QString& text) { jobs.setStatus(0, text); });
+    QObject::connect(&download, &DownloadWithProgress::finished, &download, [](bool ok, const QString& failure) {
+        if (!ok)
+            std::fprintf(stderr, "download failed: %s\n", qPrintable(failure));
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
+    download.start(address, {}, arguments.at(2));
+    const int exitCode = QCoreApplication::exec();
+    std::printf("%.1f\n", ProcessMemoryMiB("VmHWM"));
+    return exitCode;
+}

@@ -1,0 +1,61 @@
+#include "benchmedia.h"
+
+#include "toolprocess.h"
+#include "toolscripts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+QString CachedToneClip(int seconds)
+{
+    const QString folder = QStringLiteral(QUAVERLY_BINARY_DIR "/bench-media/");
+    const QString path = folder + QStringLiteral("tone-%1s.m4a").arg(seconds);
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(folder);
+    // Made under another name first, so an interrupted run leaves no short clip behind.
+    const QString partPath = folder + QStringLiteral("tone-%1s.part.m4a").arg(seconds);
+    const ToolOutcome made = RunTool(
+        {QStringLiteral("ffmpeg"),
+         {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+          QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+          QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"),
+          QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),
+          QStringLiteral("-y"), partPath}},
+        600000);
+    if (!made.ok || !QFile::rename(partPath, path)) {
+        QFile::remove(partPath);
+        return {};
+    }
+    return path;
+}
+
+QString VideoPageAddress(const QString& id)
+{
+    return QStringLiteral("http://www.youtube.com/watch?v=") + id;
+}
+
+bool InstallResolverWrapper(const QString& programFolder, const QUrl& mediaFolder)
+{
+    const QString ytDlp = RealYtDlp();
+    if (ytDlp.isEmpty())
+        return false;
+    // The page address comes last; the arguments before it are passed on as they are.
+    const QByteArray body = "for page; do :; done\n"
+                            "count=$#\n"
+                            "index=0\n"
+                            "for argument; do\n"
+                            "  [ \"$index\" -eq 0 ] && set --\n"
+                            "  index=$((index + 1))\n"
+                            "  [ \"$index\" -lt \"$count\" ] && set -- \"$@\" \"$argument\"\n"
+                            "done\n"
+                            "exec "
+        + ShellQuoted(ytDlp) + " \"$@\" " + ShellQuoted(mediaFolder.toString()) + "\"${page##*v=}.m4a\"";
+    return !InstallToolScript(programFolder + QStringLiteral("ytdl/yt-dlp"), body).isEmpty();
+}
+
+QString RealYtDlp()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("yt-dlp"));
+}
