@@ -2,6 +2,7 @@
 
 #include "app/addresses.h"
 #include "app/appwindows.h"
+#include "app/dialogparts.h"
 #include "app/handlerguard.h"
 #include "app/joblistmodel.h"
 #include "app/shell.h"
@@ -269,8 +270,9 @@ QWidget* TForm1::buildBottomPanel()
 
 void TForm1::applyKeyboardOrder()
 {
-    const QList<QWidget*> order{Lv,          btnAddFiles,       btnRemove,    btnClearAll,  edOutputDir, Button3,
-                                btnOpenFolder, btnEncoderOptions, cbAudioCodec, ProgressBar1, btnConvert,  btnStop};
+    // The progress bar takes no keyboard focus, so it has no place in the order.
+    const QList<QWidget*> order{Lv,      btnAddFiles,   btnRemove,         btnClearAll,  edOutputDir, Button3,
+                                btnOpenFolder, btnEncoderOptions, cbAudioCodec, btnConvert,  btnStop};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -288,6 +290,7 @@ void TForm1::connectCommands()
     connect(Image2, &QToolButton::clicked, this, guarded([this] { Image2Click(); }));
     connect(FollowusonFacebook1, &QAction::triggered, this, guarded([this] { Image2Click(); }));
     connect(btnStop, &QPushButton::clicked, this, guarded([this] { btnStopClick(); }));
+    connect(Checkforupdates1, &QAction::triggered, this, guarded([this] { Checkforupdates1Click(); }));
 }
 
 void TForm1::FormCreate()
@@ -359,12 +362,7 @@ void TForm1::showDialogCentred(QWidget* dialog)
 {
     if (dialog == nullptr)
         return;
-    dialog->adjustSize();
-    dialog->move(frameGeometry().center() - dialog->rect().center());
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    showModalCentred(dialog, this);
 }
 
 void TForm1::Exit1Click()

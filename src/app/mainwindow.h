@@ -46,6 +46,7 @@ public:
     void Label1Click();
     void Image2Click();
     void btnStopClick();
+    void Checkforupdates1Click();
 
 Q_SIGNALS:
     // The user asked to close the window (not through Exit).

@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int lockTimeoutMs = 5000;
+// A write holds the lock for milliseconds. A copy of the program killed while it was creating the
+// lock can leave it without an owner Qt can recognise, so an older lock is taken as abandoned.
+constexpr int abandonedLockAgeMs = 2000;
 
 std::optional<StoredValue> toStoredValue(const QJsonValue& json)
 {
@@ -55,6 +58,7 @@ void SettingsFile::write(const QString& name, const StoredValue& value)
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
         return;
     QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(abandonedLockAgeMs);
     if (!lock.tryLock(lockTimeoutMs))
         return;
     QJsonObject values = load();

@@ -1,7 +1,7 @@
 // The fake video service is what every network test stands on: these checks keep its proxy
 // form, Range answers, dropped and stalled connections honest.
 
-#include "support/fakevideoservice.h"
+#include "fakevideoservice.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs the whole test suite three ways:
+#   1. the normal build (all tests, windows on the offscreen platform),
+#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. the core alone, built and tested without Qt Widgets linked (keeps the layers honest).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+build_and_test() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+echo "== tests"
+build_and_test build-test -DCMAKE_BUILD_TYPE=Debug
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVERLY_SANITIZE=ON
+echo "== core without Qt Widgets"
+build_and_test build-core -DCMAKE_BUILD_TYPE=Debug -DQUAVERLY_BUILD_UI=OFF
