@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/appservices.h"
+#include "convert/transcodercommand.h"
 
 #include <QDialog>
 
@@ -16,6 +17,14 @@ class TFrmEncoderOptions final : public QDialog {
 public:
     TFrmEncoderOptions(AppServices& services, QWidget* parent);
 
+    // The encoder settings in force, with the given format (the main window's format list).
+    EncoderSettings encoderSettings(int formatIndex) const;
+
+    // Each stores its control's value at once.
+    void cbBitrateChange();
+    void cbFrequencyChange();
+    void spDecibelsChange();
+
     QLabel* Label1 = nullptr;
     QComboBox* cbBitrate = nullptr;
     QLabel* Label2 = nullptr;
@@ -26,5 +35,9 @@ public:
     QPushButton* btnOK = nullptr;
 
 private:
+    // Restores the stored bitrate, frequency and volume.
+    void FormCreate();
+    void connectCommands();
+
     AppServices& m_services;
 };

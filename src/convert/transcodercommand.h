@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The encoder choices in force when a row reaches transcoding: the indexes of the format,
+// bitrate and sampling-frequency lists (-1 when a list has no selection) and the volume
+// increase in decibels.
+struct EncoderSettings {
+    int formatIndex = 0;
+    int bitrateIndex = 4;
+    int frequencyIndex = 2;
+    int volumeDecibels = 3;
+};
+
+// The output file's extension, without a dot, for a format index; empty outside the table.
+QString GetOutputExtension(int formatIndex);
+
+// The transcoder's arguments, one list entry each (no quoting: the paths are single entries
+// whatever characters they hold):
+//   -i SOURCE -acodec ENCODER [-af volume=NdB] -ab BITRATEk -ar FREQUENCY -ac 2 -vn -y DESTINATION
+// The volume filter is there only for a gain above 0. An index outside its table leaves its
+// option out, so the transcoder uses its own default for it. Both paths must be absolute: a
+// path starting with "-" would be read as an option.
+QStringList BuildTranscoderArgs(const EncoderSettings& settings, const QString& source, const QString& destination);
+
+// The volume field's text as a gain: the text read as a whole number, or 0 when it is none
+// (an empty field, say).
+int VolumeFromFieldText(const QString& text);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Fake outside tools: a small POSIX shell script placed where the program looks for the tool.
+// Writes "#!/bin/sh" and body to path (folders made as needed), executable by its owner, and
+// returns path; empty when it could not be written.
+QString InstallToolScript(const QString& path, const QByteArray& body);
+
+// A text safe to put into a script between single quotes.
+QByteArray ShellQuoted(const QString& text);

@@ -1,0 +1,248 @@
+#include "app/messagebox.h"
+#include "settings/encoderoptionsdialog.h"
+#include "testenvironment.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using MaybeInteger = std::optional<qint32>;
+
+class TestEncoderOptionsDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void firstStartShowsDefaultsAndStoresNothing();
+    void restoresStoredValues_data();
+    void restoresStoredValues();
+    void storedTextIsReportedAndLaterStepsSkipped_data();
+    void storedTextIsReportedAndLaterStepsSkipped();
+    void choosingFromTheListsStoresAtOnce();
+    void volumeIsStoredAsTypedAndCorrectedOnLeaving();
+    void encoderSettingsReadTheControls();
+
+private:
+    MaybeInteger stored(const QString& name) const;
+    std::unique_ptr<TFrmEncoderOptions> showDialog();
+
+    std::unique_ptr<TestEnvironment> m_env;
+    QList<ShownMessage> m_messages;
+};
+
+void TestEncoderOptionsDialog::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_messages.clear();
+    SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
+}
+
+void TestEncoderOptionsDialog::cleanup()
+{
+    SetMessageBoxRecorder({});
+    m_env.reset();
+}
+
+MaybeInteger TestEncoderOptionsDialog::stored(const QString& name) const
+{
+    if (!m_env->settings().RegValueExists(name))
+        return std::nullopt;
+    return m_env->settings().RegReadInteger(name);
+}
+
+std::unique_ptr<TFrmEncoderOptions> TestEncoderOptionsDialog::showDialog()
+{
+    auto dialog = std::make_unique<TFrmEncoderOptions>(m_env->services(), nullptr);
+    dialog->show();
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog.get()))
+        return nullptr;
+    return dialog;
+}
+
+void TestEncoderOptionsDialog::firstStartShowsDefaultsAndStoresNothing()
+{
+    TFrmEncoderOptions dialog(m_env->services(), nullptr);
+    QCOMPARE(dialog.cbBitrate->currentText(), QStringLiteral("128 Kbit/s (Standard Quality)"));
+    QCOMPARE(dialog.cbFrequency->currentText(), QStringLiteral("48 kHz (High Quality)"));
+    QCOMPARE(dialog.spDecibels->text(), QStringLiteral("3"));
+    QCOMPARE(stored(QStringLiteral("cbBitrate")), MaybeInteger());
+    QCOMPARE(stored(QStringLiteral("cbFrequency")), MaybeInteger());
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger());
+    QCOMPARE(m_messages.size(), 0);
+}
+
+void TestEncoderOptionsDialog::restoresStoredValues_data()
+{
+    QTest::addColumn<MaybeInteger>("bitrate");
+    QTest::addColumn<MaybeInteger>("frequency");
+    QTest::addColumn<MaybeInteger>("decibels");
+    QTest::addColumn<int>("bitrateIndex");
+    QTest::addColumn<int>("frequencyIndex");
+    QTest::addColumn<QString>("volumeText");
+    QTest::addColumn<MaybeInteger>("decibelsStored");
+
+    QTest::newRow("all three") << MaybeInteger(8) << MaybeInteger(0) << MaybeInteger(12) << 8 << 0 << QStringLiteral("12")
+                               << MaybeInteger(12);
+    QTest::newRow("volume above the range is corrected and stored") << MaybeInteger() << MaybeInteger() << MaybeInteger(300) << 4
+                                                                    << 2 << QStringLiteral("250") << MaybeInteger(250);
+    QTest::newRow("volume below the range") << MaybeInteger() << MaybeInteger() << MaybeInteger(-5) << 4 << 2
+                                            << QStringLiteral("0") << MaybeInteger(0);
+    QTest::newRow("volume 0") << MaybeInteger() << MaybeInteger() << MaybeInteger(0) << 4 << 2 << QStringLiteral("0")
+                              << MaybeInteger(0);
+    // An index outside a list is applied as it is: the list then has no selection.
+    QTest::newRow("indexes outside the lists") << MaybeInteger(20) << MaybeInteger(-1) << MaybeInteger() << -1 << -1
+                                               << QStringLiteral("3") << MaybeInteger();
+}
+
+void TestEncoderOptionsDialog::restoresStoredValues()
+{
+    QFETCH(MaybeInteger, bitrate);
+    QFETCH(MaybeInteger, frequency);
+    QFETCH(MaybeInteger, decibels);
+    QFETCH(int, bitrateIndex);
+    QFETCH(int, frequencyIndex);
+    QFETCH(QString, volumeText);
+    QFETCH(MaybeInteger, decibelsStored);
+    SettingsStore& settings = m_env->settings();
+    if (bitrate)
+        settings.RegWriteInteger(QStringLiteral("cbBitrate"), *bitrate);
+    if (frequency)
+        settings.RegWriteInteger(QStringLiteral("cbFrequency"), *frequency);
+    if (decibels)
+        settings.RegWriteInteger(QStringLiteral("spDecibels"), *decibels);
+
+    TFrmEncoderOptions dialog(m_env->services(), nullptr);
+    QCOMPARE(dialog.cbBitrate->currentIndex(), bitrateIndex);
+    QCOMPARE(dialog.cbFrequency->currentIndex(), frequencyIndex);
+    QCOMPARE(dialog.spDecibels->text(), volumeText);
+    // Restoring a list stores nothing.
+    QCOMPARE(stored(QStringLiteral("cbBitrate")), bitrate);
+    QCOMPARE(stored(QStringLiteral("cbFrequency")), frequency);
+    QCOMPARE(stored(QStringLiteral("spDecibels")), decibelsStored);
+    QCOMPARE(m_messages.size(), 0);
+}
+
+void TestEncoderOptionsDialog::storedTextIsReportedAndLaterStepsSkipped_data()
+{
+    QTest::addColumn<QString>("textValue");
+    QTest::addColumn<int>("bitrateIndex");
+    QTest::addColumn<int>("frequencyIndex");
+    QTest::addColumn<QString>("volumeText");
+    QTest::newRow("bitrate") << QStringLiteral("cbBitrate") << 4 << 2 << QStringLiteral("3");
+    QTest::newRow("frequency") << QStringLiteral("cbFrequency") << 7 << 2 << QStringLiteral("3");
+    QTest::newRow("volume") << QStringLiteral("spDecibels") << 7 << 1 << QStringLiteral("3");
+}
+
+void TestEncoderOptionsDialog::storedTextIsReportedAndLaterStepsSkipped()
+{
+    QFETCH(QString, textValue);
+    QFETCH(int, bitrateIndex);
+    QFETCH(int, frequencyIndex);
+    QFETCH(QString, volumeText);
+    SettingsStore& settings = m_env->settings();
+    settings.RegWriteInteger(QStringLiteral("cbBitrate"), 7);
+    settings.RegWriteInteger(QStringLiteral("cbFrequency"), 1);
+    settings.RegWriteInteger(QStringLiteral("spDecibels"), 40);
+    settings.RegWriteString(textValue, QStringLiteral("loud"));
+
+    TFrmEncoderOptions dialog(m_env->services(), nullptr);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.at(0).icon, MessageIcon::Critical);
+    QVERIFY2(m_messages.at(0).text.contains(textValue), qPrintable(m_messages.at(0).text));
+    QCOMPARE(dialog.cbBitrate->currentIndex(), bitrateIndex);
+    QCOMPARE(dialog.cbFrequency->currentIndex(), frequencyIndex);
+    QCOMPARE(dialog.spDecibels->text(), volumeText);
+    QCOMPARE(settings.RegReadString(textValue), QStringLiteral("loud"));
+
+    // The dialog works on: a change is stored.
+    dialog.cbBitrate->setCurrentIndex(0);
+    QCOMPARE(stored(QStringLiteral("cbBitrate")), MaybeInteger(0));
+}
+
+void TestEncoderOptionsDialog::choosingFromTheListsStoresAtOnce()
+{
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    dialog->cbBitrate->setFocus();
+    QTest::keyClick(dialog->cbBitrate, Qt::Key_Down);
+    QCOMPARE(dialog->cbBitrate->currentIndex(), 5);
+    QCOMPARE(stored(QStringLiteral("cbBitrate")), MaybeInteger(5));
+    dialog->cbFrequency->setFocus();
+    QTest::keyClick(dialog->cbFrequency, Qt::Key_Up);
+    QCOMPARE(stored(QStringLiteral("cbFrequency")), MaybeInteger(1));
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger());
+}
+
+void TestEncoderOptionsDialog::volumeIsStoredAsTypedAndCorrectedOnLeaving()
+{
+    auto dialog = showDialog();
+    QVERIFY(dialog);
+    QSpinBox* volume = dialog->spDecibels;
+    volume->setFocus();
+    QTRY_VERIFY(volume->hasFocus());
+
+    volume->selectAll();
+    QTest::keyClick(volume, Qt::Key_Backspace);
+    QCOMPARE(volume->text(), QString());
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(0));
+
+    QTest::keyClicks(volume, QStringLiteral("999"));
+    QCOMPARE(volume->text(), QStringLiteral("999"));
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(999));
+    QCOMPARE(dialog->encoderSettings(0).volumeDecibels, 999);
+
+    // Letters are refused.
+    QTest::keyClicks(volume, QStringLiteral("x"));
+    QCOMPARE(volume->text(), QStringLiteral("999"));
+
+    dialog->cbBitrate->setFocus();
+    QTRY_VERIFY(!volume->hasFocus());
+    QCOMPARE(volume->text(), QStringLiteral("250"));
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(250));
+
+    // The arrows stay within the range; beyond it, a step inwards starts from the nearest bound.
+    volume->setFocus();
+    QTRY_VERIFY(volume->hasFocus());
+    QTest::keyClick(volume, Qt::Key_Up);
+    QCOMPARE(volume->text(), QStringLiteral("250"));
+    QTest::keyClick(volume, Qt::Key_Down);
+    QCOMPARE(volume->text(), QStringLiteral("249"));
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(249));
+    volume->selectAll();
+    QTest::keyClicks(volume, QStringLiteral("400"));
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(400));
+    QTest::keyClick(volume, Qt::Key_Down);
+    QCOMPARE(volume->text(), QStringLiteral("249"));
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(249));
+
+    // An empty field left behind becomes the lowest value.
+    volume->selectAll();
+    QTest::keyClick(volume, Qt::Key_Delete);
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(0));
+    QTest::keyClick(volume, Qt::Key_Return);
+    QCOMPARE(volume->text(), QStringLiteral("0"));
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(0));
+}
+
+void TestEncoderOptionsDialog::encoderSettingsReadTheControls()
+{
+    TFrmEncoderOptions dialog(m_env->services(), nullptr);
+    dialog.cbBitrate->setCurrentIndex(8);
+    dialog.cbFrequency->setCurrentIndex(0);
+    dialog.spDecibels->setValue(17);
+    const EncoderSettings settings = dialog.encoderSettings(7);
+    QCOMPARE(settings.formatIndex, 7);
+    QCOMPARE(settings.bitrateIndex, 8);
+    QCOMPARE(settings.frequencyIndex, 0);
+    QCOMPARE(settings.volumeDecibels, 17);
+    QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(17));
+}
+
+QTEST_MAIN(TestEncoderOptionsDialog)
+#include "tst_encoderoptionsdialog.moc"
