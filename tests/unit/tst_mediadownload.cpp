@@ -80,6 +80,9 @@ private Q_SLOTS:
     void fileThatCannotBeWrittenFails();
 
 private:
+    // Serves route and downloads it into the target.
+    Transfer downloadRoute(const FakeRoute& route);
+
     FakeVideoService m_service;
     QTemporaryDir m_folder;
     QByteArray m_media;
@@ -92,6 +95,12 @@ void TestMediaDownload::initTestCase()
 {
     QVERIFY(m_service.start());
     m_media = patternBytes(300000);
+}
+
+Transfer TestMediaDownload::downloadRoute(const FakeRoute& route)
+{
+    m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), route);
+    return download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target);
 }
 
 void TestMediaDownload::init()
@@ -184,8 +193,7 @@ void TestMediaDownload::fetchesTheWholeFile()
     QFETCH(FakeRoute, route);
     QFETCH(int, requestCount);
 
-    m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), route);
-    const Transfer transfer = download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target);
+    const Transfer transfer = downloadRoute(route);
     QVERIFY(transfer.finished);
     QVERIFY2(transfer.ok, qPrintable(transfer.failure));
     QFile file(m_target);
@@ -231,8 +239,7 @@ void TestMediaDownload::failedTransfersLeaveNoFile()
     QFETCH(FakeRoute, route);
     QFETCH(QString, failureMentions);
 
-    m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), route);
-    const Transfer transfer = download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target);
+    const Transfer transfer = downloadRoute(route);
     QVERIFY(transfer.finished);
     QVERIFY(!transfer.ok);
     QVERIFY2(transfer.failure.contains(failureMentions), qPrintable(transfer.failure));
