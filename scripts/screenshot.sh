@@ -9,12 +9,10 @@ program="$build_dir/bin/quaverly"
 
 work=$(mktemp -d)
 trap 'kill "${app_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x700x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-sleep 1
+. "$(dirname "$0")/virtual-display.sh"
+start_virtual_display 1024x700x24
 
-export DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
+export DISPLAY=$virtual_display HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb
 mkdir -p "$work/Documents"
 "$program" "${@:3}" >/dev/null 2>&1 &
 app_pid=$!

@@ -41,3 +41,13 @@ void useWhiteBackground(QWidget* dialog)
     palette.setColor(QPalette::Window, Qt::white);
     dialog->setPalette(palette);
 }
+
+void showModalCentred(QWidget* dialog, const QWidget* over)
+{
+    dialog->adjustSize();
+    dialog->move(over->frameGeometry().center() - dialog->rect().center());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}

@@ -12,3 +12,6 @@ QWidget* makeButtonStrip(QWidget* parent, int height, const QColor& colour, cons
 
 // White dialog background.
 void useWhiteBackground(QWidget* dialog);
+
+// Shows the dialog modal to the whole program, centred over the window, without blocking.
+void showModalCentred(QWidget* dialog, const QWidget* over);

@@ -2,6 +2,7 @@
 
 #include "app/addresses.h"
 #include "app/appwindows.h"
+#include "app/dialogparts.h"
 #include "app/handlerguard.h"
 #include "app/joblistmodel.h"
 #include "app/shell.h"
@@ -299,6 +300,7 @@ void TForm1::connectCommands()
     connect(FollowusonFacebook1, &QAction::triggered, this, guarded([this] { Image2Click(); }));
     connect(btnConvert, &QPushButton::clicked, this, guarded([this] { btnConvertClick(); }));
     connect(btnStop, &QPushButton::clicked, this, guarded([this] { btnStopClick(); }));
+    connect(Checkforupdates1, &QAction::triggered, this, guarded([this] { Checkforupdates1Click(); }));
 }
 
 void TForm1::FormCreate()
@@ -370,12 +372,7 @@ void TForm1::showDialogCentred(QWidget* dialog)
 {
     if (dialog == nullptr)
         return;
-    dialog->adjustSize();
-    dialog->move(frameGeometry().center() - dialog->rect().center());
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    showModalCentred(dialog, this);
 }
 
 void TForm1::Exit1Click()

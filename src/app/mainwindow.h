@@ -54,6 +54,7 @@ public:
     void Image2Click();
     void btnConvertClick();
     void btnStopClick();
+    void Checkforupdates1Click();
 
     // The conversion behind Convert and Stop (tests set its seams).
     BatchRun& batchRun() const;

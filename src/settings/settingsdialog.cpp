@@ -1,7 +1,16 @@
 #include "settings/settingsdialog.h"
 
+#include "app/appwindows.h"
 #include "app/dialogparts.h"
+#include "app/handlerguard.h"
+#include "app/mainwindow.h"
+#include "settings/encoderoptionsdialog.h"
+#include "settings/languageapplier.h"
+#include "settings/languagepacks.h"
+#include "settings/settingsstore.h"
 #include "settings/textlookup.h"
+#include "settings/windowtextkeys.h"
+#include "update/updatenotice.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -72,6 +81,76 @@ TFrmSettings::TFrmSettings(AppServices& services, AppWindows& windows, QWidget* 
     pageMargins->addWidget(pages);
     layout->addLayout(pageMargins, 1);
     layout->addWidget(makeButtonStrip(this, 56, QColor(239, 239, 239), {btnOK}));
+
+    // toggled, not clicked: a state restored at creation is stored again like a user's click.
+    connect(CheckBox1, &QCheckBox::toggled, this, guarded([this] { CheckBox1Click(); }));
+    connect(CheckBox2, &QCheckBox::toggled, this, guarded([this] { CheckBox2Click(); }));
+    connect(cbxNotifyOnNewVersion, &QCheckBox::toggled, this, guarded([this] { cbxNotifyOnNewVersionClick(); }));
+    // activated: only the user's choices; creation selects and applies the stored pack itself.
+    connect(cbLang, &QComboBox::activated, this, guarded([this] { cbLangChange(); }));
+    guarded([this] { FormCreate(); })();
+}
+
+void TFrmSettings::FormCreate()
+{
+    InitializeLanguage();
+    restoreCheckBox(CheckBox1);
+    restoreCheckBox(CheckBox2);
+    restoreCheckBox(cbxNotifyOnNewVersion);
+}
+
+void TFrmSettings::restoreCheckBox(QCheckBox* box)
+{
+    const QString name = box->objectName();
+    if (m_services.settings.RegValueExists(name))
+        box->setChecked(m_services.settings.RegReadBool(name));
+}
+
+void TFrmSettings::storeCheckBox(const QCheckBox* box)
+{
+    m_services.settings.RegWriteBool(box->objectName(), box->isChecked());
+}
+
+void TFrmSettings::CheckBox1Click()
+{
+    storeCheckBox(CheckBox1);
+}
+
+void TFrmSettings::CheckBox2Click()
+{
+    storeCheckBox(CheckBox2);
+}
+
+void TFrmSettings::cbxNotifyOnNewVersionClick()
+{
+    storeCheckBox(cbxNotifyOnNewVersion);
+}
+
+void TFrmSettings::InitializeLanguage()
+{
+    cbLang->addItems(ListLanguagePacks(LanguagePackFolder(m_services.paths)));
+    const QString stored = m_services.settings.RegReadString(QStringLiteral("cbLang"));
+    // Exact match, letter case included; a pack that is gone selects nothing.
+    cbLang->setCurrentIndex(cbLang->findText(stored.isEmpty() ? QStringLiteral("English") : stored,
+                                             Qt::MatchExactly | Qt::MatchCaseSensitive));
+    cbLangChange();
+}
+
+void TFrmSettings::cbLangChange()
+{
+    const QString chosen = cbLang->currentText();
+    m_services.settings.RegWriteString(QStringLiteral("cbLang"), chosen);
+    m_services.texts.setLanguageFile(LanguagePackFile(LanguagePackFolder(m_services.paths), chosen));
+    SetLanguage();
+}
+
+void TFrmSettings::SetLanguage()
+{
+    // This dialog is still being created when the language is first applied, so it is not yet
+    // known to the window list.
+    const QList<QWidget*> windows{m_windows.Form1(), m_windows.FrmUpdate2(), m_windows.FrmEncoderOptions(), this};
+    for (const WindowTextKey& entry : WindowTextKeys)
+        ApplyWindowText(windows, entry.key, SetLanguageVar(entry.key.toString(), entry.defaultText.toString()));
 }
 
 QString TFrmSettings::SetLanguageVar(const QString& keyName, const QString& defaultText) const

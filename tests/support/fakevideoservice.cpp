@@ -84,13 +84,6 @@ void FakeVideoService::clearRequests()
     m_requests.clear();
 }
 
-quint16 FakeVideoService::unusedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort(); // free again once the probe is gone
-}
-
 QByteArray FakeVideoService::watchPageHtml(const QByteArray& titleElementText)
 {
     return "<!DOCTYPE html><html style=\"font-size: 10px\" lang=\"en-GB\" system-icons typography"

@@ -49,9 +49,6 @@ public:
     QList<FakeRequest> requests() const;
     void clearRequests();
 
-    // A port on 127.0.0.1 where nobody listens (connections to it are refused).
-    static quint16 unusedPort();
-
     // A watch page around the given title element text (the whole text between <title> and
     // </title>, e.g. "Song - YouTube").
     static QByteArray watchPageHtml(const QByteArray& titleElementText);

@@ -5,8 +5,9 @@
 #include "app/joblistmodel.h"
 #include "app/mainwindow.h"
 #include "app/messagebox.h"
-#include "support/fakevideoservice.h"
-#include "support/testenvironment.h"
+#include "fakevideoservice.h"
+#include "testenvironment.h"
+#include "unreachableproxy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void textsComeFromTheLanguagePack();
     void removeAndClear();
     void windowStaysUsableWhileAPageLoads();
+    void runStartedDuringAFetchKeepsPasteDisabled();
+    void closingTheWindowDuringAFetch();
 
 private:
     TForm1& form() const { return *m_windows->Form1(); }
@@ -234,7 +237,7 @@ void TestJobListCommands::unreachablePagesAddNothing()
 
 void TestJobListCommands::refusedConnectionAddsNothing()
 {
-    qputenv("http_proxy", u"http://127.0.0.1:%1"_s.arg(FakeVideoService::unusedPort()).toLatin1());
+    QVERIFY(UseUnreachableProxy());
     paste(u"http://www.youtube.com/watch?v=abc"_s);
     QTRY_COMPARE(m_messages.size(), 1);
     m_service.useAsSystemProxy();
@@ -350,6 +353,29 @@ void TestJobListCommands::windowStaysUsableWhileAPageLoads()
     QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 1, 5000);
     QCOMPARE(row(0).at(1), u"Slow Song"_s);
     QVERIFY(window.btnAddFiles->isEnabled());
+}
+
+void TestJobListCommands::runStartedDuringAFetchKeepsPasteDisabled()
+{
+    m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=during"_s),
+                       FakeRoute::page(FakeVideoService::watchPageHtml("During - YouTube")).delayedBy(100));
+    paste(u"http://www.youtube.com/watch?v=during"_s);
+    // A batch run starts meanwhile and disables the list commands.
+    form().btnRemove->setEnabled(false);
+    form().btnClearAll->setEnabled(false);
+    QTRY_COMPARE(jobs().rowCount(), 1);
+    QVERIFY(!form().btnAddFiles->isEnabled());
+}
+
+void TestJobListCommands::closingTheWindowDuringAFetch()
+{
+    m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=closing"_s), FakeRoute::stall());
+    QSignalSpy requested(&m_service, &FakeVideoService::requestReceived);
+    paste(u"http://www.youtube.com/watch?v=closing"_s);
+    QVERIFY(requested.wait(5000));
+    m_windows.reset();
+    QTest::qWait(500); // beyond the stall limit: an answer to the gone window would show now
+    QCOMPARE(m_messages.size(), 0);
 }
 
 QTEST_MAIN(TestJobListCommands)

@@ -1,8 +1,8 @@
 // The fake video service is what every network test stands on: these checks keep its proxy
 // form, Range answers, dropped and stalled connections honest.
 
-#include "support/fakevideoservice.h"
-#include "support/sparsefile.h"
+#include "fakevideoservice.h"
+#include "sparsefile.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

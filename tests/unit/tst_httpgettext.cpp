@@ -1,6 +1,7 @@
 #include "app/httpgettext.h"
-#include "support/fakevideoservice.h"
-#include "support/sparsefile.h"
+#include "fakevideoservice.h"
+#include "sparsefile.h"
+#include "unreachableproxy.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -116,7 +117,7 @@ void TestHttpGetText::endlessBodyStopsAtTheCap()
 
 void TestHttpGetText::refusedConnectionGivesEmptyBody()
 {
-    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(FakeVideoService::unusedPort()).toLatin1());
+    QVERIFY(UseUnreachableProxy());
     const std::optional<QByteArray> body = getText(*m_network, pageAddress.toString(), {});
     m_service.useAsSystemProxy();
     QCOMPARE(body, QByteArray());

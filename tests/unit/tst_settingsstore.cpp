@@ -164,10 +164,13 @@ void TestSettingsStore::killedWriterNeverLeavesATornFile()
 {
     m_store->RegWriteString(u"edOutputDir"_qs, u"/home/me/Music/"_qs);
     for (int round = 0; round < 12; ++round) {
+        const qint32 before = m_store->RegValueExists(u"counter"_qs) ? m_store->RegReadInteger(u"counter"_qs) : -1;
         QProcess writer;
         writer.start(writerProgram(), {settingsPath(), u"counter"_qs, u"0"_qs});
         QVERIFY(writer.waitForStarted());
-        QTest::qWait(40 + QRandomGenerator::global()->bounded(120));
+        // Kill it in the middle of its stream of writes, not before its first one.
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->RegReadInteger(u"counter"_qs) != before, 20000);
+        QTest::qWait(QRandomGenerator::global()->bounded(60));
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         QVERIFY(writer.waitForFinished(5000));
 
@@ -179,7 +182,6 @@ void TestSettingsStore::killedWriterNeverLeavesATornFile()
         QVERIFY(document.isObject());
         QCOMPARE(m_store->RegReadString(u"edOutputDir"_qs), u"/home/me/Music/"_qs);
     }
-    QVERIFY(m_store->RegReadInteger(u"counter"_qs) > 0);
     // Our own next write is not held up by the killed writer's lock.
     m_store->RegWriteInteger(u"cbAudioCodec"_qs, 3);
     QCOMPARE(m_store->RegReadInteger(u"cbAudioCodec"_qs), 3);

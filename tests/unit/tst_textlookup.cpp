@@ -15,6 +15,8 @@ private Q_SLOTS:
     void otherSectionsAreIgnored();
     void editedPackShowsAtNextLookup();
     void longTextsAreRead();
+    void textForms_data();
+    void textForms();
     void deletedPackFallsBackToDefaults();
 
 private:
@@ -85,6 +87,29 @@ void TestTextLookup::longTextsAreRead()
     const QByteArray text(2047, 'w');
     m_lookup.setLanguageFile(writePack("[Language]\nsUpdate3=" + text + "\n"));
     QCOMPARE(m_lookup.SetLanguageVar(u"sUpdate3"_qs, u"x"_qs), QString::fromLatin1(text));
+}
+
+void TestTextLookup::textForms_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("brackets in key") << QByteArray("Form1.Lv.Columns[2].Caption=Zustand") << u"Form1.Lv.Columns[2].Caption"_qs
+                                     << u"Zustand"_qs;
+    QTest::newRow("blanks around text dropped") << QByteArray("sMex9 =   Fertig  ") << u"sMex9"_qs << u"Fertig"_qs;
+    QTest::newRow("quotes keep blanks") << QByteArray("sMex9=\"  Fertig  \"") << u"sMex9"_qs << u"  Fertig  "_qs;
+    QTest::newRow("version placeholder kept") << QByteArray("sUpdate3=Version %S ist da.") << u"sUpdate3"_qs
+                                              << u"Version %S ist da."_qs;
+    QTest::newRow("no-break space kept") << QByteArray("sMex8=Erreur\xC2\xA0:") << u"sMex8"_qs << u"Erreur\u00A0:"_qs;
+}
+
+void TestTextLookup::textForms()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    m_lookup.setLanguageFile(writePack("[Language]\n" + line + "\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(key, u"default"_qs), expected);
 }
 
 void TestTextLookup::deletedPackFallsBackToDefaults()

@@ -1,0 +1,5 @@
+#pragma once
+
+// Points http_proxy at a loopback port where nothing listens, so that every plain-HTTP request
+// of this process fails to connect, as with no network at all. False when no free port was found.
+bool UseUnreachableProxy();

@@ -1,0 +1,268 @@
+#include "app/appwindows.h"
+#include "app/joblistmodel.h"
+#include "app/mainwindow.h"
+#include "settings/encoderoptionsdialog.h"
+#include "settings/settingsdialog.h"
+#include "update/updatenotice.h"
+#include "testenvironment.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Reader = std::function<QString(const AppWindows&)>;
+
+struct WindowText {
+    QString key;
+    QString builtIn;
+    Reader shown;
+};
+
+QString heading(const AppWindows& w, int column)
+{
+    return w.Form1()->Lv->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+QString tab(const TFrmSettings* dialog, QWidget* page)
+{
+    return dialog->pages->tabText(dialog->pages->indexOf(page));
+}
+
+// Where each keyed text shows, read from the windows' own controls.
+const QList<WindowText>& windowTexts()
+{
+    static const QList<WindowText> texts{
+        {u"Form1.Label3.Caption"_s, u"Convert YouTube videos to MP3 files"_s, [](const AppWindows& w) { return w.Form1()->Label3->text(); }},
+        {u"Form1.btnAddFiles.Caption"_s, u"Paste URL"_s, [](const AppWindows& w) { return w.Form1()->btnAddFiles->text(); }},
+        {u"Form1.btnAddFiles.Hint"_s, u"Paste YouTube URL"_s, [](const AppWindows& w) { return w.Form1()->btnAddFiles->toolTip(); }},
+        {u"Form1.btnRemove.Caption"_s, u"Remove"_s, [](const AppWindows& w) { return w.Form1()->btnRemove->text(); }},
+        {u"Form1.btnRemove.Hint"_s, u"Remove selected items"_s, [](const AppWindows& w) { return w.Form1()->btnRemove->toolTip(); }},
+        {u"Form1.btnClearAll.Caption"_s, u"Clear List"_s, [](const AppWindows& w) { return w.Form1()->btnClearAll->text(); }},
+        {u"Form1.btnClearAll.Hint"_s, u"Clear the list"_s, [](const AppWindows& w) { return w.Form1()->btnClearAll->toolTip(); }},
+        {u"Form1.Label2.Caption"_s, u"Save MP3 files in this folder:"_s, [](const AppWindows& w) { return w.Form1()->Label2->text(); }},
+        {u"Form1.btnOpenFolder.Caption"_s, u"Open"_s, [](const AppWindows& w) { return w.Form1()->btnOpenFolder->text(); }},
+        {u"Form1.btnConvert.Caption"_s, u"Convert"_s, [](const AppWindows& w) { return w.Form1()->btnConvert->text(); }},
+        {u"Form1.btnStop.Caption"_s, u"Stop"_s, [](const AppWindows& w) { return w.Form1()->btnStop->text(); }},
+        {u"Form1.Settings1.Caption"_s, u"Settings"_s, [](const AppWindows& w) { return w.Form1()->Settings1->text(); }},
+        {u"Form1.Lv.Columns[0].Caption"_s, u"URL"_s, [](const AppWindows& w) { return heading(w, 0); }},
+        {u"Form1.Lv.Columns[1].Caption"_s, u"Title"_s, [](const AppWindows& w) { return heading(w, 1); }},
+        {u"Form1.Lv.Columns[2].Caption"_s, u"Status"_s, [](const AppWindows& w) { return heading(w, 2); }},
+        {u"Form1.Image2.Hint"_s, u"Follow us on Facebook"_s, [](const AppWindows& w) { return w.Form1()->Image2->toolTip(); }},
+        {u"Form1.Label1.Hint"_s, u"Visit our website"_s, [](const AppWindows& w) { return w.Form1()->Label1->toolTip(); }},
+        {u"Form1.Menu1.Caption"_s, u"Menu"_s, [](const AppWindows& w) { return w.Form1()->Menu1->title(); }},
+        {u"Form1.Exit1.Caption"_s, u"Exit"_s, [](const AppWindows& w) { return w.Form1()->Exit1->text(); }},
+        {u"Form1.Help1.Caption"_s, u"Help"_s, [](const AppWindows& w) { return w.Form1()->Help1->title(); }},
+        {u"Form1.FollowusonFacebook1.Caption"_s, u"Follow us on Facebook"_s, [](const AppWindows& w) { return w.Form1()->FollowusonFacebook1->text(); }},
+        {u"Form1.Visitourwebsite1.Caption"_s, u"Visit our website"_s, [](const AppWindows& w) { return w.Form1()->Visitourwebsite1->text(); }},
+        {u"Form1.Checkforupdates1.Caption"_s, u"Check for updates"_s, [](const AppWindows& w) { return w.Form1()->Checkforupdates1->text(); }},
+        {u"Form1.btnEncoderOptions.Caption"_s, u"Encoder options..."_s, [](const AppWindows& w) { return w.Form1()->btnEncoderOptions->text(); }},
+        {u"Form1.btnSettings.Caption"_s, u"Settings"_s, [](const AppWindows& w) { return w.FrmSettings()->windowTitle(); }},
+        {u"FrmSettings.tsGeneral.Caption"_s, u"General"_s, [](const AppWindows& w) { return tab(w.FrmSettings(), w.FrmSettings()->tsGeneral); }},
+        {u"FrmSettings.tsLanguage.Caption"_s, u"Language"_s, [](const AppWindows& w) { return tab(w.FrmSettings(), w.FrmSettings()->tsLanguage); }},
+        {u"FrmSettings.CheckBox2.Caption"_s, u"Shutdown computer when done (requires admin privileges)"_s, [](const AppWindows& w) { return w.FrmSettings()->CheckBox2->text(); }},
+        {u"FrmSettings.CheckBox1.Caption"_s, u"Play a sound when done"_s, [](const AppWindows& w) { return w.FrmSettings()->CheckBox1->text(); }},
+        {u"FrmSettings.btnOK.Caption"_s, u"OK"_s, [](const AppWindows& w) { return w.FrmSettings()->btnOK->text(); }},
+        {u"FrmSettings.cbxNotifyOnNewVersion.Caption"_s, u"Notify me when a new version is available"_s, [](const AppWindows& w) { return w.FrmSettings()->cbxNotifyOnNewVersion->text(); }},
+        {u"FrmEncoderOptions.Caption"_s, u"Encoder Options"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->windowTitle(); }},
+        {u"FrmEncoderOptions.Label1.Caption"_s, u"Select bitrate:"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->Label1->text(); }},
+        {u"FrmEncoderOptions.Label2.Caption"_s, u"Select sampling frequency:"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->Label2->text(); }},
+        {u"FrmEncoderOptions.Label3.Caption"_s, u"Increase audio volume:"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->Label3->text(); }},
+        {u"FrmEncoderOptions.btnOK.Caption"_s, u"OK"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->btnOK->text(); }},
+        {u"FrmUpdate2.Label3.Caption"_s, u"Would you like to visit the website to download it (recommended) ?"_s, [](const AppWindows& w) { return w.FrmUpdate2()->Label3->text(); }},
+        {u"FrmUpdate2.Label4.Caption"_s, u"Make sure to close the application before install the new version."_s, [](const AppWindows& w) { return w.FrmUpdate2()->Label4->text(); }},
+        {u"FrmUpdate2.btnYes.Caption"_s, u"Yes"_s, [](const AppWindows& w) { return w.FrmUpdate2()->btnYes->text(); }},
+        {u"FrmUpdate2.btnNo.Caption"_s, u"No"_s, [](const AppWindows& w) { return w.FrmUpdate2()->btnNo->text(); }},
+    };
+    return texts;
+}
+
+// A pack's text as the windows show it: tabs carry two blanks on each side.
+QString asShown(const QString& key, const QString& text)
+{
+    return key.startsWith(u"FrmSettings.ts"_s) ? u"  "_s + text + u"  "_s : text;
+}
+
+// Texts not covered by any key, which a language leaves alone.
+QStringList unkeyedTexts(const AppWindows& w)
+{
+    return {w.Form1()->windowTitle(), w.Form1()->Label4->text(), w.Form1()->Button3->text(),
+            w.FrmEncoderOptions()->Label9->text(), w.FrmUpdate2()->windowTitle(), w.FrmUpdate2()->Label1->text(),
+            w.FrmUpdate2()->Label2->text()};
+}
+
+} // namespace
+
+class TestLanguageChoice : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void noPacksGivesBuiltInTexts();
+    void choosesStoredPack_data();
+    void choosesStoredPack();
+    void newChoiceRewritesEveryWindow();
+    void packSettingOneKeyChangesOnlyItsText_data();
+    void packSettingOneKeyChangesOnlyItsText();
+
+private:
+    static void writePack(const TestEnvironment& env, const QString& name, const QList<std::pair<QString, QString>>& texts);
+    static void writeFullPack(const TestEnvironment& env, const QString& name);
+};
+
+void TestLanguageChoice::init()
+{
+    // A key without a control is a fault, however quietly it is reported.
+    QTest::failOnWarning(QRegularExpression(u"window text key"_s));
+}
+
+void TestLanguageChoice::writePack(const TestEnvironment& env, const QString& name,
+                                   const QList<std::pair<QString, QString>>& texts)
+{
+    const QString folder = env.programFolder() + u"Langs/"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QFile pack(folder + name + u".ini"_s);
+    QVERIFY(pack.open(QIODevice::WriteOnly));
+    QByteArray bytes = "[Language]\n";
+    for (const auto& [key, text] : texts)
+        bytes += (key + u'=' + text + u'\n').toUtf8();
+    pack.write(bytes);
+}
+
+// Every window key and one message, each with the pack's name in front of the key.
+void TestLanguageChoice::writeFullPack(const TestEnvironment& env, const QString& name)
+{
+    QList<std::pair<QString, QString>> texts{{u"sMex9"_s, name + u" sMex9"_s}};
+    for (const WindowText& text : windowTexts())
+        texts.append({text.key, name + u' ' + text.key});
+    writePack(env, name, texts);
+}
+
+void TestLanguageChoice::noPacksGivesBuiltInTexts()
+{
+    TestEnvironment env;
+    AppWindows windows(env.services());
+    const TFrmSettings& dialog = *windows.FrmSettings();
+    QCOMPARE(dialog.cbLang->count(), 0);
+    QCOMPARE(dialog.cbLang->currentText(), QString());
+    QVERIFY(env.settings().RegValueExists(u"cbLang"_s));
+    QCOMPARE(env.settings().RegReadString(u"cbLang"_s), QString());
+    for (const WindowText& text : windowTexts())
+        QCOMPARE(text.shown(windows), asShown(text.key, text.builtIn));
+    // Spelled out: the design texts differ, the keyed defaults win.
+    QCOMPARE(windows.Form1()->btnClearAll->text(), u"Clear List"_s);
+    QCOMPARE(windows.Form1()->Label2->text(), u"Save MP3 files in this folder:"_s);
+    QCOMPARE(dialog.pages->tabText(0), u"  General  "_s);
+    QCOMPARE(dialog.pages->tabText(1), u"  Language  "_s);
+    QCOMPARE(env.texts().SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Completed!"_s);
+}
+
+void TestLanguageChoice::choosesStoredPack_data()
+{
+    QTest::addColumn<QStringList>("packs");
+    QTest::addColumn<QString>("stored"); // null: nothing stored
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("English when nothing stored") << QStringList{u"English"_s, u"Deutsch"_s} << QString() << u"English"_s;
+    QTest::newRow("stored pack") << QStringList{u"English"_s, u"Deutsch"_s} << u"Deutsch"_s << u"Deutsch"_s;
+    QTest::newRow("letter case differs") << QStringList{u"English"_s, u"Deutsch"_s} << u"deutsch"_s << QString();
+    QTest::newRow("stored pack gone") << QStringList{u"English"_s} << u"Klingon"_s << QString();
+    QTest::newRow("stored empty") << QStringList{u"English"_s} << u""_s << u"English"_s;
+    QTest::newRow("no English pack") << QStringList{u"Deutsch"_s} << QString() << QString();
+}
+
+void TestLanguageChoice::choosesStoredPack()
+{
+    QFETCH(QStringList, packs);
+    QFETCH(QString, stored);
+    QFETCH(QString, chosen);
+    TestEnvironment env;
+    for (const QString& pack : packs)
+        writePack(env, pack, {{u"Form1.btnConvert.Caption"_s, pack + u" convert"_s}});
+    if (!stored.isNull())
+        env.settings().RegWriteString(u"cbLang"_s, stored);
+
+    AppWindows windows(env.services());
+    const TFrmSettings& dialog = *windows.FrmSettings();
+    QStringList listed;
+    for (int i = 0; i < dialog.cbLang->count(); ++i)
+        listed.append(dialog.cbLang->itemText(i));
+    packs.sort();
+    QCOMPARE(listed, packs);
+    QCOMPARE(dialog.cbLang->currentText(), chosen);
+    QCOMPARE(dialog.cbLang->currentIndex(), static_cast<int>(packs.indexOf(chosen)));
+    QCOMPARE(env.settings().RegReadString(u"cbLang"_s), chosen);
+    QCOMPARE(env.texts().languageFile(), env.programFolder() + u"Langs/"_s + chosen + u".ini"_s);
+    QCOMPARE(windows.Form1()->btnConvert->text(), chosen.isEmpty() ? u"Convert"_s : chosen + u" convert"_s);
+}
+
+void TestLanguageChoice::newChoiceRewritesEveryWindow()
+{
+    TestEnvironment env;
+    writeFullPack(env, u"Alpha"_s);
+    writeFullPack(env, u"Beta"_s);
+    env.settings().RegWriteString(u"cbLang"_s, u"Alpha"_s);
+    AppWindows windows(env.services());
+    TFrmSettings& dialog = *windows.FrmSettings();
+    for (const WindowText& text : windowTexts())
+        QCOMPARE(text.shown(windows), asShown(text.key, u"Alpha "_s + text.key));
+
+    JobListModel& jobs = windows.Form1()->jobs();
+    jobs.appendJob(u"http://www.youtube.com/watch?v=abc"_s, u"A title"_s,
+                   env.texts().SetLanguageVar(u"sMex9"_s, u"Completed!"_s));
+    windows.FrmUpdate2()->Label2->setText(u"Alpha version line"_s);
+    const QStringList untouched = unkeyedTexts(windows);
+
+    // The user picks the next pack while the dialog is open and the other dialogs are hidden.
+    windows.Form1()->show();
+    dialog.show();
+    dialog.pages->setCurrentWidget(dialog.tsLanguage);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.cbLang->setFocus();
+    QTest::keyClick(dialog.cbLang, Qt::Key_Down);
+
+    QCOMPARE(dialog.cbLang->currentText(), u"Beta"_s);
+    QCOMPARE(env.settings().RegReadString(u"cbLang"_s), u"Beta"_s);
+    for (const WindowText& text : windowTexts())
+        QCOMPARE(text.shown(windows), asShown(text.key, u"Beta "_s + text.key));
+    QCOMPARE(env.texts().SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Beta sMex9"_s);
+    // Texts placed earlier keep the language they were looked up in.
+    QCOMPARE(jobs.job(0).status, u"Alpha sMex9"_s);
+    QCOMPARE(unkeyedTexts(windows), untouched);
+}
+
+void TestLanguageChoice::packSettingOneKeyChangesOnlyItsText_data()
+{
+    QTest::addColumn<int>("changed");
+    for (int i = 0; i < windowTexts().size(); ++i)
+        QTest::newRow(qPrintable(windowTexts().at(i).key)) << i;
+}
+
+void TestLanguageChoice::packSettingOneKeyChangesOnlyItsText()
+{
+    QFETCH(int, changed);
+    const WindowText& target = windowTexts().at(changed);
+    TestEnvironment env;
+    writePack(env, u"English"_s, {{target.key, u"Übersetzt"_s}});
+    AppWindows windows(env.services());
+    for (const WindowText& text : windowTexts()) {
+        const QString expected = text.key == target.key ? u"Übersetzt"_s : text.builtIn;
+        QCOMPARE(text.shown(windows), asShown(text.key, expected));
+    }
+    QCOMPARE(windows.Form1()->windowTitle(), u"Quaverly v1.6"_s);
+}
+
+QTEST_MAIN(TestLanguageChoice)
+#include "tst_languagechoice.moc"

@@ -1,0 +1,203 @@
+#include "app/appwindows.h"
+#include "app/messagebox.h"
+#include "settings/settingsdialog.h"
+#include "testenvironment.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QtTest>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Settings kept in memory that remember the order of the writes.
+class RecordingSettings final : public SettingsBackend {
+public:
+    std::optional<StoredValue> read(const QString& name) override
+    {
+        const auto found = values.find(name);
+        return found == values.end() ? std::nullopt : std::optional<StoredValue>(found->second);
+    }
+    void write(const QString& name, const StoredValue& value) override
+    {
+        values[name] = value;
+        writes.append({name, value});
+    }
+    std::map<QString, StoredValue> values;
+    QList<std::pair<QString, StoredValue>> writes;
+};
+
+QCheckBox* checkBox(const TFrmSettings& dialog, const QString& name)
+{
+    return dialog.findChild<QCheckBox*>(name);
+}
+
+// Clicks the box where its tick mark is: a box is wider than its text.
+void clickBox(QCheckBox* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void firstStartStoresNoCheckBox();
+    void restoresStoredStates_data();
+    void restoresStoredStates();
+    void clickStoresAtOnce_data();
+    void clickStoresAtOnce();
+    void wrongTypeEndsCreation();
+    void closingOnlyCloses_data();
+    void closingOnlyCloses();
+
+private:
+    QList<ShownMessage> m_messages;
+};
+
+void TestSettingsDialog::init()
+{
+    m_messages.clear();
+    SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
+}
+
+void TestSettingsDialog::cleanup()
+{
+    SetMessageBoxRecorder({});
+}
+
+void TestSettingsDialog::firstStartStoresNoCheckBox()
+{
+    TestEnvironment env;
+    AppWindows windows(env.services());
+    const TFrmSettings& dialog = *windows.FrmSettings();
+    QVERIFY(dialog.CheckBox1->isChecked());
+    QVERIFY(dialog.cbxNotifyOnNewVersion->isChecked());
+    QVERIFY(!dialog.CheckBox2->isChecked());
+    QCOMPARE(dialog.CheckBox2->text(), u"Shutdown computer when done (requires admin privileges)"_s);
+    for (const QString& name : {u"CheckBox1"_s, u"CheckBox2"_s, u"cbxNotifyOnNewVersion"_s})
+        QVERIFY2(!env.settings().RegValueExists(name), qPrintable(name));
+    QVERIFY(env.settings().RegValueExists(u"cbLang"_s));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestSettingsDialog::restoresStoredStates_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("writtenAgain");
+    QTest::newRow("sound off") << u"CheckBox1"_s << false << true;
+    QTest::newRow("sound on") << u"CheckBox1"_s << true << false;
+    QTest::newRow("shutdown on") << u"CheckBox2"_s << true << true;
+    QTest::newRow("shutdown off") << u"CheckBox2"_s << false << false;
+    QTest::newRow("notice off") << u"cbxNotifyOnNewVersion"_s << false << true;
+}
+
+void TestSettingsDialog::restoresStoredStates()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, stored);
+    QFETCH(bool, writtenAgain);
+    TestEnvironment env;
+    auto backend = std::make_unique<RecordingSettings>();
+    RecordingSettings& recorded = *backend;
+    recorded.values[name] = stored ? 1 : 0;
+    SettingsStore settings(std::move(backend));
+    AppServices services{settings, env.texts(), env.services().paths, env.power()};
+
+    AppWindows windows(services);
+    QCOMPARE(checkBox(*windows.FrmSettings(), name)->isChecked(), stored);
+    QList<std::pair<QString, StoredValue>> expectedWrites{{u"cbLang"_s, QString()}};
+    if (writtenAgain)
+        expectedWrites.append({name, stored ? 1 : 0});
+    QCOMPARE(recorded.writes, expectedWrites);
+}
+
+void TestSettingsDialog::clickStoresAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("sound") << u"CheckBox1"_s;
+    QTest::newRow("shutdown") << u"CheckBox2"_s;
+    QTest::newRow("notice") << u"cbxNotifyOnNewVersion"_s;
+}
+
+void TestSettingsDialog::clickStoresAtOnce()
+{
+    QFETCH(QString, name);
+    TestEnvironment env;
+    AppWindows windows(env.services());
+    TFrmSettings& dialog = *windows.FrmSettings();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCheckBox* box = checkBox(dialog, name);
+    const bool before = box->isChecked();
+    clickBox(box);
+    QCOMPARE(box->isChecked(), !before);
+    QVERIFY(env.settings().RegValueExists(name));
+    QCOMPARE(env.settings().RegReadBool(name), !before);
+    clickBox(box);
+    QCOMPARE(env.settings().RegReadBool(name), before);
+}
+
+void TestSettingsDialog::wrongTypeEndsCreation()
+{
+    TestEnvironment env;
+    env.settings().RegWriteBool(u"CheckBox1"_s, false);
+    env.settings().RegWriteString(u"CheckBox2"_s, u"yes"_s);
+    env.settings().RegWriteBool(u"cbxNotifyOnNewVersion"_s, false);
+    AppWindows windows(env.services());
+    const TFrmSettings& dialog = *windows.FrmSettings();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.constFirst().icon, MessageIcon::Critical);
+    QVERIFY2(m_messages.constFirst().text.contains(u"CheckBox2"_s), qPrintable(m_messages.constFirst().text));
+    // Restored before the failure; the language was applied too.
+    QVERIFY(!dialog.CheckBox1->isChecked());
+    QCOMPARE(dialog.CheckBox1->text(), u"Play a sound when done"_s);
+    // The failing box and the one after it keep their initial states.
+    QVERIFY(!dialog.CheckBox2->isChecked());
+    QVERIFY(dialog.cbxNotifyOnNewVersion->isChecked());
+}
+
+void TestSettingsDialog::closingOnlyCloses_data()
+{
+    QTest::addColumn<bool>("withOkButton");
+    QTest::newRow("OK button") << true;
+    QTest::newRow("close button") << false;
+}
+
+void TestSettingsDialog::closingOnlyCloses()
+{
+    QFETCH(bool, withOkButton);
+    TestEnvironment env;
+    AppWindows windows(env.services());
+    TFrmSettings& dialog = *windows.FrmSettings();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    clickBox(dialog.CheckBox2);
+    const QByteArray storedBefore = fileBytes(env.settingsPath());
+    QVERIFY(!storedBefore.isEmpty());
+
+    if (withOkButton)
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    else
+        QVERIFY(dialog.close());
+    QTRY_VERIFY(!dialog.isVisible());
+    QCOMPARE(fileBytes(env.settingsPath()), storedBefore);
+    QVERIFY(dialog.CheckBox2->isChecked());
+}
+
+QTEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"

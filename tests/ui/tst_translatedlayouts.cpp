@@ -1,0 +1,174 @@
+#include "app/appwindows.h"
+#include "app/joblistmodel.h"
+#include "app/mainwindow.h"
+#include "settings/encoderoptionsdialog.h"
+#include "settings/languagepacks.h"
+#include "settings/settingsdialog.h"
+#include "update/updatenotice.h"
+#include "testenvironment.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// Every shipped language must fit the windows: no text cut off, no control pushed out of its
+// window. With QUAVERLY_SCREENSHOT_DIR set, each window is also saved there as a PNG
+// (scripts/window-screenshots.sh draws them under a virtual X server).
+
+namespace {
+
+const QString shippedPacks = QStringLiteral(QUAVERLY_SOURCE_DIR "/data/Langs/");
+
+QString describe(const QWidget* widget)
+{
+    const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                        : widget->objectName();
+    return widget->window()->objectName() + u'.' + name;
+}
+
+// A push button's size hint keeps a minimum width for looks, so measure the text and icon
+// against the area the style draws them in.
+bool pushButtonTextFits(const QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    if (button->isDefault())
+        option.features |= QStyleOptionButton::DefaultButton;
+    int needed = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    if (!button->icon().isNull())
+        needed += button->iconSize().width() + 4;
+    return needed <= button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+}
+
+bool textFits(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        return pushButtonTextFits(button);
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                 : label->sizeHint().width() <= label->width();
+    if (qobject_cast<const QAbstractButton*>(widget) != nullptr || qobject_cast<const QComboBox*>(widget) != nullptr
+        || qobject_cast<const QTabBar*>(widget) != nullptr || qobject_cast<const QMenuBar*>(widget) != nullptr)
+        return widget->sizeHint().width() <= widget->width();
+    if (const auto* header = qobject_cast<const QHeaderView*>(widget)) {
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->sectionSizeHint(section) > header->sectionSize(section))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The controls of window, as shown now, whose text is cut off or that stick out of the window.
+QStringList layoutProblems(QWidget* window)
+{
+    QStringList problems;
+    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    for (const QWidget* widget : widgets) {
+        if (widget->window() != window || !widget->isVisibleTo(window))
+            continue;
+        if (!textFits(widget))
+            problems.append(describe(widget) + u": text does not fit"_s);
+        const QRect placed(widget->mapTo(window, QPoint(0, 0)), widget->size());
+        if (!window->rect().contains(placed))
+            problems.append(describe(widget) + u": outside its window"_s);
+    }
+    return problems;
+}
+
+void copyShippedPacks(const TestEnvironment& env)
+{
+    const QString folder = env.programFolder() + u"Langs/"_s;
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& name : ListLanguagePacks(shippedPacks))
+        QVERIFY(QFile::copy(LanguagePackFile(shippedPacks, name), LanguagePackFile(folder, name)));
+}
+
+// A list as a user would have it while a batch runs, so the picture shows rows.
+void fillJobList(const AppWindows& windows, TextLookup& texts)
+{
+    TForm1& form = *windows.Form1();
+    JobListModel& jobs = form.jobs();
+    jobs.appendJob(u"http://www.youtube.com/watch?v=8aRor905cCw"_s, u"Morning Piano Session (Live)"_s,
+                   texts.SetLanguageVar(u"sMex9"_s, u"Completed!"_s));
+    jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s,
+                   texts.SetLanguageVar(u"sMex13"_s, u"Converting... Please wait..."_s));
+    jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s,
+                   texts.SetLanguageVar(u"sMex1"_s, u"Ready..."_s));
+    form.ProgressBar1->setValue(40);
+    form.edOutputDir->setText(u"/home/user/Music/Quaverly/"_s);
+}
+
+} // namespace
+
+class TestTranslatedLayouts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void textsFit_data();
+    void textsFit();
+
+private:
+    static QStringList show(QWidget* window, const QString& pack, const QString& view);
+};
+
+void TestTranslatedLayouts::textsFit_data()
+{
+    QTest::addColumn<QString>("pack");
+    for (const QString& name : ListLanguagePacks(shippedPacks))
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Shows the window and gives its layout problems (and any failure to save its picture).
+QStringList TestTranslatedLayouts::show(QWidget* window, const QString& pack, const QString& view)
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return {view + u": not shown"_s};
+    QStringList problems = layoutProblems(window);
+    const QString folder = qEnvironmentVariable("QUAVERLY_SCREENSHOT_DIR");
+    const QString picture = QDir(folder).filePath(pack + u'-' + view + u".png"_s);
+    if (!folder.isEmpty() && !window->grab().save(picture))
+        problems.append(picture + u": not saved"_s);
+    return problems;
+}
+
+void TestTranslatedLayouts::textsFit()
+{
+    QFETCH(QString, pack);
+    TestEnvironment env;
+    copyShippedPacks(env);
+    env.settings().RegWriteString(u"cbLang"_s, pack);
+    AppWindows windows(env.services());
+    QCOMPARE(env.settings().RegReadString(u"cbLang"_s), pack);
+    fillJobList(windows, env.texts());
+
+    QStringList problems = show(windows.Form1(), pack, u"main-window"_s);
+    TFrmSettings& settings = *windows.FrmSettings();
+    settings.pages->setCurrentWidget(settings.tsGeneral);
+    problems += show(&settings, pack, u"settings-general"_s);
+    settings.pages->setCurrentWidget(settings.tsLanguage);
+    problems += show(&settings, pack, u"settings-language"_s);
+    problems += show(windows.FrmEncoderOptions(), pack, u"encoder-options"_s);
+    problems += show(windows.FrmUpdate2(), pack, u"update-notice"_s);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
+}
+
+QTEST_MAIN(TestTranslatedLayouts)
+#include "tst_translatedlayouts.moc"
