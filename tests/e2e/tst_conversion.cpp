@@ -3,8 +3,8 @@
 // the HTTP proxy), the fake resolver pointing at media on the service, the download, the real
 // ffmpeg, and the audio file checked with ffprobe.
 
+#include "app/httpgettext.h"
 #include "app/joblistmodel.h"
-#include "convert/mediadownload.h"
 #include "support/leftbehind.h"
 #include "support/fakevideoservice.h"
 #include "support/mediaclips.h"
@@ -147,7 +147,7 @@ void TestConversion::everyFormat()
     const FakeRequest media = m_service.requests().constLast();
     QCOMPARE(media.url.host(), QStringLiteral("media.googlevideo.example"));
     QVERIFY(media.viaProxy);
-    QCOMPARE(media.header("User-Agent"), DownloadWithProgress::AgentString());
+    QCOMPARE(media.header("User-Agent"), BrowserUserAgent());
 }
 
 // The window thread only reacts to the tools: it keeps serving the window (a 10 ms timer is

@@ -2,6 +2,7 @@
 // against the fake video service (Range pieces, plain streams, error statuses, dropped and
 // stalled connections, Stop, files that cannot be written).
 
+#include "app/httpgettext.h"
 #include "convert/downloadprogress.h"
 #include "convert/mediadownload.h"
 #include "fakevideoservice.h"
@@ -211,7 +212,7 @@ void TestMediaDownload::sendsTheResolverHeadersElseItsOwnAgent()
 {
     m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), FakeRoute::bytes(patternBytes(1000)));
     QVERIFY(download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target).ok);
-    QCOMPARE(m_service.requests().constLast().header("User-Agent"), DownloadWithProgress::AgentString());
+    QCOMPARE(m_service.requests().constLast().header("User-Agent"), BrowserUserAgent());
 
     const DownloadWithProgress::Headers headers{{"User-Agent", "Resolver/2.0"}, {"Cookie", "consent=yes"}};
     QVERIFY(download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target, headers).ok);
