@@ -8,6 +8,7 @@
 #include "fakevideoservice.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -73,6 +74,8 @@ private Q_SLOTS:
 
     void fetchesTheWholeFile_data();
     void fetchesTheWholeFile();
+    void lastStatusOfARealTransfer_data();
+    void lastStatusOfARealTransfer();
     void sendsTheResolverHeadersElseItsOwnAgent();
     void failedTransfersLeaveNoFile_data();
     void failedTransfersLeaveNoFile();
@@ -206,6 +209,26 @@ void TestMediaDownload::fetchesTheWholeFile()
     const bool sized = route.sendsContentLength;
     QCOMPARE(transfer.lastMaximum, sized ? qint64(300000) : qint64(0));
     QCOMPARE(transfer.lastPosition, sized ? qint64(300000) : qint64(0));
+}
+
+void TestMediaDownload::lastStatusOfARealTransfer_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("lastStatus");
+    // An empty file is refused as a range (416) and then fetched plainly: one empty read.
+    QTest::newRow("empty body") << 0 << QStringLiteral("0%");
+    QTest::newRow("8000 bytes") << 8000 << QStringLiteral("100%");
+}
+
+void TestMediaDownload::lastStatusOfARealTransfer()
+{
+    QFETCH(int, size);
+    QFETCH(QString, lastStatus);
+    const Transfer transfer = downloadRoute(FakeRoute::bytes(patternBytes(size)));
+    QVERIFY(transfer.ok);
+    QCOMPARE(transfer.statuses.constLast(), lastStatus);
+    QCOMPARE(QFileInfo(m_target).size(), qint64(size));
+    QVERIFY(QFileInfo::exists(m_target));
 }
 
 void TestMediaDownload::sendsTheResolverHeadersElseItsOwnAgent()
