@@ -1,5 +1,7 @@
 #include "testenvironment.h"
 
+#include "unreachableproxy.h"
+
 #include <QDir>
 
 TestEnvironment::TestEnvironment()
@@ -12,6 +14,10 @@ TestEnvironment::TestEnvironment()
     root.mkpath(QStringLiteral("program"));
     qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
     qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("home/.config")).toUtf8());
+    // Requests a test did not route to a fake server of its own (the windows' timed update check,
+    // for one) stay on loopback and fail as they would without a network.
+    if (qEnvironmentVariableIsEmpty("http_proxy") && !UseUnreachableProxy())
+        qFatal("no free loopback port for the unreachable proxy");
     m_settings = SettingsStore::openFile(settingsPath(), [this](const QString& problem) { settingsProblems.append(problem); });
     m_services = std::make_unique<AppServices>(
         AppServices{*m_settings, m_texts, AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power});
