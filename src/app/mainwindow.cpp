@@ -6,6 +6,9 @@
 #include "app/handlerguard.h"
 #include "app/joblistmodel.h"
 #include "app/shell.h"
+#include "convert/batchrun.h"
+#include "convert/batchrunsettings.h"
+#include "convert/completionsound.h"
 #include "settings/settingsstore.h"
 #include "settings/encoderoptionsdialog.h"
 #include "settings/settingsdialog.h"
@@ -119,6 +122,7 @@ TForm1::TForm1(AppServices& services, AppWindows& windows)
 
     applyKeyboardOrder();
     guarded([this] { FormCreate(); })();
+    setUpConversion();
     connectCommands();
 }
 
@@ -294,6 +298,7 @@ void TForm1::connectCommands()
     connect(Visitourwebsite1, &QAction::triggered, this, guarded([this] { Label1Click(); }));
     connect(Image2, &QToolButton::clicked, this, guarded([this] { Image2Click(); }));
     connect(FollowusonFacebook1, &QAction::triggered, this, guarded([this] { Image2Click(); }));
+    connect(btnConvert, &QPushButton::clicked, this, guarded([this] { btnConvertClick(); }));
     connect(btnStop, &QPushButton::clicked, this, guarded([this] { btnStopClick(); }));
     connect(Checkforupdates1, &QAction::triggered, this, guarded([this] { Checkforupdates1Click(); }));
 }
@@ -390,6 +395,7 @@ void TForm1::Image2Click()
 void TForm1::btnStopClick()
 {
     StopRequested = true;
+    m_batchRun->requestStop();
     btnAddFiles->setEnabled(true);
     btnConvert->setEnabled(true);
     btnStop->setEnabled(false);

@@ -6,7 +6,12 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <memory>
+
 class AppWindows;
+class BatchRun;
+class BatchRunSettings;
+class CompletionSound;
 class JobListModel;
 class QAction;
 class QComboBox;
@@ -47,8 +52,12 @@ public:
     void Exit1Click();
     void Label1Click();
     void Image2Click();
+    void btnConvertClick();
     void btnStopClick();
     void Checkforupdates1Click();
+
+    // The conversion behind Convert and Stop (tests set its seams).
+    BatchRun& batchRun() const;
 
     // Job list commands.
     void btnAddFilesClick();
@@ -74,6 +83,9 @@ private:
     void connectCommands();
     void FormCreate();
     void showDialogCentred(QWidget* dialog);
+    void setUpConversion();
+    void showRunButtons(bool running);
+    void showProgress(qint64 value, qint64 maximum);
     void addFetchedJob(const QString& address, const QString& title);
     void showListWarning(const QString& key, const QString& defaultText);
 
@@ -83,6 +95,10 @@ private:
     QNetworkAccessManager* m_network;
     QPointer<QFileDialog> m_folderPicker;
     bool m_exiting = false;
+    // Declared in this order so the run goes before what it uses.
+    std::unique_ptr<BatchRunSettings> m_runSettings;
+    std::unique_ptr<CompletionSound> m_completionSound;
+    std::unique_ptr<BatchRun> m_batchRun;
 
 public:
     // Controls, named as the language packs and stored values know them.

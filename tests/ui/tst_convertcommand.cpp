@@ -1,0 +1,235 @@
+// Convert and Stop in the main window: the start checks, the button states of a run, the
+// progress bar, and Stop, Exit and the close command in the middle of a run.
+
+#include "app/joblistmodel.h"
+#include "app/messagebox.h"
+#include "settings/settingsdialog.h"
+#include "support/leftbehind.h"
+#include "support/fakevideoservice.h"
+#include "support/servedclips.h"
+#include "support/windowundertest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QUrl page(const QString& id)
+{
+    return QUrl(QStringLiteral("http://www.youtube.com/watch?v=") + id);
+}
+
+} // namespace
+
+class TestConvertCommand : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startChecks_data();
+    void startChecks();
+    void buttonsFollowTheRun();
+    void progressBarFollowsTheTranscoder();
+    void exitStopsTheRun();
+    void closeCommandEndsTheRunThenTheProgram();
+
+private:
+    void addRow(const QString& id, const QString& title, const QUrl& media = {});
+    // Enabled state of Paste URL, Convert, Stop, Remove, Clear.
+    QList<bool> buttons() const;
+    QStringList outputFiles() const;
+
+    FakeVideoService m_service;
+    QTemporaryDir m_media;
+    ServedClips m_clips;
+    std::unique_ptr<WindowUnderTest> m_window;
+    TForm1* m_form = nullptr;
+    QList<ShownMessage> m_messages;
+};
+
+const QList<bool> idle{true, true, false, true, true};
+const QList<bool> running{false, false, true, false, false};
+const QList<bool> stopping{true, true, false, false, false};
+
+void TestConvertCommand::initTestCase()
+{
+    QVERIFY(m_service.start());
+    m_clips = ServeToneClips(m_service, m_media.path(), m_service.url(QStringLiteral("/media/")), 600);
+    QVERIFY(!m_clips.shortClip.isEmpty());
+}
+
+void TestConvertCommand::init()
+{
+    m_messages.clear();
+    SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
+    m_window = std::make_unique<WindowUnderTest>();
+    m_form = &m_window->form;
+}
+
+void TestConvertCommand::cleanup()
+{
+    QCOMPARE(LeftBehind(m_window->tempBase), QString());
+    m_window.reset();
+    SetMessageBoxRecorder({});
+}
+
+void TestConvertCommand::addRow(const QString& id, const QString& title, const QUrl& media)
+{
+    if (!media.isEmpty())
+        m_window->resolver.answer(page(id), media);
+    m_form->jobs().appendJob(page(id).toString(), title, QStringLiteral("Ready..."));
+}
+
+QList<bool> TestConvertCommand::buttons() const
+{
+    return {m_form->btnAddFiles->isEnabled(), m_form->btnConvert->isEnabled(), m_form->btnStop->isEnabled(),
+            m_form->btnRemove->isEnabled(), m_form->btnClearAll->isEnabled()};
+}
+
+QStringList TestConvertCommand::outputFiles() const
+{
+    return QDir(m_form->edOutputDir->text()).entryList(QDir::Files);
+}
+
+void TestConvertCommand::startChecks_data()
+{
+    QTest::addColumn<bool>("withRow");
+    QTest::addColumn<QString>("folder"); // relative to the test's root; empty: the default
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("empty list") << false << QString() << QStringLiteral("There are no URLs to download!");
+    QTest::newRow("missing folder") << true << QStringLiteral("gone/") << QStringLiteral("The destination folder does not exist!");
+    QTest::newRow("a file, not a folder") << true << QStringLiteral("settings-file")
+                                          << QStringLiteral("The destination folder does not exist!");
+    QTest::newRow("no folder at all") << true << QStringLiteral("-") << QStringLiteral("The destination folder does not exist!");
+}
+
+void TestConvertCommand::startChecks()
+{
+    QFETCH(bool, withRow);
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+
+    if (withRow)
+        addRow(QStringLiteral("abc"), QStringLiteral("Song"), m_clips.shortClip);
+    if (folder == u"-")
+        m_form->edOutputDir->clear();
+    else if (folder == u"settings-file")
+        m_form->edOutputDir->setText(m_window->env.settingsPath());
+    else if (!folder.isEmpty())
+        m_form->edOutputDir->setText(m_window->env.rootFolder() + folder);
+    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.constFirst().icon, MessageIcon::Warning);
+    QCOMPARE(m_messages.constFirst().caption, QStringLiteral("Quaverly"));
+    QCOMPARE(m_messages.constFirst().text, message);
+    QVERIFY(!m_form->batchRun().isActive());
+    QCOMPARE(buttons(), idle);
+    QCOMPARE(m_window->resolver.calls(), QStringList());
+}
+
+void TestConvertCommand::buttonsFollowTheRun()
+{
+    m_window->resolver.hang(page(QStringLiteral("hangs")));
+    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    m_form->StopRequested = true;
+    m_form->CloseRequested = true;
+    QSignalSpy finished(&m_form->batchRun(), &BatchRun::finished);
+
+    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    QCOMPARE(buttons(), running);
+    QVERIFY(!m_form->StopRequested);
+    QVERIFY(!m_form->CloseRequested);
+    QTRY_COMPARE(m_window->resolver.calls().size(), 1);
+
+    QTest::mouseClick(m_form->btnStop, Qt::LeftButton);
+    QCOMPARE(buttons(), stopping);
+    QVERIFY(m_form->StopRequested);
+    // Convert is back while the stopped run unwinds; a click then starts nothing.
+    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(buttons(), idle);
+    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QTest::qWait(200);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(m_window->resolver.calls().size(), 1);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestConvertCommand::progressBarFollowsTheTranscoder()
+{
+    addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
+    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    // While transcoding the bar counts the input's seconds.
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ProgressBar1->maximum(), 600, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->ProgressBar1->value() > 0, 10000);
+    QTest::mouseClick(m_form->btnStop, Qt::LeftButton);
+    QTRY_VERIFY(!m_form->batchRun().isActive());
+    QCOMPARE(m_form->ProgressBar1->value(), 0);
+    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(outputFiles(), QStringList());
+}
+
+void TestConvertCommand::exitStopsTheRun()
+{
+    m_window->resolver.hang(page(QStringLiteral("hangs")));
+    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    QTRY_COMPARE(m_window->resolver.calls().size(), 1);
+
+    m_form->Exit1->trigger();
+    QVERIFY(!m_form->isVisible());
+    QTRY_VERIFY(!m_form->batchRun().isActive());
+    QVERIFY(m_form->StopRequested);
+    QVERIFY(!m_form->CloseRequested);
+    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+}
+
+// The window closes at once; the program ends only when the run has unwound: the row cut short,
+// its partial output deleted, the tools ended, the end-of-run actions done.
+void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
+{
+    addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
+    addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
+    m_window->windows.FrmSettings()->CheckBox1->setChecked(true);
+    m_window->windows.FrmSettings()->CheckBox2->setChecked(true);
+    QVERIFY(QDir().mkpath(m_window->env.programFolder() + QStringLiteral("sound")));
+    QVERIFY(QFile::copy(QStringLiteral(QUAVERLY_SOURCE_DIR "/data/sound/music-box-big-daddy.wav"),
+                        m_window->env.programFolder() + QStringLiteral("sound/music-box-big-daddy.wav")));
+    m_window->sound.playMilliseconds = 500;
+    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->ProgressBar1->maximum(), 600, 20000);
+    QTRY_COMPARE(outputFiles(), QStringList{QStringLiteral("Long.mp3")});
+
+    bool runActiveAtQuit = true;
+    int soundsEndedAtQuit = -1;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] {
+        runActiveAtQuit = m_form->batchRun().isActive();
+        soundsEndedAtQuit = m_window->sound.ended;
+    });
+    QTimer::singleShot(0, m_form, [this] { m_form->close(); });
+    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); }); // a program that never ends fails
+    QCOMPARE(QApplication::exec(), 0);
+
+    QVERIFY(m_form->CloseRequested);
+    QVERIFY(!runActiveAtQuit);
+    QCOMPARE(soundsEndedAtQuit, 1);
+    QCOMPARE(m_window->env.power().requests, 1);
+    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(1).status, QStringLiteral("Ready..."));
+    QCOMPARE(outputFiles(), QStringList());
+}
+
+QTEST_MAIN(TestConvertCommand)
+#include "tst_convertcommand.moc"

@@ -1,0 +1,65 @@
+// The completion sound: it always reports its end (played, or silently skipped when there is no
+// audio device or the file is no sound), so the end of a run never waits for ever; and the
+// shipped chime is a short, small WAV file.
+
+#include "app/soundnotice.h"
+#include "support/mediaclips.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString chime = QStringLiteral(QUAVERLY_SOURCE_DIR "/data/sound/music-box-big-daddy.wav");
+}
+
+class TestSoundNotice : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyPlayEndsOnce_data();
+    void everyPlayEndsOnce();
+    void shippedChimeIsAShortWav();
+};
+
+void TestSoundNotice::everyPlayEndsOnce_data()
+{
+    QTest::addColumn<bool>("isSound");
+    QTest::newRow("the chime") << true;
+    QTest::newRow("a file that is no sound") << false;
+}
+
+void TestSoundNotice::everyPlayEndsOnce()
+{
+    QFETCH(bool, isSound);
+    QTemporaryDir folder;
+    QString path = chime;
+    if (!isSound) {
+        path = folder.filePath(QStringLiteral("broken.wav"));
+        QFile broken(path);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("RIFF this is not a wave file");
+    }
+    SoundNotice sound;
+    QSignalSpy finished(&sound, &SoundNotice::finished);
+    for (int round = 1; round <= 2; ++round) {
+        sound.play(path);
+        // Long enough for the chime itself where a device plays it.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), round, 25000);
+    }
+    QTest::qWait(100);
+    QCOMPARE(finished.size(), 2);
+}
+
+void TestSoundNotice::shippedChimeIsAShortWav()
+{
+    QVERIFY(QFileInfo(chime).size() < 200 * 1024);
+    const QJsonObject stream = ProbeAudioStream(chime);
+    QCOMPARE(stream.value(u"codec_name").toString(), QStringLiteral("pcm_s16le"));
+    const double seconds = stream.value(u"duration").toString().toDouble();
+    QVERIFY2(seconds > 1.0 && seconds < 5.0, qPrintable(QString::number(seconds)));
+}
+
+QTEST_MAIN(TestSoundNotice)
+#include "tst_soundnotice.moc"
