@@ -19,11 +19,8 @@ TestEnvironment::TestEnvironment()
     // Requests a test did not route to a fake server of its own (the windows' timed update check,
     // for one) stay on loopback and fail as they would without a network. Plain loopback servers
     // that tests (or the tools they start) address directly are still reached directly.
-    if (qEnvironmentVariableIsEmpty("http_proxy")) {
-        if (!UseUnreachableProxy())
-            qFatal("no free loopback port for the unreachable proxy");
-        qputenv("no_proxy", "127.0.0.1,localhost");
-    }
+    if (qEnvironmentVariableIsEmpty("http_proxy") && !UseUnreachableProxy())
+        qFatal("no free loopback port for the unreachable proxy");
     m_settings = SettingsStore::openFile(settingsPath(), [this](const QString& problem) { settingsProblems.append(problem); });
     m_services = std::make_unique<AppServices>(
         AppServices{*m_settings, m_texts, AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power});
