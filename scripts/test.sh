@@ -8,6 +8,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# The three builds share what they can through ccache, wherever the checkout lies.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+# Line tables are enough for readable failures and sanitizer reports, and build much faster.
+debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 build_and_test() {
   local dir=$1; shift
@@ -17,9 +21,9 @@ build_and_test() {
 }
 
 echo "== tests"
-build_and_test build-test -DCMAKE_BUILD_TYPE=Debug
+build_and_test build-test "${debug[@]}"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DQUAVERLY_SANITIZE=ON
+  build_and_test build-asan "${debug[@]}" -DQUAVERLY_SANITIZE=ON
 echo "== core without Qt Widgets"
-build_and_test build-core -DCMAKE_BUILD_TYPE=Debug -DQUAVERLY_BUILD_UI=OFF
+build_and_test build-core "${debug[@]}" -DQUAVERLY_BUILD_UI=OFF

@@ -10,10 +10,7 @@ QWidget* makeButtonStrip(QWidget* parent, int height, const QColor& colour, cons
     auto* outer = new QVBoxLayout(strip);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* line = new QFrame(strip);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    outer->addWidget(line);
+    outer->addWidget(makeSeparatorLine(strip));
 
     auto* panel = new QWidget(strip);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -32,6 +29,16 @@ QWidget* makeButtonStrip(QWidget* parent, int height, const QColor& colour, cons
     }
     outer->addWidget(panel);
     return strip;
+}
+
+QFrame* makeSeparatorLine(QWidget* parent, const QString& name)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedHeight(2);
+    return line;
 }
 
 void useWhiteBackground(QWidget* dialog)

@@ -41,16 +41,6 @@ constexpr int clientHeight = 468;
 constexpr int bannerHeight = 82;
 constexpr int bottomPanelHeight = 128;
 
-QFrame* separatorLine(QWidget* parent, const QString& name)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(name);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFixedHeight(2);
-    return line;
-}
-
 QPixmap renderSvg(const QString& resource, QSize size)
 {
     QSvgRenderer renderer(resource);
@@ -82,7 +72,7 @@ TForm1::TForm1(AppServices& services, AppWindows& windows)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildBanner());
-    layout->addWidget(separatorLine(client, QStringLiteral("Bevel1")));
+    layout->addWidget(makeSeparatorLine(client, QStringLiteral("Bevel1")));
     layout->addWidget(buildButtonRow());
 
     Lv = new QTreeView(client);
@@ -115,7 +105,7 @@ TForm1::TForm1(AppServices& services, AppWindows& windows)
     ProgressBar1->setFixedHeight(16);
     listMargins->addWidget(ProgressBar1);
     layout->addLayout(listMargins, 1);
-    layout->addWidget(separatorLine(client, QStringLiteral("Bevel2")));
+    layout->addWidget(makeSeparatorLine(client, QStringLiteral("Bevel2")));
     layout->addWidget(buildBottomPanel());
     setCentralWidget(client);
     QMainWindow::layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,5 +1,7 @@
 #include "convert/mediadownload.h"
 
+#include "app/httpgettext.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -37,11 +39,6 @@ std::optional<ContentRange> parseContentRange(const QByteArray& value)
 }
 
 } // namespace
-
-QByteArray DownloadWithProgress::AgentString()
-{
-    return QByteArrayLiteral("Mozilla/5.0 (Windows; U; Windows NT 5.1; en-GB; rv:1.9.2.25) Gecko/20111212 Firefox/3.6.25");
-}
 
 DownloadWithProgress::DownloadWithProgress(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)
@@ -97,7 +94,7 @@ void DownloadWithProgress::stop()
 void DownloadWithProgress::requestNext()
 {
     QNetworkRequest request(m_address);
-    request.setRawHeader("User-Agent", AgentString());
+    request.setRawHeader("User-Agent", BrowserUserAgent());
     for (const auto& [name, value] : std::as_const(m_headers))
         request.setRawHeader(name, value);
     // The bytes on disk must be the media itself, and the sizes must be the media's.

@@ -25,9 +25,6 @@ class DownloadWithProgress final : public QObject {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    // The agent the program names itself with when the resolver gave no headers of its own.
-    static QByteArray AgentString();
-
     explicit DownloadWithProgress(QNetworkAccessManager& network, QObject* parent = nullptr);
     ~DownloadWithProgress() override;
 
@@ -36,8 +33,8 @@ public:
     void setChunkSize(qint64 bytes);
 
     // Fetches address into destination, which is replaced. headers are sent as given (the
-    // resolver's); without them the program's own agent string is sent. Ignored while a
-    // transfer is going on.
+    // resolver's); without them the program names itself with the browser agent of its page
+    // fetch. Ignored while a transfer is going on.
     void start(const QUrl& address, const Headers& headers, const QString& destination);
     // Ends the transfer and deletes the partial file; finished(false) follows.
     void stop();

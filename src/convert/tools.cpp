@@ -10,12 +10,12 @@ namespace {
 QString findTool(const QString& folder, const QStringList& names)
 {
     for (const QString& name : names) {
-        const QString found = QStandardPaths::findExecutable(name, {folder});
+        QString found = QStandardPaths::findExecutable(name, {folder});
         if (!found.isEmpty())
             return found;
     }
     for (const QString& name : names) {
-        const QString found = QStandardPaths::findExecutable(name);
+        QString found = QStandardPaths::findExecutable(name);
         if (!found.isEmpty())
             return found;
     }

@@ -72,10 +72,7 @@ TFrmSettings::TFrmSettings(AppServices& services, AppWindows& windows, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* topLine = new QFrame(this);
-    topLine->setFrameShape(QFrame::HLine);
-    topLine->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(topLine);
+    layout->addWidget(makeSeparatorLine(this));
     auto* pageMargins = new QVBoxLayout;
     pageMargins->setContentsMargins(10, 10, 10, 10);
     pageMargins->addWidget(pages);

@@ -3,17 +3,13 @@
 // the HTTP proxy), the fake resolver pointing at media on the service, the download, the real
 // ffmpeg, and the audio file checked with ffprobe.
 
-#include "app/appwindows.h"
+#include "app/httpgettext.h"
 #include "app/joblistmodel.h"
-#include "app/mainwindow.h"
-#include "convert/batchrun.h"
-#include "convert/mediadownload.h"
-#include "support/childprocesses.h"
-#include "support/fakeresolver.h"
+#include "support/leftbehind.h"
 #include "support/fakevideoservice.h"
 #include "support/mediaclips.h"
-#include "support/recordingsound.h"
-#include "support/testenvironment.h"
+#include "support/servedclips.h"
+#include "support/windowundertest.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -70,46 +66,29 @@ private:
 
     FakeVideoService m_service;
     QTemporaryDir m_media;
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<AppWindows> m_windows;
+    ServedClips m_clips;
+    std::unique_ptr<WindowUnderTest> m_window;
     TForm1* m_form = nullptr;
-    std::unique_ptr<FakeResolver> m_resolver;
-    RecordingSound m_sound;
-    QString m_tempBase;
 };
 
 void TestConversion::initTestCase()
 {
     QVERIFY(m_service.start());
     m_service.useAsSystemProxy();
-    const QString shortClip = m_media.filePath(QStringLiteral("short.m4a"));
-    QVERIFY(MakeToneClip(shortClip, 3, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
-    m_service.addRoute(QUrl(QStringLiteral("http://media.googlevideo.example/videoplayback?id=short")), FakeRoute::file(shortClip));
-    const QString longClip = m_media.filePath(QStringLiteral("long.wav"));
-    QVERIFY(MakeToneClip(longClip, 180, {QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1")}));
-    m_service.addRoute(QUrl(QStringLiteral("http://media.googlevideo.example/videoplayback?id=long")), FakeRoute::file(longClip));
+    m_clips = ServeToneClips(m_service, m_media.path(), QUrl(QStringLiteral("http://media.googlevideo.example/videoplayback/")), 180);
+    QVERIFY(!m_clips.shortClip.isEmpty());
 }
 
 void TestConversion::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_resolver = std::make_unique<FakeResolver>(m_env->programFolder(), m_env->rootFolder());
-    m_windows = std::make_unique<AppWindows>(m_env->services());
-    m_form = m_windows->Form1();
-    m_tempBase = m_env->rootFolder() + QStringLiteral("tmp");
-    QVERIFY(QDir().mkpath(m_tempBase));
-    m_form->batchRun().setTempBaseFolder(m_tempBase);
-    m_form->batchRun().setCompletionSound(m_sound);
-    m_form->show();
+    m_window = std::make_unique<WindowUnderTest>();
+    m_form = &m_window->form;
 }
 
 void TestConversion::cleanup()
 {
-    QTRY_COMPARE(LiveChildProcesses(), QList<qint64>());
-    QCOMPARE(QDir(m_tempBase).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    m_windows.reset();
-    m_resolver.reset();
-    m_env.reset();
+    QCOMPARE(LeftBehind(m_window->tempBase), QString());
+    m_window.reset();
 }
 
 void TestConversion::paste(const QUrl& page)
@@ -151,7 +130,7 @@ void TestConversion::everyFormat()
     QFETCH(QString, codec);
 
     const QUrl page = m_service.addWatchPage(QStringLiteral("tone%1").arg(formatIndex), "Tone &amp; Echo");
-    m_resolver->answer(page, QUrl(QStringLiteral("http://media.googlevideo.example/videoplayback?id=short")));
+    m_window->resolver.answer(page, m_clips.shortClip);
     paste(page);
     QCOMPARE(m_form->jobs().job(0).title, QStringLiteral("Tone amp Echo"));
     m_form->cbAudioCodec->setCurrentIndex(formatIndex);
@@ -168,7 +147,7 @@ void TestConversion::everyFormat()
     const FakeRequest media = m_service.requests().constLast();
     QCOMPARE(media.url.host(), QStringLiteral("media.googlevideo.example"));
     QVERIFY(media.viaProxy);
-    QCOMPARE(media.header("User-Agent"), DownloadWithProgress::AgentString());
+    QCOMPARE(media.header("User-Agent"), BrowserUserAgent());
 }
 
 // The window thread only reacts to the tools: it keeps serving the window (a 10 ms timer is
@@ -176,7 +155,7 @@ void TestConversion::everyFormat()
 void TestConversion::windowStaysResponsiveWhileTheToolsWork()
 {
     const QUrl page = m_service.addWatchPage(QStringLiteral("long"), "Three Minutes");
-    m_resolver->answer(page, QUrl(QStringLiteral("http://media.googlevideo.example/videoplayback?id=long")));
+    m_window->resolver.answer(page, m_clips.longClip);
     paste(page);
 
     QElapsedTimer sinceTick;

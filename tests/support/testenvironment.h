@@ -22,7 +22,8 @@ public:
 
 // A private world for one test: HOME (and so the documents folder) and the configuration folder
 // point into a temporary folder, the settings live in a file there, the program folder is an
-// empty folder there, and power-off is recorded. Nothing of the real user is touched.
+// empty folder there, power-off is recorded, and HTTP requests no fake server answers fail on
+// loopback. Nothing of the real user or of the network is touched.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -45,6 +46,8 @@ private:
     QTemporaryDir m_root;
     QByteArray m_oldHome;
     QByteArray m_oldConfigHome;
+    QByteArray m_oldHttpProxy;
+    QByteArray m_oldNoProxy;
     std::unique_ptr<SettingsStore> m_settings;
     TextLookup m_texts;
     RecordingPowerControl m_power;

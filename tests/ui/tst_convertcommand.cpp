@@ -1,18 +1,13 @@
 // Convert and Stop in the main window: the start checks, the button states of a run, the
 // progress bar, and Stop, Exit and the close command in the middle of a run.
 
-#include "app/appwindows.h"
 #include "app/joblistmodel.h"
-#include "app/mainwindow.h"
 #include "app/messagebox.h"
-#include "convert/batchrun.h"
 #include "settings/settingsdialog.h"
-#include "support/childprocesses.h"
-#include "support/fakeresolver.h"
+#include "support/leftbehind.h"
 #include "support/fakevideoservice.h"
-#include "support/mediaclips.h"
-#include "support/recordingsound.h"
-#include "support/testenvironment.h"
+#include "support/servedclips.h"
+#include "support/windowundertest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,15 +51,10 @@ private:
 
     FakeVideoService m_service;
     QTemporaryDir m_media;
-    QUrl m_shortClip;
-    QUrl m_longClip;
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<AppWindows> m_windows;
+    ServedClips m_clips;
+    std::unique_ptr<WindowUnderTest> m_window;
     TForm1* m_form = nullptr;
-    std::unique_ptr<FakeResolver> m_resolver;
-    RecordingSound m_sound;
     QList<ShownMessage> m_messages;
-    QString m_tempBase;
 };
 
 const QList<bool> idle{true, true, false, true, true};
@@ -74,47 +64,29 @@ const QList<bool> stopping{true, true, false, false, false};
 void TestConvertCommand::initTestCase()
 {
     QVERIFY(m_service.start());
-    const QString shortClip = m_media.filePath(QStringLiteral("short.m4a"));
-    QVERIFY(MakeToneClip(shortClip, 3, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
-    m_shortClip = m_service.url(QStringLiteral("/media/short.m4a"));
-    m_service.addRoute(m_shortClip, FakeRoute::file(shortClip));
-    const QString longClip = m_media.filePath(QStringLiteral("long.wav"));
-    QVERIFY(MakeToneClip(longClip, 600, {QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1")}));
-    m_longClip = m_service.url(QStringLiteral("/media/long.wav"));
-    m_service.addRoute(m_longClip, FakeRoute::file(longClip));
+    m_clips = ServeToneClips(m_service, m_media.path(), m_service.url(QStringLiteral("/media/")), 600);
+    QVERIFY(!m_clips.shortClip.isEmpty());
 }
 
 void TestConvertCommand::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_resolver = std::make_unique<FakeResolver>(m_env->programFolder(), m_env->rootFolder());
     m_messages.clear();
     SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
-    m_windows = std::make_unique<AppWindows>(m_env->services());
-    m_form = m_windows->Form1();
-    m_tempBase = m_env->rootFolder() + QStringLiteral("tmp");
-    QVERIFY(QDir().mkpath(m_tempBase));
-    m_form->batchRun().setTempBaseFolder(m_tempBase);
-    m_form->batchRun().setCompletionSound(m_sound);
-    m_sound.played.clear();
-    m_sound.ended = 0;
-    m_form->show();
+    m_window = std::make_unique<WindowUnderTest>();
+    m_form = &m_window->form;
 }
 
 void TestConvertCommand::cleanup()
 {
-    QTRY_COMPARE(LiveChildProcesses(), QList<qint64>());
-    QCOMPARE(QDir(m_tempBase).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
-    m_windows.reset();
-    m_resolver.reset();
-    m_env.reset();
+    QCOMPARE(LeftBehind(m_window->tempBase), QString());
+    m_window.reset();
     SetMessageBoxRecorder({});
 }
 
 void TestConvertCommand::addRow(const QString& id, const QString& title, const QUrl& media)
 {
     if (!media.isEmpty())
-        m_resolver->answer(page(id), media);
+        m_window->resolver.answer(page(id), media);
     m_form->jobs().appendJob(page(id).toString(), title, QStringLiteral("Ready..."));
 }
 
@@ -149,13 +121,13 @@ void TestConvertCommand::startChecks()
     QFETCH(QString, message);
 
     if (withRow)
-        addRow(QStringLiteral("abc"), QStringLiteral("Song"), m_shortClip);
+        addRow(QStringLiteral("abc"), QStringLiteral("Song"), m_clips.shortClip);
     if (folder == u"-")
         m_form->edOutputDir->clear();
     else if (folder == u"settings-file")
-        m_form->edOutputDir->setText(m_env->settingsPath());
+        m_form->edOutputDir->setText(m_window->env.settingsPath());
     else if (!folder.isEmpty())
-        m_form->edOutputDir->setText(m_env->rootFolder() + folder);
+        m_form->edOutputDir->setText(m_window->env.rootFolder() + folder);
     QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
 
     QCOMPARE(m_messages.size(), 1);
@@ -164,12 +136,12 @@ void TestConvertCommand::startChecks()
     QCOMPARE(m_messages.constFirst().text, message);
     QVERIFY(!m_form->batchRun().isActive());
     QCOMPARE(buttons(), idle);
-    QCOMPARE(m_resolver->calls(), QStringList());
+    QCOMPARE(m_window->resolver.calls(), QStringList());
 }
 
 void TestConvertCommand::buttonsFollowTheRun()
 {
-    m_resolver->hang(page(QStringLiteral("hangs")));
+    m_window->resolver.hang(page(QStringLiteral("hangs")));
     m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
     m_form->StopRequested = true;
     m_form->CloseRequested = true;
@@ -179,7 +151,7 @@ void TestConvertCommand::buttonsFollowTheRun()
     QCOMPARE(buttons(), running);
     QVERIFY(!m_form->StopRequested);
     QVERIFY(!m_form->CloseRequested);
-    QTRY_COMPARE(m_resolver->calls().size(), 1);
+    QTRY_COMPARE(m_window->resolver.calls().size(), 1);
 
     QTest::mouseClick(m_form->btnStop, Qt::LeftButton);
     QCOMPARE(buttons(), stopping);
@@ -191,13 +163,13 @@ void TestConvertCommand::buttonsFollowTheRun()
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(m_resolver->calls().size(), 1);
+    QCOMPARE(m_window->resolver.calls().size(), 1);
     QVERIFY(m_messages.isEmpty());
 }
 
 void TestConvertCommand::progressBarFollowsTheTranscoder()
 {
-    addRow(QStringLiteral("long"), QStringLiteral("Long"), m_longClip);
+    addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
     QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
     // While transcoding the bar counts the input's seconds.
     QTRY_COMPARE_WITH_TIMEOUT(m_form->ProgressBar1->maximum(), 600, 20000);
@@ -211,10 +183,10 @@ void TestConvertCommand::progressBarFollowsTheTranscoder()
 
 void TestConvertCommand::exitStopsTheRun()
 {
-    m_resolver->hang(page(QStringLiteral("hangs")));
+    m_window->resolver.hang(page(QStringLiteral("hangs")));
     m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
     QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
-    QTRY_COMPARE(m_resolver->calls().size(), 1);
+    QTRY_COMPARE(m_window->resolver.calls().size(), 1);
 
     m_form->Exit1->trigger();
     QVERIFY(!m_form->isVisible());
@@ -228,14 +200,14 @@ void TestConvertCommand::exitStopsTheRun()
 // its partial output deleted, the tools ended, the end-of-run actions done.
 void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
 {
-    addRow(QStringLiteral("long"), QStringLiteral("Long"), m_longClip);
-    addRow(QStringLiteral("after"), QStringLiteral("After"), m_shortClip);
-    m_windows->FrmSettings()->CheckBox1->setChecked(true);
-    m_windows->FrmSettings()->CheckBox2->setChecked(true);
-    QVERIFY(QDir().mkpath(m_env->programFolder() + QStringLiteral("sound")));
+    addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
+    addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
+    m_window->windows.FrmSettings()->CheckBox1->setChecked(true);
+    m_window->windows.FrmSettings()->CheckBox2->setChecked(true);
+    QVERIFY(QDir().mkpath(m_window->env.programFolder() + QStringLiteral("sound")));
     QVERIFY(QFile::copy(QStringLiteral(QUAVERLY_SOURCE_DIR "/data/sound/music-box-big-daddy.wav"),
-                        m_env->programFolder() + QStringLiteral("sound/music-box-big-daddy.wav")));
-    m_sound.playMilliseconds = 500;
+                        m_window->env.programFolder() + QStringLiteral("sound/music-box-big-daddy.wav")));
+    m_window->sound.playMilliseconds = 500;
     QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_form->ProgressBar1->maximum(), 600, 20000);
     QTRY_COMPARE(outputFiles(), QStringList{QStringLiteral("Long.mp3")});
@@ -244,7 +216,7 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     int soundsEndedAtQuit = -1;
     connect(qApp, &QCoreApplication::aboutToQuit, this, [&] {
         runActiveAtQuit = m_form->batchRun().isActive();
-        soundsEndedAtQuit = m_sound.ended;
+        soundsEndedAtQuit = m_window->sound.ended;
     });
     QTimer::singleShot(0, m_form, [this] { m_form->close(); });
     QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); }); // a program that never ends fails
@@ -253,7 +225,7 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     QVERIFY(m_form->CloseRequested);
     QVERIFY(!runActiveAtQuit);
     QCOMPARE(soundsEndedAtQuit, 1);
-    QCOMPARE(m_env->power().requests, 1);
+    QCOMPARE(m_window->env.power().requests, 1);
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
     QCOMPARE(m_form->jobs().job(1).status, QStringLiteral("Ready..."));
     QCOMPARE(outputFiles(), QStringList());

@@ -1,6 +1,6 @@
 #include "app/messagebox.h"
 #include "settings/encoderoptionsdialog.h"
-#include "support/testenvironment.h"
+#include "testenvironment.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -8,10 +8,12 @@
 #include "convert/outputname.h"
 #include "sys/runtempfolder.h"
 #include "support/childprocesses.h"
+#include "support/leftbehind.h"
 #include "support/fakeresolver.h"
 #include "support/fakevideoservice.h"
 #include "support/mediaclips.h"
 #include "support/recordingsound.h"
+#include "support/servedclips.h"
 #include "support/testenvironment.h"
 
 #include <QDir>
@@ -60,6 +62,7 @@ private Q_SLOTS:
     void stopDuringTheResolver();
     void stopDuringTheDownload();
     void stopDuringTranscoding();
+    void programEndingMidRunLeavesNothing();
     void settingsAreReadForEachRow();
     void hostileTitlesStayFileNames_data();
     void hostileTitlesStayFileNames();
@@ -73,8 +76,7 @@ private:
 
     FakeVideoService m_service;
     QTemporaryDir m_media;
-    QUrl m_shortClip;
-    QUrl m_longClip;
+    ServedClips m_clips;
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<FakeResolver> m_resolver;
     std::unique_ptr<JobListModel> m_jobs;
@@ -88,15 +90,8 @@ private:
 void TestBatchRun::initTestCase()
 {
     QVERIFY(m_service.start());
-    const QString shortClip = m_media.filePath(QStringLiteral("short.m4a"));
-    QVERIFY(MakeToneClip(shortClip, 3, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
-    m_shortClip = m_service.url(QStringLiteral("/media/short.m4a"));
-    m_service.addRoute(m_shortClip, FakeRoute::file(shortClip));
-    // Ten minutes at a low rate: small to fetch, seconds to encode.
-    const QString longClip = m_media.filePath(QStringLiteral("long.wav"));
-    QVERIFY(MakeToneClip(longClip, 600, {QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1")}));
-    m_longClip = m_service.url(QStringLiteral("/media/long.wav"));
-    m_service.addRoute(m_longClip, FakeRoute::file(longClip));
+    m_clips = ServeToneClips(m_service, m_media.path(), m_service.url(QStringLiteral("/media/")), 600);
+    QVERIFY(!m_clips.shortClip.isEmpty());
 }
 
 void TestBatchRun::init()
@@ -124,8 +119,7 @@ void TestBatchRun::init()
 
 void TestBatchRun::cleanup()
 {
-    QTRY_COMPARE(LiveChildProcesses(), QList<qint64>());
-    QCOMPARE(QDir(m_tempBase).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(LeftBehind(m_tempBase), QString());
     m_run.reset();
     m_sound.reset();
     m_jobs.reset();
@@ -164,8 +158,8 @@ QStringList TestBatchRun::outputFiles() const
 
 void TestBatchRun::convertsEveryRowThenEnds()
 {
-    addRow(QStringLiteral("one"), QStringLiteral("100% Pure"), m_shortClip);
-    addRow(QStringLiteral("two"), QStringLiteral("Second"), m_shortClip);
+    addRow(QStringLiteral("one"), QStringLiteral("100% Pure"), m_clips.shortClip);
+    addRow(QStringLiteral("two"), QStringLiteral("Second"), m_clips.shortClip);
     m_settings.powerOff = true;
     m_settings.sound = true;
     m_sound->playMilliseconds = 300;
@@ -206,7 +200,7 @@ void TestBatchRun::convertsEveryRowThenEnds()
 void TestBatchRun::addressOfAnotherSiteFailsAtOnce()
 {
     m_jobs->appendJob(QStringLiteral("http://vimeo.com/12345"), QStringLiteral("Elsewhere"), QStringLiteral("Ready..."));
-    addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_shortClip);
+    addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_clips.shortClip);
     QVERIFY(runToEnd());
     QCOMPARE(statusesOf(0), QStringList({QStringLiteral("Downloading..."), QStringLiteral("Error: Website not supported")}));
     QCOMPARE(m_resolver->calls(), QStringList{page(QStringLiteral("fine")).toString()});
@@ -244,9 +238,9 @@ void TestBatchRun::resolverOutcomes()
     else if (behaviour == u"file")
         m_resolver->print(tested, QUrl::fromLocalFile(m_env->settingsPath()).toEncoded() + '\n');
     else
-        m_resolver->warnThenAnswer(tested, QStringLiteral("WARNING: [youtube] Falling back to generic n function search"), m_shortClip);
+        m_resolver->warnThenAnswer(tested, QStringLiteral("WARNING: [youtube] Falling back to generic n function search"), m_clips.shortClip);
     m_jobs->appendJob(tested.toString(), QStringLiteral("Tested"), QStringLiteral("Ready..."));
-    addRow(QStringLiteral("next"), QStringLiteral("Next"), m_shortClip);
+    addRow(QStringLiteral("next"), QStringLiteral("Next"), m_clips.shortClip);
 
     QVERIFY(runToEnd());
     QCOMPARE(m_jobs->job(0).status, status);
@@ -260,7 +254,7 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow_data()
     QTest::addColumn<FakeRoute>("route");
     QTest::addColumn<QString>("tooltipMentions");
 
-    QFile clip(m_media.filePath(QStringLiteral("short.m4a")));
+    QFile clip(m_clips.shortClipPath);
     QVERIFY(clip.open(QIODevice::ReadOnly));
     const QByteArray media = clip.readAll();
     QTest::newRow("403 Forbidden") << FakeRoute::status(403, "<html>Forbidden</html>") << QStringLiteral("HTTP 403");
@@ -276,7 +270,7 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow()
     const QUrl broken = m_service.url(QStringLiteral("/media/broken.m4a"));
     m_service.addRoute(broken, route);
     addRow(QStringLiteral("broken"), QStringLiteral("Broken"), broken);
-    addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_shortClip);
+    addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_clips.shortClip);
     QVERIFY(runToEnd());
     QCOMPARE(m_jobs->job(0).status, QStringLiteral("Error: Cannot download this video"));
     QVERIFY(!statusesOf(0).contains(QStringLiteral("Converting... Please wait...")));
@@ -290,7 +284,7 @@ void TestBatchRun::stopDuringTheResolver()
 {
     m_resolver->hang(page(QStringLiteral("hangs")));
     m_jobs->appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
-    addRow(QStringLiteral("after"), QStringLiteral("After"), m_shortClip);
+    addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
     QSignalSpy finished(m_run.get(), &BatchRun::finished);
     m_run->start();
     QTRY_COMPARE(m_resolver->calls().size(), 1);
@@ -305,12 +299,12 @@ void TestBatchRun::stopDuringTheResolver()
 
 void TestBatchRun::stopDuringTheDownload()
 {
-    QFile clip(m_media.filePath(QStringLiteral("short.m4a")));
+    QFile clip(m_clips.shortClipPath);
     QVERIFY(clip.open(QIODevice::ReadOnly));
     const QUrl slow = m_service.url(QStringLiteral("/media/slow.m4a"));
     m_service.addRoute(slow, FakeRoute::bytes(clip.readAll()).paced(2000, 50));
     addRow(QStringLiteral("slow"), QStringLiteral("Slow"), slow);
-    addRow(QStringLiteral("after"), QStringLiteral("After"), m_shortClip);
+    addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
     m_jobs->setStatus(1, QStringLiteral("Completed!")); // an earlier run's status stays
     m_settings.powerOff = true;
     QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
@@ -331,7 +325,7 @@ void TestBatchRun::stopDuringTheDownload()
 
 void TestBatchRun::stopDuringTranscoding()
 {
-    addRow(QStringLiteral("long"), QStringLiteral("Long"), m_longClip);
+    addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
     QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
     QSignalSpy finished(m_run.get(), &BatchRun::finished);
     m_run->start();
@@ -348,10 +342,24 @@ void TestBatchRun::stopDuringTranscoding()
     QCOMPARE(outputFiles(), QStringList());
 }
 
+// The program ends (its windows go) with a run in the middle of transcoding.
+void TestBatchRun::programEndingMidRunLeavesNothing()
+{
+    addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
+    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
+    m_run->start();
+    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
+    QTRY_COMPARE(outputFiles(), QStringList{QStringLiteral("Long.mp3")});
+
+    m_run.reset();
+    QCOMPARE(LeftBehind(m_tempBase), QString());
+    QCOMPARE(outputFiles(), QStringList());
+}
+
 void TestBatchRun::settingsAreReadForEachRow()
 {
-    addRow(QStringLiteral("one"), QStringLiteral("One"), m_shortClip);
-    addRow(QStringLiteral("two"), QStringLiteral("Two"), m_shortClip);
+    addRow(QStringLiteral("one"), QStringLiteral("One"), m_clips.shortClip);
+    addRow(QStringLiteral("two"), QStringLiteral("Two"), m_clips.shortClip);
     const QString otherFolder = m_env->rootFolder() + QStringLiteral("other/");
     QVERIFY(QDir().mkpath(otherFolder));
     connect(m_jobs.get(), &JobListModel::dataChanged, m_jobs.get(), [this, otherFolder] {
@@ -382,7 +390,7 @@ void TestBatchRun::hostileTitlesStayFileNames_data()
 void TestBatchRun::hostileTitlesStayFileNames()
 {
     QFETCH(QString, title);
-    addRow(QStringLiteral("hostile"), title, m_shortClip);
+    addRow(QStringLiteral("hostile"), title, m_clips.shortClip);
     QVERIFY(runToEnd());
     QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
     QCOMPARE(outputFiles(), QStringList{OutputBaseName(title) + QStringLiteral(".mp3")});

@@ -2,11 +2,13 @@
 // against the fake video service (Range pieces, plain streams, error statuses, dropped and
 // stalled connections, Stop, files that cannot be written).
 
+#include "app/httpgettext.h"
 #include "convert/downloadprogress.h"
 #include "convert/mediadownload.h"
 #include "fakevideoservice.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -72,6 +74,8 @@ private Q_SLOTS:
 
     void fetchesTheWholeFile_data();
     void fetchesTheWholeFile();
+    void lastStatusOfARealTransfer_data();
+    void lastStatusOfARealTransfer();
     void sendsTheResolverHeadersElseItsOwnAgent();
     void failedTransfersLeaveNoFile_data();
     void failedTransfersLeaveNoFile();
@@ -80,6 +84,9 @@ private Q_SLOTS:
     void fileThatCannotBeWrittenFails();
 
 private:
+    // Serves route and downloads it into the target.
+    Transfer downloadRoute(const FakeRoute& route);
+
     FakeVideoService m_service;
     QTemporaryDir m_folder;
     QByteArray m_media;
@@ -92,6 +99,12 @@ void TestMediaDownload::initTestCase()
 {
     QVERIFY(m_service.start());
     m_media = patternBytes(300000);
+}
+
+Transfer TestMediaDownload::downloadRoute(const FakeRoute& route)
+{
+    m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), route);
+    return download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target);
 }
 
 void TestMediaDownload::init()
@@ -184,8 +197,7 @@ void TestMediaDownload::fetchesTheWholeFile()
     QFETCH(FakeRoute, route);
     QFETCH(int, requestCount);
 
-    m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), route);
-    const Transfer transfer = download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target);
+    const Transfer transfer = downloadRoute(route);
     QVERIFY(transfer.finished);
     QVERIFY2(transfer.ok, qPrintable(transfer.failure));
     QFile file(m_target);
@@ -199,11 +211,31 @@ void TestMediaDownload::fetchesTheWholeFile()
     QCOMPARE(transfer.lastPosition, sized ? qint64(300000) : qint64(0));
 }
 
+void TestMediaDownload::lastStatusOfARealTransfer_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("lastStatus");
+    // An empty file is refused as a range (416) and then fetched plainly: one empty read.
+    QTest::newRow("empty body") << 0 << QStringLiteral("0%");
+    QTest::newRow("8000 bytes") << 8000 << QStringLiteral("100%");
+}
+
+void TestMediaDownload::lastStatusOfARealTransfer()
+{
+    QFETCH(int, size);
+    QFETCH(QString, lastStatus);
+    const Transfer transfer = downloadRoute(FakeRoute::bytes(patternBytes(size)));
+    QVERIFY(transfer.ok);
+    QCOMPARE(transfer.statuses.constLast(), lastStatus);
+    QCOMPARE(QFileInfo(m_target).size(), qint64(size));
+    QVERIFY(QFileInfo::exists(m_target));
+}
+
 void TestMediaDownload::sendsTheResolverHeadersElseItsOwnAgent()
 {
     m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), FakeRoute::bytes(patternBytes(1000)));
     QVERIFY(download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target).ok);
-    QCOMPARE(m_service.requests().constLast().header("User-Agent"), DownloadWithProgress::AgentString());
+    QCOMPARE(m_service.requests().constLast().header("User-Agent"), BrowserUserAgent());
 
     const DownloadWithProgress::Headers headers{{"User-Agent", "Resolver/2.0"}, {"Cookie", "consent=yes"}};
     QVERIFY(download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target, headers).ok);
@@ -231,8 +263,7 @@ void TestMediaDownload::failedTransfersLeaveNoFile()
     QFETCH(FakeRoute, route);
     QFETCH(QString, failureMentions);
 
-    m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), route);
-    const Transfer transfer = download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target);
+    const Transfer transfer = downloadRoute(route);
     QVERIFY(transfer.finished);
     QVERIFY(!transfer.ok);
     QVERIFY2(transfer.failure.contains(failureMentions), qPrintable(transfer.failure));

@@ -1,10 +1,10 @@
-#include "support/childprocesses.h"
+#include "childprocesses.h"
 #include "convert/mediaresolver.h"
 #include "convert/tools.h"
-#include "support/fakevideoservice.h"
-#include "support/mediaclips.h"
-#include "support/testenvironment.h"
-#include "support/toolscripts.h"
+#include "fakevideoservice.h"
+#include "mediaclips.h"
+#include "testenvironment.h"
+#include "toolscripts.h"
 
 #include <QDir>
 #include <QFile>

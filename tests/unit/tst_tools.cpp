@@ -1,6 +1,6 @@
 #include "convert/tools.h"
-#include "support/testenvironment.h"
-#include "support/toolscripts.h"
+#include "testenvironment.h"
+#include "toolscripts.h"
 
 #include <QTest>
 

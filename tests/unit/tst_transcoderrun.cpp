@@ -1,11 +1,11 @@
-#include "support/childprocesses.h"
+#include "childprocesses.h"
 #include "convert/tools.h"
 #include "convert/transcodercommand.h"
 #include "convert/transcoderrun.h"
-#include "support/mediaclips.h"
-#include "support/testenvironment.h"
+#include "mediaclips.h"
+#include "testenvironment.h"
 #include "sys/filehelpers.h"
-#include "support/toolscripts.h"
+#include "toolscripts.h"
 
 #include <QFile>
 #include <QSignalSpy>
