@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-multimedia-dev libqt6svg6-dev qt6-qpa-plugins libgl-dev libsimpleini-dev
+  qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libsimpleini-dev
   # the tools the program drives
   ffmpeg yt-dlp
   # tests, screenshots and benchmarks
