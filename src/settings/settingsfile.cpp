@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int lockTimeoutMs = 5000;
+constexpr int lockTimeoutMs = 10000;
 // A write holds the lock for milliseconds. A copy of the program killed while it was creating the
 // lock can leave it without an owner Qt can recognise, so an older lock is taken as abandoned.
-constexpr int abandonedLockAgeMs = 2000;
+constexpr int abandonedLockAgeMs = 4000;
 
 std::optional<StoredValue> toStoredValue(const QJsonValue& json)
 {
