@@ -9,11 +9,11 @@
 #include "serviceprocess.h"
 #include "toolprocess.h"
 
-#include "app/joblistmodel.h"
-#include "convert/batchrun.h"
-#include "convert/batchrunsettings.h"
-#include "recordingsound.h"
-#include "testenvironment.h"
+#include "core/joblist/joblistmodel.h"
+#include "core/conversion/batchrun.h"
+#include "core/conversion/batchrunsettings.h"
+#include "window/recordingsound.h"
+#include "environment/testenvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>

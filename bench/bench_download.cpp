@@ -9,7 +9,7 @@
 #include "serviceprocess.h"
 #include "toolprocess.h"
 
-#include "sparsefile.h"
+#include "media/sparsefile.h"
 
 #include <QCoreApplication>
 #include <QFile>

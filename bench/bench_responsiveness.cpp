@@ -13,11 +13,11 @@
 #include "serviceprocess.h"
 
 #include "app/appwindows.h"
-#include "app/joblistmodel.h"
-#include "app/mainwindow.h"
-#include "convert/batchrun.h"
-#include "convert/runstatus.h"
-#include "testenvironment.h"
+#include "core/joblist/joblistmodel.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "core/conversion/batchrun.h"
+#include "core/conversion/runstatus.h"
+#include "environment/testenvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@
 #include "processfigures.h"
 #include "toolprocess.h"
 
-#include "testenvironment.h"
+#include "environment/testenvironment.h"
 
 #include <QCoreApplication>
 

@@ -12,8 +12,8 @@
 #include "figures.h"
 #include "toolprocess.h"
 
-#include "convert/transcodercommand.h"
-#include "convert/transcoderrun.h"
+#include "core/conversion/transcodercommand.h"
+#include "core/conversion/transcoderrun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 
 #include "processfigures.h"
 
-#include "app/joblistmodel.h"
-#include "convert/mediadownload.h"
+#include "core/joblist/joblistmodel.h"
+#include "core/conversion/mediadownload.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
 #include "benchmedia.h"
 
 #include "toolprocess.h"
-#include "toolscripts.h"
+#include "tools/toolscripts.h"
 
 #include <QDir>
 #include <QFile>

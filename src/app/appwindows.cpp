@@ -1,9 +1,9 @@
 #include "app/appwindows.h"
 
-#include "app/mainwindow.h"
-#include "settings/encoderoptionsdialog.h"
-#include "settings/settingsdialog.h"
-#include "update/updatenotice.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/dialogs/encoderoptionsdialog.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/dialogs/updatenotice.h"
 
 // The pictures live in the ui library's resources; a static library must register them.
 static void registerUiResources()

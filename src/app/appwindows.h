@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/appservices.h"
+#include "core/services/appservices.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "app/appwindows.h"
-#include "app/mainwindow.h"
-#include "app/messagebox.h"
-#include "settings/settingsstore.h"
-#include "settings/textlookup.h"
-#include "sys/power.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/messagebox.h"
+#include "core/settings/settingsstore.h"
+#include "core/language/textlookup.h"
+#include "core/platform/power.h"
 #include "version.h"
 
 #include <QApplication>

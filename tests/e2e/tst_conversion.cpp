@@ -3,13 +3,13 @@
 // the HTTP proxy), the fake resolver pointing at media on the service, the download, the real
 // ffmpeg, and the audio file checked with ffprobe.
 
-#include "app/httpgettext.h"
-#include "app/joblistmodel.h"
-#include "support/leftbehind.h"
-#include "support/fakevideoservice.h"
-#include "support/mediaclips.h"
-#include "support/servedclips.h"
-#include "support/windowundertest.h"
+#include "core/network/httpgettext.h"
+#include "core/joblist/joblistmodel.h"
+#include "environment/leftbehind.h"
+#include "http/fakevideoservice.h"
+#include "media/mediaclips.h"
+#include "media/servedclips.h"
+#include "window/windowundertest.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,13 +1,13 @@
 // Convert and Stop in the main window: the start checks, the button states of a run, the
 // progress bar, and Stop, Exit and the close command in the middle of a run.
 
-#include "app/joblistmodel.h"
-#include "app/messagebox.h"
-#include "settings/settingsdialog.h"
-#include "support/leftbehind.h"
-#include "support/fakevideoservice.h"
-#include "support/servedclips.h"
-#include "support/windowundertest.h"
+#include "core/joblist/joblistmodel.h"
+#include "ui/widgets/messagebox.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "environment/leftbehind.h"
+#include "http/fakevideoservice.h"
+#include "media/servedclips.h"
+#include "window/windowundertest.h"
 
 #include <QAction>
 #include <QApplication>

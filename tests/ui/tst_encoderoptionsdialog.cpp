@@ -1,6 +1,6 @@
-#include "app/messagebox.h"
-#include "settings/encoderoptionsdialog.h"
-#include "testenvironment.h"
+#include "ui/widgets/messagebox.h"
+#include "ui/dialogs/encoderoptionsdialog.h"
+#include "environment/testenvironment.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,12 +2,12 @@
 // service through http_proxy.
 
 #include "app/appwindows.h"
-#include "app/joblistmodel.h"
-#include "app/mainwindow.h"
-#include "app/messagebox.h"
-#include "fakevideoservice.h"
-#include "testenvironment.h"
-#include "unreachableproxy.h"
+#include "core/joblist/joblistmodel.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/messagebox.h"
+#include "http/fakevideoservice.h"
+#include "environment/testenvironment.h"
+#include "http/unreachableproxy.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

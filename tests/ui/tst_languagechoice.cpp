@@ -1,10 +1,10 @@
 #include "app/appwindows.h"
-#include "app/joblistmodel.h"
-#include "app/mainwindow.h"
-#include "settings/encoderoptionsdialog.h"
-#include "settings/settingsdialog.h"
-#include "update/updatenotice.h"
-#include "testenvironment.h"
+#include "core/joblist/joblistmodel.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/dialogs/encoderoptionsdialog.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/dialogs/updatenotice.h"
+#include "environment/testenvironment.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "app/appwindows.h"
-#include "app/mainwindow.h"
-#include "app/messagebox.h"
-#include "settings/encoderoptionsdialog.h"
-#include "settings/settingsdialog.h"
-#include "testenvironment.h"
-#include "update/updatenotice.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/messagebox.h"
+#include "ui/dialogs/encoderoptionsdialog.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "environment/testenvironment.h"
+#include "ui/dialogs/updatenotice.h"
 
 #include <QAction>
 #include <QApplication>

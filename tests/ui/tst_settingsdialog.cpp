@@ -1,7 +1,7 @@
 #include "app/appwindows.h"
-#include "app/messagebox.h"
-#include "settings/settingsdialog.h"
-#include "testenvironment.h"
+#include "ui/widgets/messagebox.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "environment/testenvironment.h"
 
 #include <QCheckBox>
 #include <QFile>

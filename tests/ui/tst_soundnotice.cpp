@@ -2,8 +2,8 @@
 // audio device or the file is no sound), so the end of a run never waits for ever; and the
 // shipped chime is a short, small WAV file.
 
-#include "app/soundnotice.h"
-#include "support/mediaclips.h"
+#include "ui/sound/soundnotice.h"
+#include "media/mediaclips.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "app/appwindows.h"
-#include "app/joblistmodel.h"
-#include "app/mainwindow.h"
-#include "settings/encoderoptionsdialog.h"
-#include "settings/languagepacks.h"
-#include "settings/settingsdialog.h"
-#include "update/updatenotice.h"
-#include "testenvironment.h"
+#include "core/joblist/joblistmodel.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/dialogs/encoderoptionsdialog.h"
+#include "core/language/languagepacks.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/dialogs/updatenotice.h"
+#include "environment/testenvironment.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

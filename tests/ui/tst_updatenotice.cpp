@@ -1,13 +1,13 @@
-#include "app/addresses.h"
+#include "core/platform/addresses.h"
 #include "app/appwindows.h"
-#include "app/mainwindow.h"
-#include "app/messagebox.h"
-#include "fakevideoservice.h"
-#include "settings/settingsdialog.h"
-#include "testenvironment.h"
-#include "unreachableproxy.h"
-#include "update/updatecheck.h"
-#include "update/updatenotice.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/messagebox.h"
+#include "http/fakevideoservice.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "environment/testenvironment.h"
+#include "http/unreachableproxy.h"
+#include "core/update/updatecheck.h"
+#include "ui/dialogs/updatenotice.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,0 +1,237 @@
+#include "core/conversion/batchrun.h"
+
+#include "core/platform/addresses.h"
+#include "core/services/appservices.h"
+#include "core/joblist/joblistmodel.h"
+#include "core/conversion/batchrunsettings.h"
+#include "core/conversion/completionsound.h"
+#include "core/conversion/mediaresolver.h"
+#include "core/conversion/outputname.h"
+#include "core/conversion/tools.h"
+#include "core/conversion/transcodercommand.h"
+#include "core/conversion/transcoderlog.h"
+#include "core/conversion/transcoderrun.h"
+#include "core/platform/filehelpers.h"
+#include "core/platform/patternmatch.h"
+#include "core/platform/power.h"
+#include "core/platform/runtempfolder.h"
+
+#include <QEventLoopLocker>
+#include <QFileInfo>
+
+namespace {
+
+QString completionSoundPath(const AppPaths& paths)
+{
+    return paths.dataPath(QStringLiteral("sound/music-box-big-daddy.wav"));
+}
+
+} // namespace
+
+BatchRun::BatchRun(AppServices& services, JobListModel& jobs, BatchRunSettings& settings, CompletionSound& sound,
+                   QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_jobs(jobs)
+    , m_settings(settings)
+    , m_sound(&sound)
+    , m_download(m_network)
+{
+    connect(&m_download, &DownloadWithProgress::progressChanged, this, &BatchRun::progressChanged);
+    connect(&m_download, &DownloadWithProgress::statusTextChanged, this,
+            [this](const QString& text) { m_jobs.setStatus(m_row, text); });
+    connect(&m_download, &DownloadWithProgress::finished, this, &BatchRun::downloadFinished);
+}
+
+BatchRun::~BatchRun()
+{
+    // A run cut short by the end of the program: its tools end now without reporting back, and
+    // a half-written output does not stay behind. The temporary folder goes with its member.
+    if (m_transcoder)
+        m_transcoder->disconnect(this);
+    if (m_resolver)
+        m_resolver->disconnect(this);
+    m_download.disconnect(this);
+    m_transcoder.reset();
+    m_resolver.reset();
+    if (m_step == Step::Transcoding)
+        ForceDeleteFile(m_outputPath);
+}
+
+void BatchRun::setTempBaseFolder(const QString& folder)
+{
+    m_tempBaseFolder = folder;
+}
+
+void BatchRun::setStallTimeout(int milliseconds)
+{
+    m_download.setStallTimeout(milliseconds);
+}
+
+void BatchRun::setCompletionSound(CompletionSound& sound)
+{
+    m_sound = &sound;
+}
+
+void BatchRun::start()
+{
+    if (m_step != Step::Idle)
+        return;
+    m_stopRequested = false;
+    m_row = 0;
+    m_rowCount = m_jobs.rowCount();
+    m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
+    m_keepApplication = std::make_unique<QEventLoopLocker>();
+    scheduleNextRow();
+}
+
+void BatchRun::requestStop()
+{
+    m_stopRequested = true;
+    switch (m_step) {
+    case Step::Resolving:
+        m_resolver->stop();
+        break;
+    case Step::Downloading:
+        m_download.stop();
+        break;
+    case Step::Transcoding:
+        m_transcoder->stop();
+        break;
+    case Step::Idle:
+    case Step::BetweenRows:
+    case Step::Ending:
+        break;
+    }
+}
+
+// Rows follow each other through the event loop, so a long list never deepens the stack and
+// no tool is destroyed while it is still reporting.
+void BatchRun::scheduleNextRow()
+{
+    m_step = Step::BetweenRows;
+    QMetaObject::invokeMethod(this, &BatchRun::startRow, Qt::QueuedConnection);
+}
+
+void BatchRun::startRow()
+{
+    m_resolver.reset();
+    m_transcoder.reset();
+    m_mediaPath.clear();
+    if (m_stopRequested || m_row >= m_rowCount || m_row >= m_jobs.rowCount()) {
+        endRun();
+        return;
+    }
+    const JobListModel::Job job = m_jobs.job(m_row);
+    m_jobs.setDetail(m_row, {});
+    setStatus(RunStatus::Downloading);
+    m_progressMaximum = 0;
+    Q_EMIT progressChanged(0, 0);
+    if (!MatchesPattern(job.url, Addresses::ServiceDomainLabel())) {
+        endRow(RunStatus::WebsiteNotSupported);
+        return;
+    }
+    if (!m_tempFolder->isValid()) {
+        endRow(RunStatus::CannotDownload, QStringLiteral("Cannot create a temporary folder"));
+        return;
+    }
+    m_baseName = OutputBaseName(job.title);
+    m_step = Step::Resolving;
+    // The resolver works in the private folder, so anything it writes goes with the folder.
+    m_resolver = std::make_unique<MediaResolver>(FindResolver(m_services.paths), m_tempFolder->path());
+    connect(m_resolver.get(), &MediaResolver::finished, this, &BatchRun::mediaResolved);
+    m_resolver->start(job.url);
+}
+
+void BatchRun::mediaResolved(const ResolvedMedia& media)
+{
+    if (m_stopRequested) {
+        endRow(RunStatus::Stopped);
+        return;
+    }
+    if (!media.ok) {
+        endRow(RunStatus::CannotDownload, media.errorLine);
+        return;
+    }
+    m_mediaPath = m_tempFolder->filePath(m_baseName + QStringLiteral(".flv"));
+    ForceDeleteFile(m_mediaPath);
+    m_step = Step::Downloading;
+    m_download.start(QUrl(media.address), media.headers, m_mediaPath);
+}
+
+void BatchRun::downloadFinished(bool ok, const QString& failure)
+{
+    if (m_stopRequested) {
+        endRow(RunStatus::Stopped);
+        return;
+    }
+    if (!ok) {
+        endRow(RunStatus::CannotDownload, failure);
+        return;
+    }
+    m_progressMaximum = 0;
+    Q_EMIT progressChanged(0, 0);
+    setStatus(RunStatus::Converting);
+    const EncoderSettings encoder = m_settings.encoderSettings();
+    m_outputPath = QFileInfo(m_settings.outputFolder() + m_baseName + u'.' + GetOutputExtension(encoder.formatIndex))
+                       .absoluteFilePath();
+    const QString logPath = GetTranscodeLogPath(*m_tempFolder);
+    ForceDeleteFile(logPath);
+    m_step = Step::Transcoding;
+    m_transcoder = std::make_unique<TranscoderRun>(FindTranscoder(m_services.paths), logPath);
+    connect(m_transcoder.get(), &TranscoderRun::durationKnown, this, [this](int seconds) {
+        m_progressMaximum = seconds;
+        Q_EMIT progressChanged(0, seconds);
+    });
+    connect(m_transcoder.get(), &TranscoderRun::progress, this,
+            [this](int seconds) { Q_EMIT progressChanged(seconds, m_progressMaximum); });
+    connect(m_transcoder.get(), &TranscoderRun::finished, this, &BatchRun::transcoderFinished);
+    m_transcoder->start(BuildTranscoderArgs(encoder, m_mediaPath, m_outputPath));
+}
+
+void BatchRun::transcoderFinished(const QString& transcodeError)
+{
+    const RunStatus outcome = DecideRowOutcome(m_stopRequested, transcodeError, GetFileSize64(m_outputPath));
+    if (outcome != RunStatus::Completed)
+        ForceDeleteFile(m_outputPath);
+    endRow(outcome, {}, transcodeError);
+}
+
+void BatchRun::endRow(RunStatus status, const QString& detail, const QString& transcodeError)
+{
+    if (!m_mediaPath.isEmpty())
+        ForceDeleteFile(m_mediaPath);
+    setStatus(status, transcodeError);
+    if (!detail.isEmpty())
+        m_jobs.setDetail(m_row, detail);
+    Q_EMIT progressChanged(0, m_progressMaximum);
+    ++m_row;
+    scheduleNextRow();
+}
+
+void BatchRun::endRun()
+{
+    m_step = Step::Ending;
+    m_tempFolder.reset();
+    if (m_settings.powerOffWhenDone())
+        m_services.power.ShutdownComputer();
+    const QString sound = completionSoundPath(m_services.paths);
+    if (m_settings.playSoundWhenDone() && QFileInfo::exists(sound)) {
+        connect(m_sound, &CompletionSound::finished, this, &BatchRun::runEnded, Qt::SingleShotConnection);
+        m_sound->play(sound);
+        return;
+    }
+    runEnded();
+}
+
+void BatchRun::runEnded()
+{
+    m_step = Step::Idle;
+    m_keepApplication.reset();
+    Q_EMIT finished();
+}
+
+void BatchRun::setStatus(RunStatus status, const QString& transcodeError)
+{
+    m_jobs.setStatus(m_row, RunStatusText(m_services.texts, status, transcodeError));
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/conversion/transcodercommand.h"
+
+#include <QString>
+
+// The settings a batch run reads at the moment it needs them, so a change made during a run
+// applies from the next row that reaches that step. The windows implement it from their
+// controls; tests implement it with plain values.
+class BatchRunSettings {
+public:
+    virtual ~BatchRunSettings() = default;
+
+    // The output folder, with a trailing separator.
+    virtual QString outputFolder() const = 0;
+    virtual EncoderSettings encoderSettings() const = 0;
+    // Read when the run ends.
+    virtual bool powerOffWhenDone() const = 0;
+    virtual bool playSoundWhenDone() const = 0;
+};

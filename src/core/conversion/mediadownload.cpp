@@ -1,0 +1,291 @@
+#include "core/conversion/mediadownload.h"
+
+#include "core/network/httpgettext.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace {
+
+// Qt keeps at most this much of the body in memory when the window thread falls behind.
+constexpr qint64 replyBufferSize = qint64(1024) * 1024;
+// Blocks taken from the reply at a time.
+constexpr qint64 readBlocksAtOnce = 32;
+
+struct ContentRange {
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 total = -1; // -1: the server does not know
+};
+
+// "bytes 0-1023/4096" or "bytes 0-1023/*".
+std::optional<ContentRange> parseContentRange(const QByteArray& value)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\s*bytes\s+(\d+)-(\d+)/(\d+|\*)\s*$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(QString::fromLatin1(value));
+    if (!match.hasMatch())
+        return std::nullopt;
+    ContentRange range;
+    range.first = match.captured(1).toLongLong();
+    range.last = match.captured(2).toLongLong();
+    if (match.captured(3) != u"*")
+        range.total = match.captured(3).toLongLong();
+    return range;
+}
+
+} // namespace
+
+DownloadWithProgress::DownloadWithProgress(QNetworkAccessManager& network, QObject* parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_buffer(readBlocksAtOnce * DownloadProgress::ReadBlockSize, Qt::Uninitialized)
+{
+}
+
+DownloadWithProgress::~DownloadWithProgress()
+{
+    dropReply();
+    if (m_running && !m_ending) {
+        m_file.close();
+        m_file.remove();
+    }
+}
+
+void DownloadWithProgress::setStallTimeout(int milliseconds)
+{
+    m_stallTimeout = milliseconds;
+}
+
+void DownloadWithProgress::setChunkSize(qint64 bytes)
+{
+    m_chunkSize = bytes;
+}
+
+void DownloadWithProgress::start(const QUrl& address, const Headers& headers, const QString& destination)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_ending = false;
+    m_address = address;
+    m_headers = headers;
+    m_progress = DownloadProgress();
+    m_useRanges = true;
+    m_file.setFileName(destination);
+    // The pieces written are large already; a buffer of its own would only copy them once more.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        fail(QStringLiteral("Cannot create %1: %2").arg(destination, m_file.errorString()));
+        return;
+    }
+    requestNext();
+}
+
+void DownloadWithProgress::stop()
+{
+    if (m_running)
+        finish(false, {});
+}
+
+void DownloadWithProgress::requestNext()
+{
+    QNetworkRequest request(m_address);
+    request.setRawHeader("User-Agent", BrowserUserAgent());
+    for (const auto& [name, value] : std::as_const(m_headers))
+        request.setRawHeader(name, value);
+    // The bytes on disk must be the media itself, and the sizes must be the media's.
+    request.setRawHeader("Accept-Encoding", "identity");
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setTransferTimeout(m_stallTimeout);
+    if (m_useRanges) {
+        const qint64 from = m_progress.received();
+        m_requestedBytes = m_chunkSize;
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(from + m_chunkSize - 1));
+    }
+    m_answerTaken = false;
+    m_replyBytes = 0;
+    m_expectedReplyBytes = -1;
+    m_reply = m_network.get(request);
+    m_reply->setReadBufferSize(replyBufferSize);
+    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadWithProgress::readAvailable);
+    connect(m_reply, &QNetworkReply::finished, this, &DownloadWithProgress::replyFinished);
+}
+
+DownloadWithProgress::Answer DownloadWithProgress::checkAnswer(QString& failure)
+{
+    const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (code == 0)
+        return Answer::Accept; // no answer at all: the reply's error tells why
+    if (m_useRanges && code == 206) {
+        const auto range = parseContentRange(m_reply->rawHeader("Content-Range"));
+        if (!range || range->first != m_progress.received()) {
+            failure = QStringLiteral("The server sent another part of the file than the one asked for");
+            return Answer::Fail;
+        }
+        if (range->total >= 0)
+            m_progress.setTotalSize(range->total);
+        m_expectedReplyBytes = range->last - range->first + 1;
+        return Answer::Accept;
+    }
+    if (m_useRanges && code == 416) // nothing at or after the offset: an empty file, or its end
+        return m_progress.received() == 0 ? Answer::RetryWithoutRange : Answer::EndOfData;
+    if (code >= 200 && code < 300 && m_progress.received() == 0) {
+        // The whole file in one stream.
+        m_useRanges = false;
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid()) {
+            m_progress.setTotalSize(length.toLongLong());
+            m_expectedReplyBytes = length.toLongLong();
+        }
+        return Answer::Accept;
+    }
+    if (code >= 200 && code < 300) {
+        failure = QStringLiteral("The server stopped sending the file in parts");
+        return Answer::Fail;
+    }
+    failure = QStringLiteral("HTTP %1 %2")
+                  .arg(code)
+                  .arg(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                  .trimmed();
+    return Answer::Fail;
+}
+
+// True when the current reply is the one to read; otherwise it has been replaced or the
+// transfer has ended.
+bool DownloadWithProgress::takeAnswer()
+{
+    if (m_answerTaken)
+        return true;
+    m_answerTaken = true;
+    QString failure;
+    switch (checkAnswer(failure)) {
+    case Answer::Accept:
+        return true;
+    case Answer::RetryWithoutRange:
+        dropReply();
+        m_useRanges = false;
+        requestNext();
+        return false;
+    case Answer::EndOfData:
+        dropReply();
+        complete();
+        return false;
+    case Answer::Fail:
+        fail(failure);
+        return false;
+    }
+    return false;
+}
+
+void DownloadWithProgress::readAvailable()
+{
+    if (!m_reply || !takeAnswer())
+        return;
+    // What has arrived is taken many blocks at a time (one copy and one write each, not dozens)
+    // and then counted block by block, exactly as reads of one block each would have counted it.
+    bool moved = false;
+    for (;;) {
+        const qint64 count = m_reply->read(m_buffer.data(), m_buffer.size());
+        if (count <= 0)
+            break;
+        if (m_file.write(m_buffer.constData(), count) != count) {
+            fail(QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+            return;
+        }
+        m_replyBytes += count;
+        moved = true;
+        for (qint64 counted = 0; counted < count; counted += DownloadProgress::ReadBlockSize) {
+            if (const auto text = m_progress.addRead(std::min(DownloadProgress::ReadBlockSize, count - counted)))
+                Q_EMIT statusTextChanged(*text);
+        }
+    }
+    if (moved)
+        Q_EMIT progressChanged(m_progress.position(), m_progress.totalSize());
+}
+
+void DownloadWithProgress::replyFinished()
+{
+    if (!m_reply || !takeAnswer())
+        return;
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        fail(QStringLiteral("The server sent nothing for %1 seconds").arg(m_stallTimeout / 1000.0));
+        return;
+    }
+    if (error != QNetworkReply::NoError) {
+        fail(m_reply->errorString());
+        return;
+    }
+    readAvailable();
+    if (m_ending)
+        return;
+    // A connection that ends early does not always count as an error to Qt.
+    if (m_replyBytes < m_expectedReplyBytes) {
+        fail(QStringLiteral("The connection ended before the whole file had arrived"));
+        return;
+    }
+    const qint64 total = m_progress.totalSize();
+    const bool more = m_useRanges && (total > 0 ? m_progress.received() < total : m_replyBytes == m_requestedBytes);
+    if (more && m_replyBytes == 0) {
+        fail(QStringLiteral("The server sent an empty part of the file"));
+        return;
+    }
+    dropReply();
+    if (more)
+        requestNext();
+    else
+        complete();
+}
+
+void DownloadWithProgress::complete()
+{
+    // The read that finds the end of the data counts like any other.
+    if (const auto text = m_progress.addRead(0))
+        Q_EMIT statusTextChanged(*text);
+    Q_EMIT progressChanged(m_progress.position(), m_progress.totalSize());
+    if (!m_file.flush()) {
+        fail(QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        return;
+    }
+    finish(true, {});
+}
+
+void DownloadWithProgress::fail(const QString& failure)
+{
+    finish(false, failure);
+}
+
+void DownloadWithProgress::finish(bool ok, const QString& failure)
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    dropReply();
+    m_file.close();
+    if (!ok)
+        m_file.remove();
+    QMetaObject::invokeMethod(
+        this,
+        [this, ok, failure] {
+            m_running = false;
+            m_ending = false;
+            Q_EMIT finished(ok, failure);
+        },
+        Qt::QueuedConnection);
+}
+
+void DownloadWithProgress::dropReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->deleteLater(); // a reply still running ends with it
+
+}

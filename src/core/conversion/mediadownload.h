@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/conversion/downloadprogress.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Fetches one media file over HTTP into a file, streaming: the body is written as it arrives and
+// never held whole in memory. Media hosts throttle or refuse one long plain request, so the file
+// is asked for in Range pieces (10 MiB) while the server answers 206, and read as one plain
+// stream when it answers 200. A server that sends nothing for the stall limit (30 s), an error
+// status, a dropped connection and a file that cannot be written all end the transfer as a
+// failure and the partial file is deleted.
+class DownloadWithProgress final : public QObject {
+    Q_OBJECT
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    explicit DownloadWithProgress(QNetworkAccessManager& network, QObject* parent = nullptr);
+    ~DownloadWithProgress() override;
+
+    // Limits, shortened by tests.
+    void setStallTimeout(int milliseconds);
+    void setChunkSize(qint64 bytes);
+
+    // Fetches address into destination, which is replaced. headers are sent as given (the
+    // resolver's); without them the program names itself with the browser agent of its page
+    // fetch. Ignored while a transfer is going on.
+    void start(const QUrl& address, const Headers& headers, const QString& destination);
+    // Ends the transfer and deletes the partial file; finished(false) follows.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+Q_SIGNALS:
+    // Where the progress bar stands; maximum 0 while the size is unknown.
+    void progressChanged(qint64 position, qint64 maximum);
+    // The row's new status text ("0%", "30% [ 2.86 MB / 9.54 MB ]", "100%").
+    void statusTextChanged(const QString& text);
+    // Exactly once per start, always after start() and stop() have returned. ok: the whole
+    // media is in the file. failure: why not, in a few words (empty after stop()).
+    void finished(bool ok, const QString& failure);
+
+private:
+    enum class Answer { Accept, RetryWithoutRange, EndOfData, Fail };
+
+    void requestNext();
+    Answer checkAnswer(QString& failure);
+    bool takeAnswer();
+    void readAvailable();
+    void replyFinished();
+    void complete();
+    void fail(const QString& failure);
+    void finish(bool ok, const QString& failure);
+    void dropReply();
+
+    QNetworkAccessManager& m_network;
+    QPointer<QNetworkReply> m_reply;
+    QFile m_file;
+    QByteArray m_buffer;
+    QUrl m_address;
+    Headers m_headers;
+    DownloadProgress m_progress;
+    int m_stallTimeout = 30000;
+    qint64 m_chunkSize = qint64(10) * 1024 * 1024;
+    bool m_running = false;
+    bool m_ending = false;
+    bool m_useRanges = true;
+    bool m_answerTaken = false;
+    qint64 m_requestedBytes = 0;
+    qint64 m_replyBytes = 0;
+    qint64 m_expectedReplyBytes = -1; // -1: the server did not say
+};

@@ -1,0 +1,96 @@
+#include "core/conversion/transcoderlog.h"
+
+#include "core/platform/texthelpers.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace {
+
+// Texts whose presence in the log marks a failure, in the order they are looked for.
+constexpr std::array<QStringView, 16> errorLineTable{
+    u": No such file or directory",
+    u": could not find codec parameters",
+    u"Could not find codec parameters for stream",
+    u": unspecified frame size",
+    u": Invalid data found when processing input",
+    u"Error while opening encoder for output stream",
+    u"Could not find input stream matching output stream",
+    u": Invalid argument",
+    u": audio conversion failed",
+    u"Could not write header for output file",
+    u": Operation not permitted",
+    u"Invalid frame size",
+    u"Unknown encoder",
+    u"Stream map '0:1' matches no streams",
+    u"Error splitting the argument list",
+    u"HTTP error 403 Forbidden",
+};
+
+QString beforeFirstDot(const QString& text)
+{
+    return text.section(u'.', 0, 0);
+}
+
+} // namespace
+
+QString GetTranscodeLogPath(const RunTempFolder& folder)
+{
+    return folder.filePath(QStringLiteral("conversion_output1.txt"));
+}
+
+QString FindErrorLine(const QString& log)
+{
+    for (QStringView entry : errorLineTable) {
+        if (log.contains(entry, Qt::CaseSensitive))
+            return FormatErrorLine(entry.toString());
+    }
+    return {};
+}
+
+QString FormatErrorLine(const QString& entry)
+{
+    QString formatted = entry;
+    formatted.remove(QStringLiteral(": "));
+    if (!formatted.isEmpty() && formatted.at(0) >= u'a' && formatted.at(0) <= u'z')
+        formatted[0] = formatted.at(0).toUpper();
+    return formatted;
+}
+
+QString ExtractTimeValue(const QString& text)
+{
+    return TextBetween(text, QStringLiteral("time="), QStringLiteral(" bitrate="));
+}
+
+QString ExtractDurationText(const QString& log)
+{
+    return beforeFirstDot(TextBetween(log, QStringLiteral("Duration: "), QStringLiteral(", ")));
+}
+
+bool HasCompleteDurationLine(const QString& log)
+{
+    const qsizetype start = log.indexOf(QStringLiteral("Duration:"));
+    if (start < 0)
+        return false;
+    return log.indexOf(u'\n', start) >= 0 || log.indexOf(u'\r', start) >= 0;
+}
+
+std::optional<int> LatestProgressSeconds(const QString& log)
+{
+    const QString time = beforeFirstDot(ExtractTimeValue(LastLines(log, 3)));
+    // A value that runs over a line end is a line still being written, not a time.
+    if (time.contains(u'\r') || time.contains(u'\n'))
+        return std::nullopt;
+    return TimeTextToSecondsOrNothing(time);
+}
+
+std::optional<int> TimeTextToSecondsOrNothing(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    try {
+        return TimeTextToSeconds(text);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}

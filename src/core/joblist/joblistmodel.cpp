@@ -1,0 +1,109 @@
+#include "core/joblist/joblistmodel.h"
+
+#include <algorithm>
+
+JobListModel::JobListModel(QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_columnTitles{QStringLiteral("URL"), QStringLiteral("Title"), QStringLiteral("Status")}
+{
+}
+
+int JobListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_jobs.size());
+}
+
+int JobListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant JobListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_jobs.size())
+        return {};
+    const Job& row = m_jobs.at(index.row());
+    if (role == Qt::ToolTipRole)
+        return row.detail.isEmpty() ? QVariant() : QVariant(row.detail);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case UrlColumn:
+        return row.url;
+    case TitleColumn:
+        return row.title;
+    case StatusColumn:
+        return row.status;
+    default:
+        return {};
+    }
+}
+
+QVariant JobListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return m_columnTitles[section];
+}
+
+void JobListModel::setColumnTitle(Column column, const QString& title)
+{
+    m_columnTitles[column] = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void JobListModel::appendJob(const QString& url, const QString& title, const QString& status)
+{
+    const int row = static_cast<int>(m_jobs.size());
+    beginInsertRows({}, row, row);
+    m_jobs.append(Job{url, title, status, {}});
+    endInsertRows();
+}
+
+const JobListModel::Job& JobListModel::job(int row) const
+{
+    return m_jobs.at(row);
+}
+
+bool JobListModel::containsUrl(const QString& address) const
+{
+    return std::any_of(m_jobs.cbegin(), m_jobs.cend(),
+                       [&address](const Job& row) { return row.url.compare(address, Qt::CaseInsensitive) == 0; });
+}
+
+void JobListModel::setStatus(int row, const QString& status)
+{
+    if (row < 0 || row >= m_jobs.size() || m_jobs[row].status == status)
+        return;
+    m_jobs[row].status = status;
+    const QModelIndex cell = index(row, StatusColumn);
+    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+void JobListModel::setDetail(int row, const QString& detail)
+{
+    if (row < 0 || row >= m_jobs.size())
+        return;
+    m_jobs[row].detail = detail;
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::ToolTipRole});
+}
+
+void JobListModel::removeJobs(QVector<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int row : rows) {
+        if (row < 0 || row >= m_jobs.size())
+            continue;
+        beginRemoveRows({}, row, row);
+        m_jobs.remove(row);
+        endRemoveRows();
+    }
+}
+
+void JobListModel::clear()
+{
+    beginResetModel();
+    m_jobs.clear();
+    endResetModel();
+}

@@ -1,0 +1,44 @@
+#include "core/joblist/videotitle.h"
+
+#include "core/platform/patternmatch.h"
+
+namespace {
+
+// The page title element ends in " - YouTube"; group 1 is the video's title.
+const QString TitlePattern = QStringLiteral("<title>(.+?)\\s\\-\\sYouTube<\\/title>");
+
+} // namespace
+
+QString CleanVideoTitle(const QString& title)
+{
+    // The order matters: "&" and ";" go before "#39", so "&#39;" vanishes whole while other
+    // entities keep their names ("&amp;" becomes "amp").
+    static const QString removals[] = {
+        QStringLiteral("&quot;"), QStringLiteral("&"), QStringLiteral(":"), QStringLiteral("?"),
+        QStringLiteral("/"),      QStringLiteral("`"), QStringLiteral("\\"), QStringLiteral("+"),
+        QStringLiteral("}"),      QStringLiteral("{"), QStringLiteral("!"), QStringLiteral(","),
+        QStringLiteral(";"),      QStringLiteral("'"), QStringLiteral("@"), QStringLiteral("\""),
+        QStringLiteral("|"),      QStringLiteral("#39"),
+    };
+    QString cleaned = title;
+    for (const QString& removal : removals)
+        cleaned.remove(removal, Qt::CaseInsensitive);
+    return cleaned;
+}
+
+QString VideoTitleFromPage(const QByteArray& body)
+{
+    const QString page = QString::fromUtf8(body);
+    if (page.isEmpty())
+        return NoConnectionTitle();
+    const QString title = CleanVideoTitle(FirstCapture(page, TitlePattern, 1));
+    return title.isEmpty() ? UnknownVideoTitle() : title;
+}
+
+void FetchVideoTitle(QNetworkAccessManager& network, const QString& address, QObject* context,
+                     std::function<void(const QString& title)> done, const HttpGetLimits& limits)
+{
+    HttpGetText(
+        network, address, context,
+        [done = std::move(done)](const QByteArray& body) { done(VideoTitleFromPage(body)); }, limits);
+}

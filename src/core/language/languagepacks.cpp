@@ -1,0 +1,40 @@
+#include "core/language/languagepacks.h"
+
+#include "core/platform/apppaths.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace {
+
+const QString packSuffix = QStringLiteral(".ini");
+
+} // namespace
+
+QString LanguagePackFolder(const AppPaths& paths)
+{
+    return WithTrailingSeparator(paths.dataPath(QStringLiteral("Langs")));
+}
+
+QStringList ListLanguagePacks(const QString& folder)
+{
+    // The ending must match exactly: the pack is later opened as name + ".ini", which on a
+    // case-sensitive file system would miss "Name.INI". Hidden and system files count too.
+    const QDir packs(folder, QLatin1Char('*') + packSuffix, QDir::NoSort,
+                     QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    QStringList names;
+    for (const QString& fileName : packs.entryList())
+        names.append(fileName.chopped(packSuffix.size()));
+    // Names differing only in letter case still get a fixed order.
+    std::sort(names.begin(), names.end(), [](const QString& left, const QString& right) {
+        const int caseless = left.compare(right, Qt::CaseInsensitive);
+        return caseless != 0 ? caseless < 0 : left < right;
+    });
+    return names;
+}
+
+QString LanguagePackFile(const QString& folder, const QString& name)
+{
+    return folder + name + packSuffix;
+}

@@ -1,0 +1,27 @@
+#include "core/platform/patternmatch.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QRegularExpressionMatch firstMatch(const QString& subject, const QString& pattern)
+{
+    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption
+                                                     | QRegularExpression::DotMatchesEverythingOption);
+    if (!expression.isValid())
+        return {};
+    return expression.match(subject);
+}
+
+} // namespace
+
+bool MatchesPattern(const QString& subject, const QString& pattern)
+{
+    return firstMatch(subject, pattern).hasMatch();
+}
+
+QString FirstCapture(const QString& subject, const QString& pattern, int group)
+{
+    const QRegularExpressionMatch match = firstMatch(subject, pattern);
+    return match.hasMatch() ? match.captured(group) : QString();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/platform/apppaths.h"
+
+class PowerControl;
+class SettingsStore;
+class TextLookup;
+
+// What the windows and the conversion share for the whole run. Tests build their own, with a
+// settings file, a program folder and a power-off recorder of their own.
+struct AppServices {
+    SettingsStore& settings;
+    TextLookup& texts;
+    AppPaths paths;
+    PowerControl& power;
+};

@@ -1,0 +1,87 @@
+#include "core/update/updatecheck.h"
+
+#include "core/platform/addresses.h"
+#include "core/platform/fileversion.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+QNetworkRequest versionInfoRequest()
+{
+    QNetworkRequest request(QUrl(Addresses::UpdateInfoAddress()));
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Orvenna Update Check"));
+    // Always ask the server and keep nothing: a cached file could hide a new version.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // The file lives at one fixed place; a redirection means something is wrong there.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+// The version announced by an update information file, when it differs from ownVersion: the
+// (at most) seven characters after the first "Version=", compared as text. Empty otherwise.
+QString OtherAnnouncedVersion(const QByteArray& updateInfo, const QString& ownVersion)
+{
+    static const QByteArray key("Version=");
+    const qsizetype at = updateInfo.indexOf(key);
+    if (at < 0)
+        return {};
+    // The file is 8-bit text, one character per byte.
+    const QString announced = QString::fromLatin1(updateInfo.mid(at + key.size(), 7));
+    return announced == ownVersion ? QString() : announced;
+}
+
+} // namespace
+
+UpdateCheck::UpdateCheck(QNetworkAccessManager& network, std::chrono::milliseconds timeLimit, QObject* parent)
+    : QObject(parent)
+    , m_network(network)
+{
+    m_limit.setSingleShot(true);
+    m_limit.setInterval(timeLimit);
+    connect(&m_limit, &QTimer::timeout, this, &UpdateCheck::timeLimitReached);
+}
+
+void UpdateCheck::start()
+{
+    m_reply = m_network.get(versionInfoRequest());
+    // Owned by this query: a reply still running when the query goes away is aborted.
+    m_reply->setParent(this);
+    connect(m_reply, &QNetworkReply::finished, this, &UpdateCheck::replyFinished);
+    m_limit.start();
+}
+
+void UpdateCheck::replyFinished()
+{
+    m_limit.stop();
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        Q_EMIT finished(QStringLiteral("error1"));
+        return;
+    }
+    if (status.toInt() != 200) {
+        Q_EMIT finished(QStringLiteral("error2"));
+        return;
+    }
+    // A transfer broken off after the status line leaves a cut body, whose "Version=" may be
+    // cut too (a cut "1.6" would look like another version): treat it as a failed connection.
+    if (m_reply->error() != QNetworkReply::NoError) {
+        Q_EMIT finished(QStringLiteral("error1"));
+        return;
+    }
+    const QString ownVersion = GetFileVersionText(QCoreApplication::applicationFilePath());
+    Q_EMIT finished(OtherAnnouncedVersion(m_reply->readAll(), ownVersion));
+}
+
+void UpdateCheck::timeLimitReached()
+{
+    // Too slow counts as nothing announced. The transfer is ended here rather than left to run:
+    // a late answer then can neither pile up connections nor be taken for a later query's.
+    disconnect(m_reply, nullptr, this, nullptr);
+    m_reply->abort();
+    Q_EMIT finished(QString());
+}

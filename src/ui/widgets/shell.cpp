@@ -1,0 +1,16 @@
+#include "ui/widgets/shell.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QUrl>
+
+void OpenWithShell(const QString& target)
+{
+    QDesktopServices::openUrl(QUrl::fromUserInput(target));
+}
+
+void OpenFolderInShell(const QString& folder)
+{
+    if (!folder.isEmpty() && QDir(folder).exists())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}

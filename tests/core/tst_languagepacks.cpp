@@ -1,0 +1,185 @@
+#include "core/language/languagepacks.h"
+#include "core/language/textlookup.h"
+#include "core/language/windowtextkeys.h"
+#include "core/platform/apppaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct MessageKey {
+    QString key;
+    QString defaultText;
+};
+
+// The messages the program looks up by key, with the English texts it has built in.
+const QList<MessageKey> messageKeys{
+    {u"sMex1"_s, u"Ready..."_s},
+    {u"sMex2"_s, u"There are no URLs to download!"_s},
+    {u"sMex3"_s, u"The destination folder does not exist!"_s},
+    {u"sMex4"_s, u"Downloading..."_s},
+    {u"sMex5"_s, u"Error: Website not supported"_s},
+    {u"sMex6"_s, u"Error: Cannot download this video"_s},
+    {u"sMex7"_s, u"Stopped"_s},
+    {u"sMex8"_s, u"Error:"_s},
+    {u"sMex9"_s, u"Completed!"_s},
+    {u"sMex10"_s, u"Select a folder"_s},
+    {u"sMex11"_s, u"The URL format is not valid."_s},
+    {u"sMex12"_s, u"Cannot connect to Internet."_s},
+    {u"sMex13"_s, u"Converting... Please wait..."_s},
+    {u"sUpdate1"_s, u"Connection error: check your Internet connection or firewall."_s},
+    {u"sUpdate2"_s, u"You already have the latest version."_s},
+    {u"sUpdate3"_s, u"The new version %S is available for download."_s},
+};
+
+QMap<QString, QString> builtInTexts()
+{
+    QMap<QString, QString> texts;
+    for (const WindowTextKey& entry : WindowTextKeys)
+        texts.insert(entry.key.toString(), entry.defaultText.toString());
+    for (const MessageKey& entry : messageKeys)
+        texts.insert(entry.key, entry.defaultText);
+    return texts;
+}
+
+const QString shippedPacks = QStringLiteral(QUAVERLY_SOURCE_DIR "/data/Langs/");
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+struct PackLines {
+    QString header;
+    QList<std::pair<QString, QString>> entries;
+};
+
+// The pack's lines as a translator wrote them: the section line, then key=text lines. Blank
+// lines and comments are left out.
+PackLines packLines(const QString& text)
+{
+    PackLines pack;
+    for (QString line : text.split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (pack.header.isEmpty()) {
+            pack.header = line;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        pack.entries.append({line.left(equals).trimmed(), equals < 0 ? QString() : line.mid(equals + 1).trimmed()});
+    }
+    return pack;
+}
+
+} // namespace
+
+class TestLanguagePacks : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shippedPackIsComplete_data();
+    void shippedPackIsComplete();
+    void englishPackHoldsTheBuiltInTexts();
+    void listsPacksSortedByName();
+    void missingFolderListsNothing();
+    void packFolderBesideProgramComesFirst();
+};
+
+void TestLanguagePacks::shippedPackIsComplete_data()
+{
+    QTest::addColumn<QString>("path");
+    const QStringList names = ListLanguagePacks(shippedPacks);
+    QVERIFY(names.size() >= 6);
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << LanguagePackFile(shippedPacks, name);
+}
+
+void TestLanguagePacks::shippedPackIsComplete()
+{
+    QFETCH(QString, path);
+    const QByteArray bytes = readFile(path);
+    QVERIFY(!bytes.isEmpty());
+
+    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QVERIFY2(encoding == QStringConverter::Utf8 || encoding == QStringConverter::Utf16LE, "UTF-8 or UTF-16 LE");
+    QStringDecoder decoder(encoding);
+    const QString text = decoder(bytes);
+    QVERIFY2(!decoder.hasError(), "the file must be valid in its encoding");
+
+    const PackLines pack = packLines(text);
+    QCOMPARE(pack.header, u"[Language]"_s);
+    const QMap<QString, QString> expected = builtInTexts();
+    QCOMPARE(expected.size(), 56);
+    QStringList seen;
+    for (const auto& [key, value] : pack.entries) {
+        QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));
+        QVERIFY2(!seen.contains(key), qPrintable(u"key given twice: "_s + key));
+        seen.append(key);
+        QVERIFY2(!value.isEmpty(), qPrintable(u"empty text for "_s + key));
+        // The lookup must read exactly what the translator wrote.
+        QCOMPARE(ReadIniValue(bytes, u"Language"_s, key), std::optional<QString>(value));
+    }
+    for (const QString& key : expected.keys())
+        QVERIFY2(seen.contains(key), qPrintable(u"missing key "_s + key));
+    QVERIFY(ReadIniValue(bytes, u"Language"_s, u"sUpdate3"_s).value_or(QString()).contains(u"%S"_s));
+}
+
+void TestLanguagePacks::englishPackHoldsTheBuiltInTexts()
+{
+    const QByteArray bytes = readFile(LanguagePackFile(shippedPacks, u"English"_s));
+    const QMap<QString, QString> expected = builtInTexts();
+    for (auto entry = expected.cbegin(); entry != expected.cend(); ++entry)
+        QCOMPARE(ReadIniValue(bytes, u"Language"_s, entry.key()), std::optional<QString>(entry.value()));
+}
+
+void TestLanguagePacks::listsPacksSortedByName()
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + u'/';
+    for (const QString& name : {u"Zulu.ini"_s, u"alpha.ini"_s, u"Mid.ini"_s, u".hidden.ini"_s, u"Shouting.INI"_s,
+                                u"notes.txt"_s, u"Português (Brasil).ini"_s})
+        writeFile(path + name, "[Language]\n");
+    QVERIFY(QDir(path).mkdir(u"Folder.ini"_s));
+    // Only exact ".ini" endings: the pack is opened as its name plus ".ini".
+    QCOMPARE(ListLanguagePacks(path),
+             (QStringList{u".hidden"_s, u"alpha"_s, u"Mid"_s, u"Português (Brasil)"_s, u"Zulu"_s}));
+}
+
+void TestLanguagePacks::missingFolderListsNothing()
+{
+    QTemporaryDir folder;
+    QCOMPARE(ListLanguagePacks(folder.path() + u"/Langs/"_s), QStringList());
+}
+
+void TestLanguagePacks::packFolderBesideProgramComesFirst()
+{
+    QTemporaryDir root;
+    const QString program = root.path() + u"/program/"_s;
+    const QString installed = root.path() + u"/installed/"_s;
+    const AppPaths paths(program, installed);
+    QCOMPARE(LanguagePackFolder(paths), program + u"Langs/"_s);
+    QVERIFY(QDir().mkpath(installed + u"Langs"_s));
+    QCOMPARE(LanguagePackFolder(paths), installed + u"Langs/"_s);
+    QVERIFY(QDir().mkpath(program + u"Langs"_s));
+    QCOMPARE(LanguagePackFolder(paths), program + u"Langs/"_s);
+}
+
+QTEST_GUILESS_MAIN(TestLanguagePacks)
+#include "tst_languagepacks.moc"

@@ -1,0 +1,248 @@
+#include "tools/childprocesses.h"
+#include "core/conversion/mediaresolver.h"
+#include "core/conversion/tools.h"
+#include "http/fakevideoservice.h"
+#include "media/mediaclips.h"
+#include "environment/testenvironment.h"
+#include "tools/toolscripts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+class TestMediaResolver : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void readsTheAnswer_data();
+    void readsTheAnswer();
+    void passesThePageAsOneArgument_data();
+    void passesThePageAsOneArgument();
+    void endsAHangingResolver_data();
+    void endsAHangingResolver();
+    void missingResolver();
+    void realYtDlpResolvesADirectMediaAddress();
+    void realYtDlpReportsAFailure();
+
+private:
+    // A fake resolver beside the program that notes its arguments (NUL-separated), its working
+    // folder and its process id, then runs body.
+    QString installFakeResolver(const QString& name, const QByteArray& body);
+    QString noted(const QString& what) const;
+    // Starts a resolution and waits for its one result.
+    ResolvedMedia resolve(MediaResolver& resolver, const QString& page);
+
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+void TestMediaResolver::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+}
+
+void TestMediaResolver::cleanup()
+{
+    QTRY_COMPARE(LiveChildProcesses(), QList<qint64>());
+    m_env.reset();
+}
+
+QString TestMediaResolver::installFakeResolver(const QString& name, const QByteArray& body)
+{
+    const QByteArray notes = ShellQuoted(m_env->rootFolder() + QStringLiteral("noted-"));
+    InstallToolScript(m_env->programFolder() + QStringLiteral("ytdl/") + name,
+                      "printf '%s\\0' \"$@\" > " + notes + "args\npwd > " + notes + "cwd\necho $$ > " + notes + "pid\n" + body);
+    return FindResolver(m_env->services().paths);
+}
+
+QString TestMediaResolver::noted(const QString& what) const
+{
+    QFile file(m_env->rootFolder() + QStringLiteral("noted-") + what);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+ResolvedMedia TestMediaResolver::resolve(MediaResolver& resolver, const QString& page)
+{
+    QSignalSpy finished(&resolver, &MediaResolver::finished);
+    resolver.start(page);
+    if (!finished.wait(60000))
+        return {false, {}, {}, QStringLiteral("(never finished)")};
+    QTest::qWait(100);
+    if (finished.count() != 1)
+        return {false, {}, {}, QStringLiteral("(finished %1 times)").arg(finished.count())};
+    return finished.at(0).at(0).value<ResolvedMedia>();
+}
+
+void TestMediaResolver::readsTheAnswer_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<Headers>("headers");
+    QTest::addColumn<QString>("errorLine");
+
+    const QString media = QStringLiteral("http://127.0.0.1:9/videoplayback?id=1&mime=audio%2Fmp4");
+    const QByteArray printMedia = "printf '%s\\n' " + ShellQuoted(media) + '\n';
+    QTest::newRow("plain address") << printMedia << true << media << Headers() << QString();
+    QTest::newRow("warnings on the error stream do not spoil it")
+        << "echo 'WARNING: [youtube] falling back' >&2\n" + printMedia + "echo 'WARNING: late' >&2" << true << media << Headers()
+        << QString();
+    QTest::newRow("address with headers")
+        << QByteArray("printf '%s\\n' '{\"url\": \"https://media.example/a.m4a?x=1\", \"http_headers\": "
+                      "{\"User-Agent\": \"Mozilla/5.0 (X11)\", \"Accept\": \"*/*\"}}'")
+        << true << QStringLiteral("https://media.example/a.m4a?x=1")
+        << Headers{{"Accept", "*/*"}, {"User-Agent", "Mozilla/5.0 (X11)"}} << QString();
+    QTest::newRow("failure keeps the last ERROR line")
+        << QByteArray("echo 'WARNING: first' >&2\necho 'ERROR: [youtube] abc: Video unavailable' >&2\necho 'see the FAQ' >&2\nexit 1")
+        << false << QString() << Headers() << QStringLiteral("ERROR: [youtube] abc: Video unavailable");
+    QTest::newRow("address but failed") << printMedia + "echo 'ERROR: interrupted' >&2\nexit 1" << false << QString() << Headers()
+                                        << QStringLiteral("ERROR: interrupted");
+    QTest::newRow("failure without ERROR line keeps the last line")
+        << QByteArray("echo 'Traceback (most recent call last):' >&2\necho 'KeyError: 1' >&2\nexit 1") << false << QString()
+        << Headers() << QStringLiteral("KeyError: 1");
+    QTest::newRow("garbage") << QByteArray("echo 'this is no address'") << false << QString() << Headers() << QString();
+    QTest::newRow("binary garbage") << QByteArray("printf '\\001\\377\\376{\\n'") << false << QString() << Headers() << QString();
+    QTest::newRow("two addresses") << printMedia + printMedia << false << QString() << Headers() << QString();
+    QTest::newRow("not http") << QByteArray("echo 'file:///etc/passwd'") << false << QString() << Headers() << QString();
+    QTest::newRow("JSON without an address") << QByteArray("echo '{\"url\": 5}'") << false << QString() << Headers() << QString();
+    QTest::newRow("nothing") << QByteArray("exit 0") << false << QString() << Headers() << QString();
+}
+
+void TestMediaResolver::readsTheAnswer()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, ok);
+    QFETCH(QString, address);
+    QFETCH(Headers, headers);
+    QFETCH(QString, errorLine);
+    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"), script), m_env->programFolder());
+    const ResolvedMedia result = resolve(resolver, QStringLiteral("http://www.youtube.com/watch?v=abc"));
+    QCOMPARE(result.errorLine, errorLine);
+    QCOMPARE(result.ok, ok);
+    QCOMPARE(result.address, address);
+    QCOMPARE(result.headers, headers);
+}
+
+void TestMediaResolver::passesThePageAsOneArgument_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("options");
+    const QStringList ytDlp{QStringLiteral("-f"), QStringLiteral("ba/b"), QStringLiteral("--print"),
+                            QStringLiteral("%(.{url,http_headers})j"), QStringLiteral("--no-playlist"), QStringLiteral("--")};
+    const QStringList youtubeDl{QStringLiteral("-g"), QStringLiteral("-f"), QStringLiteral("bestaudio/best"),
+                                QStringLiteral("--no-playlist"), QStringLiteral("--")};
+    const QString marker = QStringLiteral("MARKER");
+    QTest::newRow("plain") << QStringLiteral("yt-dlp") << QStringLiteral("http://www.youtube.com/watch?v=abc") << ytDlp;
+    QTest::newRow("command separators and substitutions")
+        << QStringLiteral("yt-dlp")
+        << QStringLiteral("http://www.youtube.com/watch?v=a&b=1;touch MARKER|touch MARKER `touch MARKER` $(touch MARKER)") << ytDlp;
+    QTest::newRow("quotes and spaces") << QStringLiteral("yt-dlp")
+                                       << QStringLiteral("http://www.youtube.com/watch?v=\"a\" 'b' c\" & touch MARKER & \"")
+                                       << ytDlp;
+    QTest::newRow("looks like an option") << QStringLiteral("yt-dlp") << QStringLiteral("--exec=touch MARKER") << ytDlp;
+    QTest::newRow("youtube-dl") << QStringLiteral("youtube-dl") << QStringLiteral("http://www.youtube.com/watch?v=a&touch MARKER")
+                                << youtubeDl;
+}
+
+void TestMediaResolver::passesThePageAsOneArgument()
+{
+    QFETCH(QString, tool);
+    QFETCH(QString, page);
+    QFETCH(QStringList, options);
+    const QString marker = m_env->rootFolder() + QStringLiteral("ran");
+    page.replace(QStringLiteral("MARKER"), marker);
+    const QString workingFolder = m_env->rootFolder() + QStringLiteral("work");
+    QVERIFY(QDir().mkpath(workingFolder));
+    const QString program = installFakeResolver(tool, "exit 0");
+    QCOMPARE(QFileInfo(program).fileName(), tool);
+
+    MediaResolver resolver(program, workingFolder);
+    QCOMPARE(resolve(resolver, page).ok, false);
+    QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts), options + QStringList{page});
+    QCOMPARE(noted(QStringLiteral("cwd")).trimmed(), workingFolder);
+    QVERIFY(!QFileInfo::exists(marker));
+}
+
+void TestMediaResolver::endsAHangingResolver_data()
+{
+    QTest::addColumn<bool>("byStop");
+    QTest::newRow("stop") << true;
+    QTest::newRow("time limit") << false;
+}
+
+void TestMediaResolver::endsAHangingResolver()
+{
+    QFETCH(bool, byStop);
+    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"),
+                                               "echo 'WARNING: waiting' >&2\nsleep 30\necho http://127.0.0.1:9/late.m4a"),
+                           m_env->programFolder());
+    if (!byStop)
+        resolver.setTimeLimit(500);
+    QSignalSpy finished(&resolver, &MediaResolver::finished);
+    resolver.start(QStringLiteral("http://www.youtube.com/watch?v=abc"));
+    QTRY_VERIFY(!noted(QStringLiteral("pid")).isEmpty());
+    const qint64 pid = noted(QStringLiteral("pid")).trimmed().toLongLong();
+    QVERIFY(ProcessGroupAlive(pid));
+    if (byStop)
+        resolver.stop();
+
+    QVERIFY(finished.wait(5000));
+    const auto result = finished.at(0).at(0).value<ResolvedMedia>();
+    QCOMPARE(result.ok, false);
+    QCOMPARE(result.address, QString());
+    QCOMPARE(result.errorLine, QStringLiteral("WARNING: waiting"));
+    QTRY_VERIFY(!ProcessGroupAlive(pid));
+    QVERIFY(!resolver.isRunning());
+    QTest::qWait(100);
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestMediaResolver::missingResolver()
+{
+    MediaResolver resolver(m_env->programFolder() + QStringLiteral("ytdl/yt-dlp"), m_env->programFolder());
+    const ResolvedMedia result = resolve(resolver, QStringLiteral("http://www.youtube.com/watch?v=abc"));
+    QCOMPARE(result.ok, false);
+    QVERIFY2(!result.errorLine.isEmpty() && !result.errorLine.startsWith(u'('), qPrintable(result.errorLine));
+}
+
+void TestMediaResolver::realYtDlpResolvesADirectMediaAddress()
+{
+    const QString clip = m_env->rootFolder() + QStringLiteral("clip.m4a");
+    QVERIFY(MakeToneClip(clip, 2, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    FakeVideoService service;
+    QVERIFY(service.start());
+    const QUrl media = service.url(QStringLiteral("/media/clip.m4a"));
+    service.addRoute(media, FakeRoute::file(clip, "audio/mp4"));
+    const QString ytDlp = FindResolver(m_env->services().paths);
+    QVERIFY2(QFileInfo(ytDlp).fileName() == u"yt-dlp", qPrintable(ytDlp));
+
+    MediaResolver resolver(ytDlp, m_env->programFolder());
+    const ResolvedMedia result = resolve(resolver, media.toString());
+    QCOMPARE(result.errorLine, QString());
+    QVERIFY(result.ok);
+    QCOMPARE(result.address, media.toString());
+    QVERIFY(std::any_of(result.headers.cbegin(), result.headers.cend(),
+                        [](const auto& header) { return header.first == "User-Agent" && !header.second.isEmpty(); }));
+    QVERIFY(!service.requests().isEmpty());
+}
+
+void TestMediaResolver::realYtDlpReportsAFailure()
+{
+    FakeVideoService service;
+    QVERIFY(service.start());
+    MediaResolver resolver(FindResolver(m_env->services().paths), m_env->programFolder());
+    const ResolvedMedia result = resolve(resolver, service.url(QStringLiteral("/media/gone.m4a")).toString());
+    QCOMPARE(result.ok, false);
+    QVERIFY2(result.errorLine.startsWith(u"ERROR:") && result.errorLine.contains(u"404"), qPrintable(result.errorLine));
+}
+
+QTEST_GUILESS_MAIN(TestMediaResolver)
+#include "tst_mediaresolver.moc"

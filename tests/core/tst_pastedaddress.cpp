@@ -1,0 +1,50 @@
+#include "core/joblist/pastedaddress.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestPastedAddress : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pastedAddress_data();
+    void pastedAddress();
+};
+
+void TestPastedAddress::pastedAddress_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("plain") << u"http://www.youtube.com/watch?v=a"_s << u"http://www.youtube.com/watch?v=a"_s << true;
+    QTest::newRow("blanks and line breaks trimmed") << u" \t\r\nwww.youtube.com/watch?v=a \r\n"_s
+                                                    << u"http://www.youtube.com/watch?v=a"_s << true;
+    QTest::newRow("no www") << u"youtube.com/watch?v=a"_s << u"http://youtube.com/watch?v=a"_s << true;
+    QTest::newRow("https in capitals keeps its scheme") << u"HTTPS://YouTube.com/watch?v=a"_s
+                                                        << u"HTTPS://YouTube.com/watch?v=a"_s << true;
+    QTest::newRow("https www") << u"https://www.youtube.com/watch?v=a"_s << u"https://www.youtube.com/watch?v=a"_s
+                               << true;
+    QTest::newRow("ftp refused") << u"ftp://www.youtube.com/a"_s << u"http://ftp://www.youtube.com/a"_s << false;
+    QTest::newRow("empty refused") << QString() << u"http://"_s << false;
+    QTest::newRow("other site refused") << u"http://www.example.com/youtube.com"_s
+                                        << u"http://www.example.com/youtube.com"_s << false;
+    QTest::newRow("other subdomain refused") << u"http://m.youtube.com/watch?v=a"_s
+                                             << u"http://m.youtube.com/watch?v=a"_s << false;
+    QTest::newRow("label without a dot refused") << u"http://www.youtubers/x"_s << u"http://www.youtubers/x"_s
+                                                 << false;
+    QTest::newRow("two lines stay one text") << u"http://www.youtube.com/a\nhttp://www.youtube.com/b"_s
+                                             << u"http://www.youtube.com/a\nhttp://www.youtube.com/b"_s << true;
+}
+
+void TestPastedAddress::pastedAddress()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+    QCOMPARE(NormalizePastedAddress(clipboard), address);
+    QCOMPARE(IsVideoServiceAddress(address), accepted);
+}
+
+QTEST_GUILESS_MAIN(TestPastedAddress)
+#include "tst_pastedaddress.moc"

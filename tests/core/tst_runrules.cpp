@@ -1,0 +1,121 @@
+// The small rules of a batch row: the file name a title gives, and how a transcoded row ends.
+
+#include "core/conversion/outputname.h"
+#include "core/conversion/runstatus.h"
+#include "core/language/textlookup.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(RunStatus)
+
+class TestRunRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void baseNameFromTitle_data();
+    void baseNameFromTitle();
+    void longTitlesFitOneName_data();
+    void longTitlesFitOneName();
+    void rowOutcome_data();
+    void rowOutcome();
+    void statusTextsComeFromTheLanguagePack();
+};
+
+void TestRunRules::baseNameFromTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("baseName");
+
+    QTest::newRow("plain") << QStringLiteral("Tom amp Jerry") << QStringLiteral("Tom amp Jerry");
+    QTest::newRow("percent signs taken out") << QStringLiteral("100% Pure %20 Fun%") << QStringLiteral("100 Pure 20 Fun");
+    QTest::newRow("shell text kept, it is only a name") << QStringLiteral("$(touch X) `id` a;b|c&d")
+                                                        << QStringLiteral("$(touch X) `id` a;b|c&d");
+    QTest::newRow("quotes kept") << QStringLiteral("He said \"hi\" 'there'") << QStringLiteral("He said \"hi\" 'there'");
+    QTest::newRow("dots alone") << QStringLiteral("..") << QStringLiteral("..");
+    QTest::newRow("path separators") << QStringLiteral("../../x") << QStringLiteral(".._.._x");
+    QTest::newRow("backslash") << QStringLiteral("..\\..\\x") << QStringLiteral(".._.._x");
+    QTest::newRow("line break and tab") << QStringLiteral("first\r\nsecond\tthird") << QStringLiteral("first__second_third");
+    QTest::newRow("other control characters") << QStringLiteral("a") + QChar(0x7f) + QChar(0x85) + QChar(0x01) + u'b'
+                                              << QStringLiteral("a___b");
+    QTest::newRow("letters of any script") << QStringLiteral("Ünïcödé 日本語 😀") << QStringLiteral("Ünïcödé 日本語 😀");
+}
+
+void TestRunRules::baseNameFromTitle()
+{
+    QFETCH(QString, title);
+    QTEST(OutputBaseName(title), "baseName");
+}
+
+// 255 bytes is the name limit; the longest extension added is ".flac" (5 bytes).
+void TestRunRules::longTitlesFitOneName_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("baseName");
+
+    QTest::newRow("300 ASCII letters") << QString(300, u'a') << QString(250, u'a');
+    QTest::newRow("two-byte letters") << QString(300, u'é') << QString(125, u'é');
+    QTest::newRow("four-byte emoji not split") << QString(QStringLiteral("😀")).repeated(100)
+                                               << QString(QStringLiteral("😀")).repeated(62);
+    QTest::newRow("exactly at the limit") << QString(250, u'b') << QString(250, u'b');
+    QTest::newRow("percent signs do not count") << QString(250, u'c') + QString(50, u'%') << QString(250, u'c');
+}
+
+void TestRunRules::longTitlesFitOneName()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, baseName);
+    QCOMPARE(OutputBaseName(title), baseName);
+
+    // And the file system takes it, with the longest extension.
+    QTemporaryDir folder;
+    QFile file(folder.filePath(baseName + QStringLiteral(".flac")));
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+}
+
+void TestRunRules::rowOutcome_data()
+{
+    QTest::addColumn<bool>("stopRequested");
+    QTest::addColumn<QString>("transcodeError");
+    QTest::addColumn<qint64>("outputSize");
+    QTest::addColumn<RunStatus>("outcome");
+
+    QTest::newRow("5001 bytes complete") << false << QString() << qint64(5001) << RunStatus::Completed;
+    QTest::newRow("5000 bytes too small") << false << QString() << qint64(5000) << RunStatus::CannotDownload;
+    QTest::newRow("empty output") << false << QString() << qint64(0) << RunStatus::CannotDownload;
+    QTest::newRow("no output") << false << QString() << qint64(-1) << RunStatus::CannotDownload;
+    QTest::newRow("beyond 4 GiB") << false << QString() << qint64(5000000000) << RunStatus::Completed;
+    QTest::newRow("error beats a good size") << false << QStringLiteral("DURATION_UNKNOWN") << qint64(90000)
+                                             << RunStatus::TranscodeFailed;
+    QTest::newRow("stop beats everything") << true << QStringLiteral("Unknown encoder") << qint64(90000) << RunStatus::Stopped;
+}
+
+void TestRunRules::rowOutcome()
+{
+    QFETCH(bool, stopRequested);
+    QFETCH(QString, transcodeError);
+    QFETCH(qint64, outputSize);
+    QTEST(DecideRowOutcome(stopRequested, transcodeError, outputSize), "outcome");
+}
+
+void TestRunRules::statusTextsComeFromTheLanguagePack()
+{
+    TextLookup texts;
+    QCOMPARE(RunStatusText(texts, RunStatus::TranscodeFailed, QStringLiteral("DURATION_UNKNOWN")),
+             QStringLiteral("Error: DURATION_UNKNOWN"));
+    QCOMPARE(RunStatusText(texts, RunStatus::Converting), QStringLiteral("Converting... Please wait..."));
+
+    QTemporaryDir folder;
+    QFile pack(folder.filePath(QStringLiteral("Deutsch.ini")));
+    QVERIFY(pack.open(QIODevice::WriteOnly));
+    pack.write("[Language]\nsMex8=Fehler:\nsMex9=Fertig!\n");
+    pack.close();
+    texts.setLanguageFile(pack.fileName());
+    QCOMPARE(RunStatusText(texts, RunStatus::Completed), QStringLiteral("Fertig!"));
+    QCOMPARE(RunStatusText(texts, RunStatus::TranscodeFailed, QStringLiteral("Unknown encoder")),
+             QStringLiteral("Fehler: Unknown encoder"));
+    QCOMPARE(RunStatusText(texts, RunStatus::Stopped), QStringLiteral("Stopped"));
+}
+
+QTEST_GUILESS_MAIN(TestRunRules)
+#include "tst_runrules.moc"

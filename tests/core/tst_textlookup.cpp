@@ -1,0 +1,124 @@
+#include "core/language/textlookup.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTextLookup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void noPackGivesDefaults();
+    void packEncodings_data();
+    void packEncodings();
+    void keyMissingFromPackGivesDefault();
+    void otherSectionsAreIgnored();
+    void editedPackShowsAtNextLookup();
+    void longTextsAreRead();
+    void textForms_data();
+    void textForms();
+    void deletedPackFallsBackToDefaults();
+
+private:
+    QString writePack(const QByteArray& bytes);
+    QTemporaryDir m_dir;
+    TextLookup m_lookup;
+};
+
+QString TestTextLookup::writePack(const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(u"Pack.ini"_qs);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write pack");
+    return path;
+}
+
+void TestTextLookup::noPackGivesDefaults()
+{
+    TextLookup lookup;
+    QCOMPARE(lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+    lookup.setLanguageFile(m_dir.filePath(u".ini"_qs));
+    QCOMPARE(lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+}
+
+void TestTextLookup::packEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QString text = u"[language]\r\nSMEX9 = Terminé ! ✓\r\nsMex7=Angehalten\r\n"_qs;
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    QTest::newRow("UTF-8") << text.toUtf8();
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    QTest::newRow("UTF-16 LE with BOM") << QByteArray("\xFF\xFE") + QByteArray(utf16(text));
+    QTest::newRow("LF line ends") << QString(text).remove(u'\r').toUtf8();
+}
+
+void TestTextLookup::packEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    m_lookup.setLanguageFile(writePack(bytes));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Terminé ! ✓"_qs);
+    QCOMPARE(m_lookup.SetLanguageVar(u"SMEX7"_qs, u"Stopped"_qs), u"Angehalten"_qs);
+}
+
+void TestTextLookup::keyMissingFromPackGivesDefault()
+{
+    m_lookup.setLanguageFile(writePack("[Language]\nsMex7=Gestoppt\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+}
+
+void TestTextLookup::otherSectionsAreIgnored()
+{
+    m_lookup.setLanguageFile(writePack("; translated by hand\n[Info]\nsMex9=wrong\n[Language]\nsMex8=Fehler:\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex8"_qs, u"Error:"_qs), u"Fehler:"_qs);
+}
+
+void TestTextLookup::editedPackShowsAtNextLookup()
+{
+    m_lookup.setLanguageFile(writePack("[Language]\nsMex9=Fertig\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Fertig"_qs);
+    writePack("[Language]\nsMex9=Abgeschlossen\n");
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Abgeschlossen"_qs);
+}
+
+void TestTextLookup::longTextsAreRead()
+{
+    const QByteArray text(2047, 'w');
+    m_lookup.setLanguageFile(writePack("[Language]\nsUpdate3=" + text + "\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sUpdate3"_qs, u"x"_qs), QString::fromLatin1(text));
+}
+
+void TestTextLookup::textForms_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("brackets in key") << QByteArray("Form1.Lv.Columns[2].Caption=Zustand") << u"Form1.Lv.Columns[2].Caption"_qs
+                                     << u"Zustand"_qs;
+    QTest::newRow("blanks around text dropped") << QByteArray("sMex9 =   Fertig  ") << u"sMex9"_qs << u"Fertig"_qs;
+    QTest::newRow("quotes keep blanks") << QByteArray("sMex9=\"  Fertig  \"") << u"sMex9"_qs << u"  Fertig  "_qs;
+    QTest::newRow("version placeholder kept") << QByteArray("sUpdate3=Version %S ist da.") << u"sUpdate3"_qs
+                                              << u"Version %S ist da."_qs;
+    QTest::newRow("no-break space kept") << QByteArray("sMex8=Erreur\xC2\xA0:") << u"sMex8"_qs << u"Erreur\u00A0:"_qs;
+}
+
+void TestTextLookup::textForms()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    m_lookup.setLanguageFile(writePack("[Language]\n" + line + "\n"));
+    QCOMPARE(m_lookup.SetLanguageVar(key, u"default"_qs), expected);
+}
+
+void TestTextLookup::deletedPackFallsBackToDefaults()
+{
+    const QString path = writePack("[Language]\nsMex9=Fertig\n");
+    m_lookup.setLanguageFile(path);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+}
+
+QTEST_GUILESS_MAIN(TestTextLookup)
+#include "tst_textlookup.moc"

@@ -1,0 +1,136 @@
+#include "core/platform/addresses.h"
+#include "http/fakevideoservice.h"
+#include "http/unreachableproxy.h"
+#include "core/update/updatecheck.h"
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+// The version query against the fake update server, reached through http_proxy at the real
+// update address.
+class TestUpdateCheck : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void answers_data();
+    void answers();
+    void sendsAFreshRequestWithTheProductAgent();
+    void unreachableServerIsError1();
+    void silentServerGivesNothingAtTheLimitAndLeavesTheNextQueryAlone();
+
+private:
+    // Runs one query and returns its answer.
+    QString ask(std::chrono::milliseconds limit = UpdateCheck::defaultTimeLimit);
+
+    const QUrl m_versionInfo{Addresses::UpdateInfoAddress()};
+    FakeVideoService m_service;
+    QNetworkAccessManager m_network;
+};
+
+void TestUpdateCheck::initTestCase()
+{
+    QVERIFY(m_service.start());
+    m_service.useAsSystemProxy();
+}
+
+void TestUpdateCheck::init()
+{
+    m_service.useAsSystemProxy();
+    m_service.clearRequests();
+}
+
+QString TestUpdateCheck::ask(std::chrono::milliseconds limit)
+{
+    UpdateCheck check(m_network, limit, nullptr);
+    QSignalSpy finished(&check, &UpdateCheck::finished);
+    check.start();
+    if (!finished.wait(20000) || finished.size() != 1)
+        return QStringLiteral("(no answer)");
+    return finished.constFirst().constFirst().toString();
+}
+
+void TestUpdateCheck::answers_data()
+{
+    QTest::addColumn<FakeRoute>("route");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray padding(3000, 'x');
+    QTest::newRow("own version") << FakeRoute::bytes("[Quaverly]\r\nVersion=1.6.0.0\r\n") << QString();
+    QTest::newRow("older version") << FakeRoute::bytes("[Quaverly]\r\nVersion=1.5.0.0\r\n") << u"1.5.0.0"_s;
+    QTest::newRow("long version cut to seven") << FakeRoute::bytes("Version=1.10.0.0\r\n") << u"1.10.0."_s;
+    QTest::newRow("version at the very end") << FakeRoute::bytes("Version=1.7") << u"1.7"_s;
+    QTest::newRow("first of two") << FakeRoute::bytes("Version=1.8.0.0\r\nVersion=1.9.0.0\r\n") << u"1.8.0.0"_s;
+    QTest::newRow("key in lower case") << FakeRoute::bytes("version=1.7.0.0\r\n") << QString();
+    QTest::newRow("empty file") << FakeRoute::bytes({}) << QString();
+    QTest::newRow("long body, version early") << FakeRoute::bytes("Version=1.7.0.0\r\n" + padding) << u"1.7.0.0"_s;
+    QTest::newRow("version after many reads") << FakeRoute::bytes(padding + "\r\nVersion=1.7.0.0\r\n").paced(700, 5)
+                                              << u"1.7.0.0"_s;
+    QTest::newRow("body up to the close") << FakeRoute::bytes("Version=1.7.0.0").withoutContentLength() << u"1.7.0.0"_s;
+    QTest::newRow("not found") << FakeRoute::status(404, "Version=1.7.0.0") << u"error2"_s;
+    QTest::newRow("server error") << FakeRoute::status(500) << u"error2"_s;
+    QTest::newRow("moved") << FakeRoute::redirect(301, "http://update.orvenna.com/moved.ini") << u"error2"_s;
+    QTest::newRow("found elsewhere") << FakeRoute::redirect(302, "http://update.orvenna.com/moved.ini") << u"error2"_s;
+    // A transfer broken off after "Version=1.6" must not announce a version "1.6".
+    QTest::newRow("connection dropped in the body") << FakeRoute::bytes("Version=1.6.0.0\r\n").droppingAfter(11)
+                                                    << u"error1"_s;
+}
+
+void TestUpdateCheck::answers()
+{
+    QFETCH(FakeRoute, route);
+    QFETCH(QString, expected);
+    m_service.addRoute(m_versionInfo, route);
+    m_service.addRoute(QUrl(u"http://update.orvenna.com/moved.ini"_s), FakeRoute::bytes("Version=1.7.0.0"));
+
+    QCOMPARE(ask(), expected);
+    // One request, never a second one to a redirection's target.
+    QCOMPARE(m_service.requests().size(), 1);
+}
+
+void TestUpdateCheck::sendsAFreshRequestWithTheProductAgent()
+{
+    m_service.addRoute(m_versionInfo, FakeRoute::bytes("Version=1.7.0.0"));
+    QCOMPARE(ask(), u"1.7.0.0"_s);
+    QCOMPARE(ask(), u"1.7.0.0"_s);
+
+    // Both queries reached the server (nothing came from a cache), through the proxy.
+    const QList<FakeRequest> requests = m_service.requests();
+    QCOMPARE(requests.size(), 2);
+    for (const FakeRequest& request : requests) {
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.url, m_versionInfo);
+        QVERIFY(request.viaProxy);
+        QCOMPARE(request.header("User-Agent"), QByteArray("Orvenna Update Check"));
+        QCOMPARE(request.header("Cache-Control"), QByteArray("no-cache"));
+    }
+}
+
+void TestUpdateCheck::unreachableServerIsError1()
+{
+    QVERIFY(UseUnreachableProxy());
+    QCOMPARE(ask(), u"error1"_s);
+}
+
+void TestUpdateCheck::silentServerGivesNothingAtTheLimitAndLeavesTheNextQueryAlone()
+{
+    m_service.addRoute(m_versionInfo, FakeRoute::bytes("Version=1.7.0.0").delayedBy(20000));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(ask(300ms), QString());
+    // Timers may fire a little early, never much.
+    QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+
+    // The abandoned query's connection is gone; the next query gets its own answer.
+    m_service.addRoute(m_versionInfo, FakeRoute::bytes("Version=1.8.0.0"));
+    QCOMPARE(ask(), u"1.8.0.0"_s);
+    QCOMPARE(m_service.requests().size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestUpdateCheck)
+#include "tst_updatecheck.moc"

@@ -1,0 +1,50 @@
+#include "environment/testenvironment.h"
+
+#include "http/unreachableproxy.h"
+
+#include <QDir>
+
+TestEnvironment::TestEnvironment()
+    : m_oldHome(qgetenv("HOME"))
+    , m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
+    , m_oldHttpProxy(qgetenv("http_proxy"))
+    , m_oldNoProxy(qgetenv("no_proxy"))
+{
+    QDir root(m_root.path());
+    root.mkpath(QStringLiteral("home/Documents"));
+    root.mkpath(QStringLiteral("home/.config"));
+    root.mkpath(QStringLiteral("program"));
+    qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("home/.config")).toUtf8());
+    // Requests a test did not route to a fake server of its own (the windows' timed update check,
+    // for one) stay on loopback and fail as they would without a network. Plain loopback servers
+    // that tests (or the tools they start) address directly are still reached directly.
+    if (qEnvironmentVariableIsEmpty("http_proxy") && !UseUnreachableProxy())
+        qFatal("no free loopback port for the unreachable proxy");
+    m_settings = SettingsStore::openFile(settingsPath(), [this](const QString& problem) { settingsProblems.append(problem); });
+    m_services = std::make_unique<AppServices>(
+        AppServices{*m_settings, m_texts, AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power});
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    qputenv("HOME", m_oldHome);
+    qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    qputenv("http_proxy", m_oldHttpProxy);
+    qputenv("no_proxy", m_oldNoProxy);
+}
+
+QString TestEnvironment::rootFolder() const
+{
+    return m_root.path() + u'/';
+}
+
+QString TestEnvironment::programFolder() const
+{
+    return rootFolder() + QStringLiteral("program/");
+}
+
+QString TestEnvironment::settingsPath() const
+{
+    return rootFolder() + QStringLiteral("home/.config/Orvenna/Quaverly.json");
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/services/appservices.h"
+#include "core/settings/settingsstore.h"
+#include "core/language/textlookup.h"
+#include "core/platform/power.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Records power-off requests instead of powering the machine off.
+class RecordingPowerControl final : public PowerControl {
+public:
+    bool ShutdownComputer() override
+    {
+        ++requests;
+        return true;
+    }
+    int requests = 0;
+};
+
+// A private world for one test: HOME (and so the documents folder) and the configuration folder
+// point into a temporary folder, the settings live in a file there, the program folder is an
+// empty folder there, power-off is recorded, and HTTP requests no fake server answers fail on
+// loopback. Nothing of the real user or of the network is touched.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString rootFolder() const;
+    // The program folder, with a trailing separator; put tools, packs and sounds here.
+    QString programFolder() const;
+    QString settingsPath() const;
+
+    SettingsStore& settings() { return *m_settings; }
+    TextLookup& texts() { return m_texts; }
+    RecordingPowerControl& power() { return m_power; }
+    AppServices& services() { return *m_services; }
+
+    // Problems the settings store reported (unreadable file).
+    QStringList settingsProblems;
+
+private:
+    QTemporaryDir m_root;
+    QByteArray m_oldHome;
+    QByteArray m_oldConfigHome;
+    QByteArray m_oldHttpProxy;
+    QByteArray m_oldNoProxy;
+    std::unique_ptr<SettingsStore> m_settings;
+    TextLookup m_texts;
+    RecordingPowerControl m_power;
+    std::unique_ptr<AppServices> m_services;
+};

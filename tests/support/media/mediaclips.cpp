@@ -1,0 +1,47 @@
+#include "media/mediaclips.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+namespace {
+
+// Runs a tool to its end (tests only) and returns its standard output; empty on failure.
+QByteArray runTool(const QString& program, const QStringList& arguments, bool* succeeded)
+{
+    QProcess tool;
+    tool.setStandardInputFile(QProcess::nullDevice());
+    tool.start(program, arguments);
+    const bool ended = tool.waitForFinished(60000);
+    *succeeded = ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    if (!ended)
+        tool.kill();
+    return tool.readAllStandardOutput();
+}
+
+} // namespace
+
+bool MakeToneClip(const QString& path, int seconds, const QStringList& encoderOptions)
+{
+    const QStringList arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                              QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
+                                              QStringLiteral("-ac"), QStringLiteral("2")}
+        + encoderOptions + QStringList{QStringLiteral("-y"), path};
+    bool succeeded = false;
+    runTool(QStringLiteral("ffmpeg"), arguments, &succeeded);
+    return succeeded;
+}
+
+QJsonObject ProbeAudioStream(const QString& path)
+{
+    bool succeeded = false;
+    const QByteArray output = runTool(QStringLiteral("ffprobe"),
+                                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+                                       QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path},
+                                      &succeeded);
+    if (!succeeded)
+        return {};
+    const QJsonArray streams = QJsonDocument::fromJson(output).object().value(u"streams").toArray();
+    return streams.isEmpty() ? QJsonObject() : streams.first().toObject();
+}

@@ -1,0 +1,10 @@
+#include "media/sparsefile.h"
+
+#include <QFile>
+
+bool WriteSparseFile(const QString& path, qint64 size, const QByteArray& tail)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size) && file.seek(size - tail.size())
+        && file.write(tail) == tail.size();
+}

@@ -1,0 +1,56 @@
+#include "tools/fakeresolver.h"
+
+#include "tools/toolscripts.h"
+
+#include <QFile>
+
+FakeResolver::FakeResolver(const QString& programFolder, const QString& notesFolder)
+    : m_scriptPath(programFolder + QStringLiteral("/ytdl/yt-dlp"))
+    , m_callsPath(notesFolder + QStringLiteral("/resolver-calls"))
+{
+    on(QUrl(), {});
+}
+
+void FakeResolver::answer(const QUrl& page, const QUrl& media)
+{
+    on(page, "printf '%s\\n' " + ShellQuoted(media.toString()));
+}
+
+void FakeResolver::warnThenAnswer(const QUrl& page, const QString& warning, const QUrl& media)
+{
+    on(page, "printf '%s\\n' " + ShellQuoted(warning) + " >&2\nprintf '%s\\n' " + ShellQuoted(media.toString()));
+}
+
+void FakeResolver::fail(const QUrl& page, const QString& errorLine)
+{
+    on(page, "printf 'WARNING: retrying\\n%s\\n' " + ShellQuoted(errorLine) + " >&2\nexit 1");
+}
+
+void FakeResolver::print(const QUrl& page, const QByteArray& output)
+{
+    on(page, "printf '%s' " + ShellQuoted(QString::fromUtf8(output)));
+}
+
+void FakeResolver::hang(const QUrl& page)
+{
+    on(page, "exec sleep 600");
+}
+
+QStringList FakeResolver::calls() const
+{
+    QFile calls(m_callsPath);
+    if (!calls.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(calls.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The script is written anew with every case; the page is the last argument.
+void FakeResolver::on(const QUrl& page, const QByteArray& body)
+{
+    if (!page.isEmpty())
+        m_cases += ShellQuoted(page.toString()) + ")\n" + body + "\n;;\n";
+    InstallToolScript(m_scriptPath, "for page; do :; done\n"
+                                    "printf '%s\\n' \"$page\" >> " + ShellQuoted(m_callsPath) + "\n"
+                                    "case \"$page\" in\n" + m_cases +
+                                    "*)\necho 'ERROR: [youtube] Video unavailable' >&2\nexit 1\n;;\nesac\n");
+}

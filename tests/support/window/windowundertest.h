@@ -1,0 +1,32 @@
+#pragma once
+
+// For the window tests only (they link the windows; the fixture library does not): header only.
+
+#include "app/appwindows.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "core/conversion/batchrun.h"
+#include "tools/fakeresolver.h"
+#include "window/recordingsound.h"
+#include "environment/testenvironment.h"
+
+#include <QDir>
+
+// The program's windows in a private test world, shown, with the conversion's seams set: the
+// fake resolver beside the program, a base folder for the run's temporary folders (to check
+// afterwards with LeftBehind) and a recorded completion sound.
+struct WindowUnderTest {
+    WindowUnderTest()
+    {
+        QDir().mkpath(tempBase);
+        form.batchRun().setTempBaseFolder(tempBase);
+        form.batchRun().setCompletionSound(sound);
+        form.show();
+    }
+
+    TestEnvironment env;
+    FakeResolver resolver{env.programFolder(), env.rootFolder()};
+    QString tempBase = env.rootFolder() + QStringLiteral("tmp");
+    RecordingSound sound;
+    AppWindows windows{env.services()};
+    TForm1& form = *windows.Form1();
+};
