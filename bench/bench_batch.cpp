@@ -69,7 +69,7 @@ double runProgram(TestEnvironment& env, QString& problem)
     const QString output = emptyFolder(env.rootFolder() + QStringLiteral("program-out"));
     JobListModel jobs;
     for (int row = 0; row < rowCount; ++row)
-        jobs.appendJob(VideoPageAddress(rowId(row)), QStringLiteral("Clip %1").arg(row + 1), QStringLiteral("Ready..."));
+        jobs.appendJob(videoPageAddress(rowId(row)), QStringLiteral("Clip %1").arg(row + 1), QStringLiteral("Ready..."));
     Mp3At128k settings(output);
     RecordingSound sound;
     BatchRun run(env.services(), jobs, settings, sound);
@@ -103,13 +103,13 @@ double runYtDlp(const TestEnvironment& env, const ServiceProcess& service, int p
     const QString output = emptyFolder(env.rootFolder() + QStringLiteral("yt-dlp-out"));
     QList<Command> items;
     for (int row = 0; row < rowCount; ++row) {
-        items.append({RealYtDlp(),
+        items.append({realYtDlp(),
                       {QStringLiteral("-x"), QStringLiteral("--audio-format"), QStringLiteral("mp3"),
                        QStringLiteral("--audio-quality"), QStringLiteral("128K"), QStringLiteral("-o"),
                        output + QStringLiteral("%(title)s.%(ext)s"),
                        service.url(QStringLiteral("/media/%1.m4a").arg(rowId(row))).toString()}});
     }
-    const ToolOutcome outcome = RunTools(items, parallel, sideTimeLimitMs);
+    const ToolOutcome outcome = runTools(items, parallel, sideTimeLimitMs);
     if (!outcome.ok) {
         problem = outcome.problem;
         return -1;
@@ -127,9 +127,9 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QString what = QStringLiteral("Batch: %1 × %2 s clip → MP3 128 kbit/s, wall").arg(rowCount).arg(clipSeconds);
-    const QString clip = CachedToneClip(clipSeconds);
-    if (clip.isEmpty() || RealYtDlp().isEmpty()) {
-        PrintFailure(what, QStringLiteral("ffmpeg or yt-dlp is missing"));
+    const QString clip = cachedToneClip(clipSeconds);
+    if (clip.isEmpty() || realYtDlp().isEmpty()) {
+        printFailure(what, QStringLiteral("ffmpeg or yt-dlp is missing"));
         return 1;
     }
     TestEnvironment env;
@@ -137,8 +137,8 @@ int main(int argc, char* argv[])
     for (int row = 0; row < rowCount; ++row)
         media << QStringLiteral("--media") << QStringLiteral("http://127.0.0.1/media/%1.m4a=%2").arg(rowId(row), clip);
     ServiceProcess service;
-    if (!service.start(media) || !InstallResolverWrapper(env.programFolder(), service.url(QStringLiteral("/media/")))) {
-        PrintFailure(what, QStringLiteral("cannot start the fake video service or install the resolver"));
+    if (!service.start(media) || !installResolverWrapper(env.programFolder(), service.url(QStringLiteral("/media/")))) {
+        printFailure(what, QStringLiteral("cannot start the fake video service or install the resolver"));
         return 1;
     }
 
@@ -160,22 +160,22 @@ int main(int argc, char* argv[])
             QString problem;
             thisRound[side] = sides[side](problem);
             if (thisRound[side] < 0) {
-                PrintFailure(what, names.at(side) + QStringLiteral(": ") + problem);
+                printFailure(what, names.at(side) + QStringLiteral(": ") + problem);
                 return 1;
             }
-            Note(QStringLiteral("batch round %1: %2 %3").arg(round + 1).arg(names.at(side), FormatSeconds(thisRound[side])));
+            Note(QStringLiteral("batch round %1: %2 %3").arg(round + 1).arg(names.at(side), formatSeconds(thisRound[side])));
             seconds[side].append(thisRound[side]);
         }
         ratioOne.append(thisRound[0] / thisRound[1]);
         ratioFour.append(thisRound[0] / thisRound[2]);
     }
 
-    PrintRow({what, FormatSeconds(Median(seconds[0])), QStringLiteral("yt-dlp one at a time: ") + FormatSeconds(Median(seconds[1])),
-              QStringLiteral("program/yt-dlp %1").arg(FormatRatio(Median(ratioOne))), QStringLiteral("≤ 1.0"),
-              Median(ratioOne) <= 1.0});
-    PrintRow({what + QStringLiteral(", yt-dlp four at a time"), FormatSeconds(Median(seconds[0])),
-              QStringLiteral("yt-dlp four at a time: ") + FormatSeconds(Median(seconds[2])),
-              QStringLiteral("program/yt-dlp %1").arg(FormatRatio(Median(ratioFour))), QStringLiteral("for information"),
+    printRow({what, formatSeconds(median(seconds[0])), QStringLiteral("yt-dlp one at a time: ") + formatSeconds(median(seconds[1])),
+              QStringLiteral("program/yt-dlp %1").arg(formatRatio(median(ratioOne))), QStringLiteral("≤ 1.0"),
+              median(ratioOne) <= 1.0});
+    printRow({what + QStringLiteral(", yt-dlp four at a time"), formatSeconds(median(seconds[0])),
+              QStringLiteral("yt-dlp four at a time: ") + formatSeconds(median(seconds[2])),
+              QStringLiteral("program/yt-dlp %1").arg(formatRatio(median(ratioFour))), QStringLiteral("for information"),
               std::nullopt});
     return 0;
 }

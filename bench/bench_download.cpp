@@ -32,7 +32,7 @@ struct Run {
 // One download by either side into destination, checked for its size and then deleted.
 Run download(const Command& command, const QString& destination, qint64 size, QString& problem)
 {
-    const ToolOutcome outcome = RunTool(command, runTimeLimitMs);
+    const ToolOutcome outcome = runTool(command, runTimeLimitMs);
     const qint64 received = QFile(destination).size();
     QFile::remove(destination);
     if (!outcome.ok) {
@@ -63,10 +63,10 @@ int main(int argc, char* argv[])
     const QString small = folder.filePath(QStringLiteral("small.bin"));
     const QString destination = folder.filePath(QStringLiteral("received.bin"));
     ServiceProcess service;
-    if (!WriteSparseFile(big, bigSize, "end of the big file") || !WriteSparseFile(small, smallSize, "end of the small file")
+    if (!writeSparseFile(big, bigSize, "end of the big file") || !writeSparseFile(small, smallSize, "end of the small file")
         || !service.start({QStringLiteral("--media"), QStringLiteral("http://127.0.0.1/media/big.bin=") + big,
                            QStringLiteral("--media"), QStringLiteral("http://127.0.0.1/media/small.bin=") + small})) {
-        PrintFailure(what, QStringLiteral("cannot make the file or start the fake video service"));
+        printFailure(what, QStringLiteral("cannot make the file or start the fake video service"));
         return 1;
     }
     const QUrl bigAddress = service.url(QStringLiteral("/media/big.bin"));
@@ -82,13 +82,13 @@ int main(int argc, char* argv[])
             QString problem;
             const Run run = download(programTurn ? programFetch(bigAddress, destination) : curl, destination, bigSize, problem);
             if (run.wall < 0) {
-                PrintFailure(what, (programTurn ? QStringLiteral("program: ") : QStringLiteral("curl: ")) + problem);
+                printFailure(what, (programTurn ? QStringLiteral("program: ") : QStringLiteral("curl: ")) + problem);
                 return 1;
             }
             Note(QStringLiteral("download round %1: %2 %3 wall, %4 CPU")
                      .arg(round < 0 ? QStringLiteral("0 (unmeasured)") : QString::number(round + 1))
-                     .arg(programTurn ? QStringLiteral("program") : QStringLiteral("curl"), FormatSeconds(run.wall),
-                          FormatSeconds(run.cpu)));
+                     .arg(programTurn ? QStringLiteral("program") : QStringLiteral("curl"), formatSeconds(run.wall),
+                          formatSeconds(run.cpu)));
             runs[programTurn ? 0 : 1] = run;
         }
         if (round < 0)
@@ -105,17 +105,17 @@ int main(int argc, char* argv[])
     const Run smallRun = download(programFetch(service.url(QStringLiteral("/media/small.bin")), destination), destination,
                                   smallSize, problem);
     if (smallRun.wall < 0) {
-        PrintFailure(what, QStringLiteral("program, small file: ") + problem);
+        printFailure(what, QStringLiteral("program, small file: ") + problem);
         return 1;
     }
 
-    PrintRow({what + QStringLiteral(", wall"), FormatSeconds(Median(programWall)), QStringLiteral("curl: ") + FormatSeconds(Median(curlWall)),
-              QStringLiteral("program/curl %1").arg(FormatRatio(Median(wallRatios))), QStringLiteral("≤ 1.25"),
-              Median(wallRatios) <= 1.25});
-    PrintRow({what + QStringLiteral(", CPU"), FormatSeconds(Median(programCpu)), QStringLiteral("curl: ") + FormatSeconds(Median(curlCpu)),
-              QStringLiteral("program/curl %1").arg(FormatRatio(Median(cpuRatios))), QStringLiteral("for information"),
+    printRow({what + QStringLiteral(", wall"), formatSeconds(median(programWall)), QStringLiteral("curl: ") + formatSeconds(median(curlWall)),
+              QStringLiteral("program/curl %1").arg(formatRatio(median(wallRatios))), QStringLiteral("≤ 1.25"),
+              median(wallRatios) <= 1.25});
+    printRow({what + QStringLiteral(", CPU"), formatSeconds(median(programCpu)), QStringLiteral("curl: ") + formatSeconds(median(curlCpu)),
+              QStringLiteral("program/curl %1").arg(formatRatio(median(cpuRatios))), QStringLiteral("for information"),
               std::nullopt});
-    PrintRow({what + QStringLiteral(", peak memory of the downloading process (VmHWM)"),
+    printRow({what + QStringLiteral(", peak memory of the downloading process (VmHWM)"),
               QStringLiteral("%1 MiB").arg(peakMiB, 0, 'f', 1),
               QStringLiteral("same download of 64 MiB: %1 MiB").arg(smallRun.peakMiB, 0, 'f', 1), {},
               QStringLiteral("< 80 MB"), peakMiB * mebibyte < 80e6});

@@ -118,12 +118,12 @@ public:
     void begin()
     {
         m_wall.start();
-        m_cpuAtBegin = SelfCpuSeconds();
+        m_cpuAtBegin = selfCpuSeconds();
     }
     void end()
     {
         m_wallSeconds += double(m_wall.nsecsElapsed()) / 1e9;
-        m_cpuSeconds += SelfCpuSeconds() - m_cpuAtBegin;
+        m_cpuSeconds += selfCpuSeconds() - m_cpuAtBegin;
     }
     double percentOfOneCore() const { return m_wallSeconds > 0 ? 100 * m_cpuSeconds / m_wallSeconds : 0; }
     double wallSeconds() const { return m_wallSeconds; }
@@ -147,16 +147,16 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const QString what = QStringLiteral("Responsiveness: 10 ms timer on the window thread during a batch");
-    const QString shortClip = CachedToneClip(60);
-    const QString longClip = CachedToneClip(300);
+    const QString shortClip = cachedToneClip(60);
+    const QString longClip = cachedToneClip(300);
     TestEnvironment env;
     ServiceProcess service;
     if (shortClip.isEmpty() || longClip.isEmpty()
         || !service.start({QStringLiteral("--media"), QStringLiteral("http://127.0.0.1/media/short1.m4a=") + shortClip,
                            QStringLiteral("--media"), QStringLiteral("http://127.0.0.1/media/short2.m4a=") + shortClip,
                            QStringLiteral("--media"), QStringLiteral("http://127.0.0.1/media/long.m4a=") + longClip})
-        || !InstallResolverWrapper(env.programFolder(), service.url(QStringLiteral("/media/")))) {
-        PrintFailure(what, QStringLiteral("cannot make the clips, start the fake video service or install the resolver"));
+        || !installResolverWrapper(env.programFolder(), service.url(QStringLiteral("/media/")))) {
+        printFailure(what, QStringLiteral("cannot make the clips, start the fake video service or install the resolver"));
         return 1;
     }
 
@@ -164,10 +164,10 @@ int main(int argc, char* argv[])
     TForm1& form = *windows.Form1();
     form.show();
     for (const QString& id : {QStringLiteral("short1"), QStringLiteral("long"), QStringLiteral("short2")})
-        form.jobs().appendJob(VideoPageAddress(id), id, QStringLiteral("Ready..."));
+        form.jobs().appendJob(videoPageAddress(id), id, QStringLiteral("Ready..."));
 
     // The program waits for ffmpeg from "Converting..." until the row's next status.
-    const QString converting = RunStatusText(env.texts(), RunStatus::Converting);
+    const QString converting = runStatusText(env.texts(), RunStatus::Converting);
     CpuShare whileTranscoding;
     bool transcoding = false;
     QObject::connect(&form.jobs(), &JobListModel::dataChanged, &form, [&](const QModelIndex& from) {
@@ -194,26 +194,26 @@ int main(int argc, char* argv[])
     const Lateness busy = probe.stop();
     if (!ended) {
         form.btnStopClick();
-        PrintFailure(what, QStringLiteral("the batch did not end in time"));
+        printFailure(what, QStringLiteral("the batch did not end in time"));
         return 1;
     }
     for (int row = 0; row < form.jobs().rowCount(); ++row) {
-        if (form.jobs().job(row).status != RunStatusText(env.texts(), RunStatus::Completed)) {
-            PrintFailure(what, QStringLiteral("row %1: %2").arg(row + 1).arg(form.jobs().job(row).status));
+        if (form.jobs().job(row).status != runStatusText(env.texts(), RunStatus::Completed)) {
+            printFailure(what, QStringLiteral("row %1: %2").arg(row + 1).arg(form.jobs().job(row).status));
             return 1;
         }
     }
-    Note(QStringLiteral("responsiveness: ffmpeg worked for %1").arg(FormatSeconds(whileTranscoding.wallSeconds())));
+    Note(QStringLiteral("responsiveness: ffmpeg worked for %1").arg(formatSeconds(whileTranscoding.wallSeconds())));
 
-    PrintRow({what + QStringLiteral(", stall (lateness not spent waiting for a CPU), max"), FormatMilliseconds(busy.maxStallMs),
-              QStringLiteral("idle window: ") + FormatMilliseconds(idle.maxStallMs), {}, QStringLiteral("no stall over 50 ms"),
+    printRow({what + QStringLiteral(", stall (lateness not spent waiting for a CPU), max"), formatMilliseconds(busy.maxStallMs),
+              QStringLiteral("idle window: ") + formatMilliseconds(idle.maxStallMs), {}, QStringLiteral("no stall over 50 ms"),
               busy.maxStallMs <= 50});
-    PrintRow({what + QStringLiteral(", lateness max / p99"),
-              FormatMilliseconds(busy.maxMs) + QStringLiteral(" / ") + FormatMilliseconds(busy.p99Ms),
-              QStringLiteral("idle window: ") + FormatMilliseconds(idle.maxMs) + QStringLiteral(" / ")
-                  + FormatMilliseconds(idle.p99Ms),
+    printRow({what + QStringLiteral(", lateness max / p99"),
+              formatMilliseconds(busy.maxMs) + QStringLiteral(" / ") + formatMilliseconds(busy.p99Ms),
+              QStringLiteral("idle window: ") + formatMilliseconds(idle.maxMs) + QStringLiteral(" / ")
+                  + formatMilliseconds(idle.p99Ms),
               {}, QStringLiteral("for information (includes waiting for a CPU)"), std::nullopt});
-    PrintRow({QStringLiteral("Program's own CPU while ffmpeg works (RUSAGE_SELF, with the 10 ms timer)"),
+    printRow({QStringLiteral("Program's own CPU while ffmpeg works (RUSAGE_SELF, with the 10 ms timer)"),
               formatPercent(whileTranscoding.percentOfOneCore()),
               QStringLiteral("idle window with the timer: ") + formatPercent(whileIdle.percentOfOneCore()), {},
               QStringLiteral("< 3 % of one core"), whileTranscoding.percentOfOneCore() < 3});

@@ -27,8 +27,8 @@ struct Launch {
 
 Launch launch(const Command& command, QString& problem)
 {
-    const qint64 before = MonotonicNanoseconds();
-    const ToolOutcome outcome = RunTool(command, launchTimeLimitMs);
+    const qint64 before = monotonicNanoseconds();
+    const ToolOutcome outcome = runTool(command, launchTimeLimitMs);
     if (!outcome.ok) {
         problem = outcome.problem;
         return {};
@@ -67,7 +67,7 @@ int main(int argc, char* argv[])
             QString problem;
             launches[side] = launch(sides[side], problem);
             if (launches[side].milliseconds < 0) {
-                PrintFailure(what, problem);
+                printFailure(what, problem);
                 return 1;
             }
         }
@@ -76,7 +76,7 @@ int main(int argc, char* argv[])
         QStringList figures;
         for (int side = 0; side < 3; ++side) {
             figures << QStringLiteral("%1 %2 %3 MiB")
-                           .arg(names[side], FormatMilliseconds(launches[side].milliseconds))
+                           .arg(names[side], formatMilliseconds(launches[side].milliseconds))
                            .arg(launches[side].residentMiB);
             times[side] << launches[side].milliseconds;
             memory[side] << launches[side].residentMiB;
@@ -86,20 +86,20 @@ int main(int argc, char* argv[])
         Note(QStringLiteral("start-up round %1: ").arg(round + 1) + figures.join(QStringLiteral(", ")));
     }
 
-    const auto milliseconds = [&](int side) { return FormatMilliseconds(Median(times[side])); };
-    const auto mebibytes = [&](int side) { return QStringLiteral("%1 MiB").arg(Median(memory[side]), 0, 'f', 1); };
+    const auto milliseconds = [&](int side) { return formatMilliseconds(median(times[side])); };
+    const auto mebibytes = [&](int side) { return QStringLiteral("%1 MiB").arg(median(memory[side]), 0, 'f', 1); };
     const auto ratio = [](const QList<double>& ratios, const QString& peer) {
-        return QStringLiteral("program/%1 %2").arg(peer, FormatRatio(Median(ratios)));
+        return QStringLiteral("program/%1 %2").arg(peer, formatRatio(median(ratios)));
     };
-    PrintRow({what, milliseconds(0), QStringLiteral("empty window: ") + milliseconds(1),
-              ratio(timeRatios[1], QStringLiteral("empty")), QStringLiteral("≤ 1.5"), Median(timeRatios[1]) <= 1.5});
-    PrintRow({what + QStringLiteral(", against a window with one label"), milliseconds(0),
+    printRow({what, milliseconds(0), QStringLiteral("empty window: ") + milliseconds(1),
+              ratio(timeRatios[1], QStringLiteral("empty")), QStringLiteral("≤ 1.5"), median(timeRatios[1]) <= 1.5});
+    printRow({what + QStringLiteral(", against a window with one label"), milliseconds(0),
               QStringLiteral("one label: ") + milliseconds(2), ratio(timeRatios[2], QStringLiteral("label")),
               QStringLiteral("for information"), std::nullopt});
     const QString memoryWhat = QStringLiteral("Idle memory after start-up (VmRSS, %1)").arg(platform);
-    PrintRow({memoryWhat, mebibytes(0), QStringLiteral("empty window: ") + mebibytes(1),
-              ratio(memoryRatios[1], QStringLiteral("empty")), QStringLiteral("≤ 1.5"), Median(memoryRatios[1]) <= 1.5});
-    PrintRow({memoryWhat + QStringLiteral(", against a window with one label"), mebibytes(0),
+    printRow({memoryWhat, mebibytes(0), QStringLiteral("empty window: ") + mebibytes(1),
+              ratio(memoryRatios[1], QStringLiteral("empty")), QStringLiteral("≤ 1.5"), median(memoryRatios[1]) <= 1.5});
+    printRow({memoryWhat + QStringLiteral(", against a window with one label"), mebibytes(0),
               QStringLiteral("one label: ") + mebibytes(2), ratio(memoryRatios[2], QStringLiteral("label")),
               QStringLiteral("for information"), std::nullopt});
     return 0;

@@ -54,7 +54,7 @@ Run finishRun(const QElapsedTimer& clock, const ProcessTimes& times, double cpuB
     const qint64 total = clock.nsecsElapsed();
     if (times.running < 0 || times.ended < 0)
         return {};
-    return {double(total) / 1e9, double(times.running + (total - times.ended)) / 1e9, SelfCpuSeconds() - cpuBefore};
+    return {double(total) / 1e9, double(times.running + (total - times.ended)) / 1e9, selfCpuSeconds() - cpuBefore};
 }
 
 Run runProgram(const QString& ffmpeg, const QStringList& arguments, const QString& logPath, QString& problem)
@@ -63,7 +63,7 @@ Run runProgram(const QString& ffmpeg, const QStringList& arguments, const QStrin
     QSignalSpy finished(&run, &TranscoderRun::finished);
     QElapsedTimer clock;
     const ProcessTimes times(*run.findChild<QProcess*>(), clock);
-    const double cpuBefore = SelfCpuSeconds();
+    const double cpuBefore = selfCpuSeconds();
     clock.start();
     run.start(arguments);
     if (!finished.wait(runTimeLimitMs)) {
@@ -85,7 +85,7 @@ Run runDirectly(const QString& ffmpeg, const QStringList& arguments, const QStri
     QSignalSpy finished(&process, &QProcess::finished);
     QElapsedTimer clock;
     const ProcessTimes times(process, clock);
-    const double cpuBefore = SelfCpuSeconds();
+    const double cpuBefore = selfCpuSeconds();
     clock.start();
     process.start(ffmpeg, arguments);
     if (!finished.wait(runTimeLimitMs)) {
@@ -104,16 +104,16 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     const QString what = QStringLiteral("Transcode: 20 min clip → MP3 (program defaults)");
-    const QString clip = CachedToneClip(clipSeconds);
+    const QString clip = cachedToneClip(clipSeconds);
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     QTemporaryDir folder;
     if (clip.isEmpty() || ffmpeg.isEmpty()) {
-        PrintFailure(what, QStringLiteral("ffmpeg is missing"));
+        printFailure(what, QStringLiteral("ffmpeg is missing"));
         return 1;
     }
     const QString output = folder.filePath(QStringLiteral("out.mp3"));
     const QString logPath = folder.filePath(QStringLiteral("conversion_output1.txt"));
-    const QStringList arguments = BuildTranscoderArgs(EncoderSettings(), clip, output);
+    const QStringList arguments = transcoderArguments(EncoderSettings(), clip, output);
 
     QList<double> programWall, directWall, wallRatios, programWaits, directWaits, programCpu, directCpu;
     for (int pair = 0; pair < pairs; ++pair) {
@@ -125,13 +125,13 @@ int main(int argc, char* argv[])
                                         : runDirectly(ffmpeg, arguments, logPath, problem);
             QFile::remove(output);
             if (run.wall < 0) {
-                PrintFailure(what, problem);
+                printFailure(what, problem);
                 return 1;
             }
             Note(QStringLiteral("transcode pair %1: %2 %3 (waits %4, own CPU %5)")
                      .arg(pair + 1)
-                     .arg(programTurn ? QStringLiteral("program") : QStringLiteral("ffmpeg directly"), FormatSeconds(run.wall),
-                          FormatMilliseconds(run.waits * 1000), FormatMilliseconds(run.selfCpu * 1000)));
+                     .arg(programTurn ? QStringLiteral("program") : QStringLiteral("ffmpeg directly"), formatSeconds(run.wall),
+                          formatMilliseconds(run.waits * 1000), formatMilliseconds(run.selfCpu * 1000)));
             runs[programTurn ? 0 : 1] = run;
         }
         programWall << runs[0].wall;
@@ -145,17 +145,17 @@ int main(int argc, char* argv[])
 
     const auto waitsAndCpu = [](const QList<double>& waits, const QList<double>& cpu) {
         return QStringLiteral("waits %1 + own CPU %2")
-            .arg(FormatMilliseconds(Median(waits) * 1000), FormatMilliseconds(Median(cpu) * 1000));
+            .arg(formatMilliseconds(median(waits) * 1000), formatMilliseconds(median(cpu) * 1000));
     };
     const double overheadMs
-        = (Median(programWaits) + Median(programCpu) - Median(directWaits) - Median(directCpu)) * 1000;
-    PrintRow({what + QStringLiteral(", wall"), FormatSeconds(Median(programWall)),
-              QStringLiteral("ffmpeg directly: ") + FormatSeconds(Median(directWall)),
-              QStringLiteral("program/ffmpeg %1").arg(QString::number(Median(wallRatios), 'f', 3)),
+        = (median(programWaits) + median(programCpu) - median(directWaits) - median(directCpu)) * 1000;
+    printRow({what + QStringLiteral(", wall"), formatSeconds(median(programWall)),
+              QStringLiteral("ffmpeg directly: ") + formatSeconds(median(directWall)),
+              QStringLiteral("program/ffmpeg %1").arg(QString::number(median(wallRatios), 'f', 3)),
               QStringLiteral("for information (ffmpeg's own time varies)"), std::nullopt});
-    PrintRow({what + QStringLiteral(", overhead per row"), waitsAndCpu(programWaits, programCpu),
+    printRow({what + QStringLiteral(", overhead per row"), waitsAndCpu(programWaits, programCpu),
               QStringLiteral("ffmpeg directly: ") + waitsAndCpu(directWaits, directCpu),
-              QStringLiteral("overhead %1").arg(FormatMilliseconds(overheadMs)), QStringLiteral("≤ 50 ms"),
+              QStringLiteral("overhead %1").arg(formatMilliseconds(overheadMs)), QStringLiteral("≤ 50 ms"),
               overheadMs <= 50});
     return 0;
 }

@@ -27,16 +27,16 @@ int main(int argc, char* argv[])
     QNetworkAccessManager network;
     JobListModel jobs;
     jobs.appendJob(address.toString(), QStringLiteral("Big"), QStringLiteral("Downloading..."));
-    DownloadWithProgress download(network);
-    QObject::connect(&download, &DownloadWithProgress::statusTextChanged, &jobs,
+    MediaDownload download(network);
+    QObject::connect(&download, &MediaDownload::statusTextChanged, &jobs,
                      [&jobs](const QString& text) { jobs.setStatus(0, text); });
-    QObject::connect(&download, &DownloadWithProgress::finished, &download, [](bool ok, const QString& failure) {
+    QObject::connect(&download, &MediaDownload::finished, &download, [](bool ok, const QString& failure) {
         if (!ok)
             std::fprintf(stderr, "download failed: %s\n", qPrintable(failure));
         QCoreApplication::exit(ok ? 0 : 1);
     });
     download.start(address, {}, arguments.at(2));
     const int exitCode = QCoreApplication::exec();
-    std::printf("%.1f\n", ProcessMemoryMiB("VmHWM"));
+    std::printf("%.1f\n", processMemoryMiB("VmHWM"));
     return exitCode;
 }

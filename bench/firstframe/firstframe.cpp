@@ -40,13 +40,13 @@ bool FirstFrameReporter::eventFilter(QObject* watched, QEvent* event)
 
 void FirstFrameReporter::framePainted()
 {
-    m_shownAt = MonotonicNanoseconds();
+    m_shownAt = monotonicNanoseconds();
     QTimer::singleShot(settleMs, this, &FirstFrameReporter::report);
 }
 
 void FirstFrameReporter::report()
 {
-    std::printf("shown %lld rss %.1f\n", static_cast<long long>(m_shownAt), ProcessMemoryMiB("VmRSS"));
+    std::printf("shown %lld rss %.1f\n", static_cast<long long>(m_shownAt), processMemoryMiB("VmRSS"));
     std::fflush(stdout);
     QCoreApplication::quit();
 }

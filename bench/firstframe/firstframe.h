@@ -7,7 +7,7 @@
 // shown, it waits for the first expose of the top-level widget named windowName; once that
 // frame has been painted it notes the time, lets the program idle for half a second, then prints
 // one line "shown NANOSECONDS rss MIB" (the monotonic time of the frame, from
-// MonotonicNanoseconds(), and the resident memory after idling) and quits the application.
+// monotonicNanoseconds(), and the resident memory after idling) and quits the application.
 class FirstFrameReporter final : public QObject {
     Q_OBJECT
 public:

@@ -4,14 +4,14 @@
 
 #include <ctime>
 
-qint64 MonotonicNanoseconds()
+qint64 monotonicNanoseconds()
 {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-double ProcessMemoryMiB(const char* field)
+double processMemoryMiB(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))

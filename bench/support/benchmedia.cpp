@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
-QString CachedToneClip(int seconds)
+QString cachedToneClip(int seconds)
 {
     const QString folder = QStringLiteral(QUAVERLY_BINARY_DIR "/bench-media/");
     const QString path = folder + QStringLiteral("tone-%1s.m4a").arg(seconds);
@@ -16,7 +16,7 @@ QString CachedToneClip(int seconds)
     QDir().mkpath(folder);
     // Made under another name first, so an interrupted run leaves no short clip behind.
     const QString partPath = folder + QStringLiteral("tone-%1s.part.m4a").arg(seconds);
-    const ToolOutcome made = RunTool(
+    const ToolOutcome made = runTool(
         {QStringLiteral("ffmpeg"),
          {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
@@ -31,14 +31,14 @@ QString CachedToneClip(int seconds)
     return path;
 }
 
-QString VideoPageAddress(const QString& id)
+QString videoPageAddress(const QString& id)
 {
     return QStringLiteral("http://www.youtube.com/watch?v=") + id;
 }
 
-bool InstallResolverWrapper(const QString& programFolder, const QUrl& mediaFolder)
+bool installResolverWrapper(const QString& programFolder, const QUrl& mediaFolder)
 {
-    const QString ytDlp = RealYtDlp();
+    const QString ytDlp = realYtDlp();
     if (ytDlp.isEmpty())
         return false;
     // The page address comes last; the arguments before it are passed on as they are.
@@ -51,11 +51,11 @@ bool InstallResolverWrapper(const QString& programFolder, const QUrl& mediaFolde
                             "  [ \"$index\" -lt \"$count\" ] && set -- \"$@\" \"$argument\"\n"
                             "done\n"
                             "exec "
-        + ShellQuoted(ytDlp) + " \"$@\" " + ShellQuoted(mediaFolder.toString()) + "\"${page##*v=}.m4a\"";
-    return !InstallToolScript(programFolder + QStringLiteral("ytdl/yt-dlp"), body).isEmpty();
+        + shellQuoted(ytDlp) + " \"$@\" " + shellQuoted(mediaFolder.toString()) + "\"${page##*v=}.m4a\"";
+    return !installToolScript(programFolder + QStringLiteral("ytdl/yt-dlp"), body).isEmpty();
 }
 
-QString RealYtDlp()
+QString realYtDlp()
 {
     return QStandardPaths::findExecutable(QStringLiteral("yt-dlp"));
 }

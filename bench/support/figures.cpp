@@ -16,7 +16,7 @@ double cpuSeconds(int who)
 
 } // namespace
 
-double Median(QList<double> values)
+double median(QList<double> values)
 {
     if (values.isEmpty())
         return 0;
@@ -25,32 +25,32 @@ double Median(QList<double> values)
     return values.size() % 2 == 1 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
 }
 
-double SelfCpuSeconds()
+double selfCpuSeconds()
 {
     return cpuSeconds(RUSAGE_SELF);
 }
 
-double ChildrenCpuSeconds()
+double childrenCpuSeconds()
 {
     return cpuSeconds(RUSAGE_CHILDREN);
 }
 
-QString FormatSeconds(double seconds)
+QString formatSeconds(double seconds)
 {
     return QString::number(seconds, 'g', 3) + QStringLiteral(" s");
 }
 
-QString FormatMilliseconds(double milliseconds)
+QString formatMilliseconds(double milliseconds)
 {
     return QString::number(milliseconds, 'f', milliseconds < 10 ? 1 : 0) + QStringLiteral(" ms");
 }
 
-QString FormatRatio(double ratio)
+QString formatRatio(double ratio)
 {
     return QString::number(ratio, 'f', 2);
 }
 
-void PrintRow(const TableRow& row)
+void printRow(const TableRow& row)
 {
     std::printf("| %s | %s | %s | %s | %s | %s |\n", qPrintable(row.what), qPrintable(row.program),
                 qPrintable(row.peer.isEmpty() ? QStringLiteral("-") : row.peer),
@@ -59,7 +59,7 @@ void PrintRow(const TableRow& row)
     std::fflush(stdout);
 }
 
-void PrintFailure(const QString& what, const QString& why)
+void printFailure(const QString& what, const QString& why)
 {
     std::printf("| %s | failed: %s | - | - | - | **no** |\n", qPrintable(what), qPrintable(why));
     std::fflush(stdout);

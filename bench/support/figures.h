@@ -8,17 +8,17 @@
 // Figures of repeated runs and of this process, and the rows of the results table.
 
 // The middle value (the mean of the two middle ones for an even count); 0 for none.
-double Median(QList<double> values);
+double median(QList<double> values);
 
 // CPU time, user and system, in seconds: of this process (every thread), and of its children
 // that have ended and been waited for.
-double SelfCpuSeconds();
-double ChildrenCpuSeconds();
+double selfCpuSeconds();
+double childrenCpuSeconds();
 
 // Seconds with three significant places, e.g. "12.3 s", "0.812 s".
-QString FormatSeconds(double seconds);
-QString FormatMilliseconds(double milliseconds);
-QString FormatRatio(double ratio);
+QString formatSeconds(double seconds);
+QString formatMilliseconds(double milliseconds);
+QString formatRatio(double ratio);
 
 // One row of the results table (Markdown): what was measured, the program's figure, the peer's
 // figure (or "-"), how the two compare, the target, and whether the program meets it (nothing
@@ -31,10 +31,10 @@ struct TableRow {
     QString target;
     std::optional<bool> met;
 };
-void PrintRow(const TableRow& row);
+void printRow(const TableRow& row);
 
 // A figure that could not be measured (a side failed): the row says so and why.
-void PrintFailure(const QString& what, const QString& why);
+void printFailure(const QString& what, const QString& why);
 
 // A line of progress for the person watching (standard error, so the table stays clean).
 void Note(const QString& text);

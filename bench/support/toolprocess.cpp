@@ -65,7 +65,7 @@ public:
             m_running.clear(); // kills what is left
             m_loop.quit();
         });
-        const double cpuBefore = ChildrenCpuSeconds();
+        const double cpuBefore = childrenCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         limit.start(timeoutMs);
@@ -74,7 +74,7 @@ public:
         if (m_active > 0)
             m_loop.exec();
         m_outcome.wallSeconds = double(wall.nsecsElapsed()) / 1e9;
-        m_outcome.cpuSeconds = ChildrenCpuSeconds() - cpuBefore;
+        m_outcome.cpuSeconds = childrenCpuSeconds() - cpuBefore;
         return m_outcome;
     }
 
@@ -134,13 +134,13 @@ private:
 
 } // namespace
 
-ToolOutcome RunTools(const QList<Command>& commands, int parallel, int timeoutMs)
+ToolOutcome runTools(const QList<Command>& commands, int parallel, int timeoutMs)
 {
     ToolPool pool(commands, parallel);
     return pool.run(timeoutMs);
 }
 
-ToolOutcome RunTool(const Command& command, int timeoutMs)
+ToolOutcome runTool(const Command& command, int timeoutMs)
 {
-    return RunTools({command}, 1, timeoutMs);
+    return runTools({command}, 1, timeoutMs);
 }

@@ -37,5 +37,5 @@ struct ToolOutcome {
 // process's environment. Tools still running after timeoutMs are killed and the run fails.
 // The CPU figure counts every child of this process that ends meanwhile, so nothing else
 // should end during the run.
-ToolOutcome RunTools(const QList<Command>& commands, int parallel, int timeoutMs);
-ToolOutcome RunTool(const Command& command, int timeoutMs);
+ToolOutcome runTools(const QList<Command>& commands, int parallel, int timeoutMs);
+ToolOutcome runTool(const Command& command, int timeoutMs);

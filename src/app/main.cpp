@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
     const auto settings = SettingsStore::openUserStore(
-        [](const QString& problem) { ShowMessageBox(MessageIcon::Warning, QStringLiteral("Quaverly"), problem); });
+        [](const QString& problem) { showMessageBox(MessageIcon::Warning, QStringLiteral("Quaverly"), problem); });
     TextLookup texts;
     const auto power = createSystemPowerControl();
     AppServices services{*settings, texts, AppPaths::forRunningProgram(), *power};

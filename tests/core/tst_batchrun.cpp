@@ -90,7 +90,7 @@ private:
 void TestBatchRun::initTestCase()
 {
     QVERIFY(m_service.start());
-    m_clips = ServeToneClips(m_service, m_media.path(), m_service.url(QStringLiteral("/media/")), 600);
+    m_clips = serveToneClips(m_service, m_media.path(), m_service.url(QStringLiteral("/media/")), 600);
     QVERIFY(!m_clips.shortClip.isEmpty());
 }
 
@@ -186,7 +186,7 @@ void TestBatchRun::convertsEveryRowThenEnds()
     QCOMPARE(first.constLast(), QStringLiteral("Completed!"));
     QCOMPARE(m_resolver->calls(), QStringList({page(QStringLiteral("one")).toString(), page(QStringLiteral("two")).toString()}));
     QCOMPARE(outputFiles(), QStringList({QStringLiteral("100 Pure.mp3"), QStringLiteral("Second.mp3")}));
-    QCOMPARE(ProbeAudioStream(m_settings.folder + QStringLiteral("Second.mp3")).value(u"codec_name").toString(), QStringLiteral("mp3"));
+    QCOMPARE(probeAudioStream(m_settings.folder + QStringLiteral("Second.mp3")).value(u"codec_name").toString(), QStringLiteral("mp3"));
     // The transcoder's duration became the progress maximum.
     bool sawDuration = false;
     for (const QList<QVariant>& report : std::as_const(progress))
@@ -288,7 +288,7 @@ void TestBatchRun::stopDuringTheResolver()
     QSignalSpy finished(m_run.get(), &BatchRun::finished);
     m_run->start();
     QTRY_COMPARE(m_resolver->calls().size(), 1);
-    QCOMPARE(LiveChildProcesses().size(), 1);
+    QCOMPARE(liveChildProcesses().size(), 1);
 
     m_run->requestStop();
     QVERIFY(finished.wait(5000));
@@ -393,7 +393,7 @@ void TestBatchRun::hostileTitlesStayFileNames()
     addRow(QStringLiteral("hostile"), title, m_clips.shortClip);
     QVERIFY(runToEnd());
     QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
-    QCOMPARE(outputFiles(), QStringList{OutputBaseName(title) + QStringLiteral(".mp3")});
+    QCOMPARE(outputFiles(), QStringList{outputBaseName(title) + QStringLiteral(".mp3")});
     for (const QString& folder : {m_env->rootFolder(), m_env->programFolder(), QDir::currentPath() + u'/'})
         QVERIFY2(!QFile::exists(folder + QStringLiteral("X")), qPrintable(folder));
 }

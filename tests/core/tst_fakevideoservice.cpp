@@ -72,7 +72,7 @@ void TestFakeVideoService::initTestCase()
     small.close();
     // A sparse 1 GiB file: served by seeking, never loaded whole.
     m_hugeFile = m_folder.filePath(QStringLiteral("huge.bin"));
-    QVERIFY(WriteSparseFile(m_hugeFile, qint64{1} << 30, "tail"));
+    QVERIFY(writeSparseFile(m_hugeFile, qint64{1} << 30, "tail"));
 }
 
 void TestFakeVideoService::init()

@@ -41,27 +41,27 @@ void TestFileHelpers::forceDeleteRemovesReadOnlyFiles()
 {
     const QString path = write(u"read-only.txt"_qs, "x");
     QFile::setPermissions(path, QFileDevice::ReadOwner);
-    QVERIFY(ForceDeleteFile(path));
+    QVERIFY(forceDeleteFile(path));
     QVERIFY(!QFile::exists(path));
 }
 
 void TestFileHelpers::forceDeleteOfMissingFileSucceeds()
 {
-    QVERIFY(ForceDeleteFile(m_dir.filePath(u"never-there"_qs)));
+    QVERIFY(forceDeleteFile(m_dir.filePath(u"never-there"_qs)));
 }
 
 void TestFileHelpers::fileSizeOfMissingAndEmptyFiles()
 {
-    QCOMPARE(GetFileSize64(m_dir.filePath(u"missing"_qs)), qint64(-1));
-    QCOMPARE(GetFileSize64(write(u"empty"_qs, {})), qint64(0));
-    QCOMPARE(GetFileSize64(write(u"5001"_qs, QByteArray(5001, 'a'))), qint64(5001));
+    QCOMPARE(fileSize64(m_dir.filePath(u"missing"_qs)), qint64(-1));
+    QCOMPARE(fileSize64(write(u"empty"_qs, {})), qint64(0));
+    QCOMPARE(fileSize64(write(u"5001"_qs, QByteArray(5001, 'a'))), qint64(5001));
 }
 
 void TestFileHelpers::readFileToBytesReadsWholeFile()
 {
-    QCOMPARE(ReadFileToBytes(m_dir.filePath(u"missing"_qs)), QByteArray());
+    QCOMPARE(readFileToBytes(m_dir.filePath(u"missing"_qs)), QByteArray());
     const QByteArray log("Duration: 00:00:05.00, start\r\nsize=1kB time=00:00:01.00 bitrate=\r", 66);
-    QCOMPARE(ReadFileToBytes(write(u"log"_qs, log)), log);
+    QCOMPARE(readFileToBytes(write(u"log"_qs, log)), log);
 }
 
 void TestFileHelpers::runTempFolderIsPrivateAndRemovedWithItsFiles()
@@ -83,9 +83,9 @@ void TestFileHelpers::runTempFolderIsPrivateAndRemovedWithItsFiles()
 
 void TestFileHelpers::fileVersionText()
 {
-    QCOMPARE(GetFileVersionText(QCoreApplication::applicationFilePath()), u"1.6.0.0"_qs);
-    QCOMPARE(GetFileVersionText(write(u"other.exe"_qs, "MZ")), u" "_qs);
-    QCOMPARE(GetFileVersionText(m_dir.filePath(u"missing.exe"_qs)), u" "_qs);
+    QCOMPARE(::fileVersionText(QCoreApplication::applicationFilePath()), u"1.6.0.0"_qs);
+    QCOMPARE(::fileVersionText(write(u"other.exe"_qs, "MZ")), u" "_qs);
+    QCOMPARE(::fileVersionText(m_dir.filePath(u"missing.exe"_qs)), u" "_qs);
 }
 
 void TestFileHelpers::dataPathPrefersTheProgramFolder()
@@ -96,7 +96,7 @@ void TestFileHelpers::dataPathPrefersTheProgramFolder()
     write(u"share/Langs/English.ini"_qs, "[Language]");
     write(u"program/sound/chime.wav"_qs, "RIFF");
     const AppPaths paths(root.filePath(u"program"_qs), root.filePath(u"share"_qs));
-    QCOMPARE(paths.GetAppFolder(), root.filePath(u"program/"_qs));
+    QCOMPARE(paths.programFolder(), root.filePath(u"program/"_qs));
     QCOMPARE(paths.dataPath(u"sound/chime.wav"_qs), root.filePath(u"program/sound/chime.wav"_qs));
     QCOMPARE(paths.dataPath(u"Langs/English.ini"_qs), root.filePath(u"share/Langs/English.ini"_qs));
     QCOMPARE(paths.dataPath(u"Langs/Missing.ini"_qs), root.filePath(u"program/Langs/Missing.ini"_qs));
@@ -116,7 +116,7 @@ void TestFileHelpers::trailingSeparator()
 {
     QFETCH(QString, folder);
     QFETCH(QString, expected);
-    QCOMPARE(WithTrailingSeparator(folder), expected);
+    QCOMPARE(withTrailingSeparator(folder), expected);
 }
 
 QTEST_GUILESS_MAIN(TestFileHelpers)

@@ -22,7 +22,7 @@ std::optional<QByteArray> getText(QNetworkAccessManager& network, const QString&
 {
     QObject context;
     std::optional<QByteArray> result;
-    HttpGetText(network, address, &context, [&result](const QByteArray& body) { result = body; }, limits);
+    httpGetText(network, address, &context, [&result](const QByteArray& body) { result = body; }, limits);
     if (!QTest::qWaitFor([&result] { return result.has_value(); }, 5000))
         return std::nullopt;
     return result;
@@ -54,7 +54,7 @@ void TestHttpGetText::initTestCase()
     QVERIFY(m_service.start());
     m_service.useAsSystemProxy();
     m_hugeFile = m_folder.filePath(QStringLiteral("huge.html"));
-    QVERIFY(WriteSparseFile(m_hugeFile, qint64{1} << 30));
+    QVERIFY(writeSparseFile(m_hugeFile, qint64{1} << 30));
 }
 
 void TestHttpGetText::init()
@@ -117,7 +117,7 @@ void TestHttpGetText::endlessBodyStopsAtTheCap()
 
 void TestHttpGetText::refusedConnectionGivesEmptyBody()
 {
-    QVERIFY(UseUnreachableProxy());
+    QVERIFY(useUnreachableProxy());
     const std::optional<QByteArray> body = getText(*m_network, pageAddress.toString(), {});
     m_service.useAsSystemProxy();
     QCOMPARE(body, QByteArray());
@@ -130,7 +130,7 @@ void TestHttpGetText::goneContextGetsNoAnswer()
     bool called = false;
     {
         QObject context;
-        HttpGetText(*m_network, pageAddress.toString(), &context, [&called](const QByteArray&) { called = true; });
+        httpGetText(*m_network, pageAddress.toString(), &context, [&called](const QByteArray&) { called = true; });
         QSignalSpy requested(&m_service, &FakeVideoService::requestReceived);
         QVERIFY(requested.wait(5000));
     }

@@ -105,10 +105,10 @@ private Q_SLOTS:
 void TestLanguagePacks::shippedPackIsComplete_data()
 {
     QTest::addColumn<QString>("path");
-    const QStringList names = ListLanguagePacks(shippedPacks);
+    const QStringList names = listLanguagePacks(shippedPacks);
     QVERIFY(names.size() >= 6);
     for (const QString& name : names)
-        QTest::newRow(qPrintable(name)) << LanguagePackFile(shippedPacks, name);
+        QTest::newRow(qPrintable(name)) << languagePackFile(shippedPacks, name);
 }
 
 void TestLanguagePacks::shippedPackIsComplete()
@@ -134,19 +134,19 @@ void TestLanguagePacks::shippedPackIsComplete()
         seen.append(key);
         QVERIFY2(!value.isEmpty(), qPrintable(u"empty text for "_s + key));
         // The lookup must read exactly what the translator wrote.
-        QCOMPARE(ReadIniValue(bytes, u"Language"_s, key), std::optional<QString>(value));
+        QCOMPARE(readIniValue(bytes, u"Language"_s, key), std::optional<QString>(value));
     }
     for (const QString& key : expected.keys())
         QVERIFY2(seen.contains(key), qPrintable(u"missing key "_s + key));
-    QVERIFY(ReadIniValue(bytes, u"Language"_s, u"sUpdate3"_s).value_or(QString()).contains(u"%S"_s));
+    QVERIFY(readIniValue(bytes, u"Language"_s, u"sUpdate3"_s).value_or(QString()).contains(u"%S"_s));
 }
 
 void TestLanguagePacks::englishPackHoldsTheBuiltInTexts()
 {
-    const QByteArray bytes = readFile(LanguagePackFile(shippedPacks, u"English"_s));
+    const QByteArray bytes = readFile(languagePackFile(shippedPacks, u"English"_s));
     const QMap<QString, QString> expected = builtInTexts();
     for (auto entry = expected.cbegin(); entry != expected.cend(); ++entry)
-        QCOMPARE(ReadIniValue(bytes, u"Language"_s, entry.key()), std::optional<QString>(entry.value()));
+        QCOMPARE(readIniValue(bytes, u"Language"_s, entry.key()), std::optional<QString>(entry.value()));
 }
 
 void TestLanguagePacks::listsPacksSortedByName()
@@ -158,14 +158,14 @@ void TestLanguagePacks::listsPacksSortedByName()
         writeFile(path + name, "[Language]\n");
     QVERIFY(QDir(path).mkdir(u"Folder.ini"_s));
     // Only exact ".ini" endings: the pack is opened as its name plus ".ini".
-    QCOMPARE(ListLanguagePacks(path),
+    QCOMPARE(listLanguagePacks(path),
              (QStringList{u".hidden"_s, u"alpha"_s, u"Mid"_s, u"Português (Brasil)"_s, u"Zulu"_s}));
 }
 
 void TestLanguagePacks::missingFolderListsNothing()
 {
     QTemporaryDir folder;
-    QCOMPARE(ListLanguagePacks(folder.path() + u"/Langs/"_s), QStringList());
+    QCOMPARE(listLanguagePacks(folder.path() + u"/Langs/"_s), QStringList());
 }
 
 void TestLanguagePacks::packFolderBesideProgramComesFirst()
@@ -174,11 +174,11 @@ void TestLanguagePacks::packFolderBesideProgramComesFirst()
     const QString program = root.path() + u"/program/"_s;
     const QString installed = root.path() + u"/installed/"_s;
     const AppPaths paths(program, installed);
-    QCOMPARE(LanguagePackFolder(paths), program + u"Langs/"_s);
+    QCOMPARE(languagePackFolder(paths), program + u"Langs/"_s);
     QVERIFY(QDir().mkpath(installed + u"Langs"_s));
-    QCOMPARE(LanguagePackFolder(paths), installed + u"Langs/"_s);
+    QCOMPARE(languagePackFolder(paths), installed + u"Langs/"_s);
     QVERIFY(QDir().mkpath(program + u"Langs"_s));
-    QCOMPARE(LanguagePackFolder(paths), program + u"Langs/"_s);
+    QCOMPARE(languagePackFolder(paths), program + u"Langs/"_s);
 }
 
 QTEST_GUILESS_MAIN(TestLanguagePacks)

@@ -29,19 +29,19 @@ struct Transfer {
 };
 
 // Runs one download to its end (or 10 s) and collects what it reported.
-Transfer download(DownloadWithProgress& downloader, const QUrl& address, const QString& destination,
-                  const DownloadWithProgress::Headers& headers = {})
+Transfer download(MediaDownload& downloader, const QUrl& address, const QString& destination,
+                  const MediaDownload::Headers& headers = {})
 {
     Transfer transfer;
     QObject context;
-    QObject::connect(&downloader, &DownloadWithProgress::statusTextChanged, &context,
+    QObject::connect(&downloader, &MediaDownload::statusTextChanged, &context,
                      [&transfer](const QString& text) { transfer.statuses.append(text); });
-    QObject::connect(&downloader, &DownloadWithProgress::progressChanged, &context,
+    QObject::connect(&downloader, &MediaDownload::progressChanged, &context,
                      [&transfer](qint64 position, qint64 maximum) {
                          transfer.lastPosition = position;
                          transfer.lastMaximum = maximum;
                      });
-    QSignalSpy finished(&downloader, &DownloadWithProgress::finished);
+    QSignalSpy finished(&downloader, &MediaDownload::finished);
     downloader.start(address, headers, destination);
     if (finished.wait(10000)) {
         transfer.finished = true;
@@ -92,7 +92,7 @@ private:
     QByteArray m_media;
     QString m_target;
     std::unique_ptr<QNetworkAccessManager> m_network;
-    std::unique_ptr<DownloadWithProgress> m_downloader;
+    std::unique_ptr<MediaDownload> m_downloader;
 };
 
 void TestMediaDownload::initTestCase()
@@ -113,7 +113,7 @@ void TestMediaDownload::init()
     m_target = m_folder.filePath(QStringLiteral("Song.flv"));
     QFile::remove(m_target);
     m_network = std::make_unique<QNetworkAccessManager>();
-    m_downloader = std::make_unique<DownloadWithProgress>(*m_network);
+    m_downloader = std::make_unique<MediaDownload>(*m_network);
     m_downloader->setChunkSize(64 * 1024);
     m_downloader->setStallTimeout(500);
 }
@@ -173,7 +173,7 @@ void TestMediaDownload::bigSizesFitTheBar()
 {
     QFETCH(qint64, value);
     QFETCH(qint64, maximum);
-    const BarPosition position = FitToBar(value, maximum);
+    const BarPosition position = fitToBar(value, maximum);
     QTEST(position.value, "barValue");
     QTEST(position.maximum, "barMaximum");
 }
@@ -235,9 +235,9 @@ void TestMediaDownload::sendsTheResolverHeadersElseItsOwnAgent()
 {
     m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), FakeRoute::bytes(patternBytes(1000)));
     QVERIFY(download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target).ok);
-    QCOMPARE(m_service.requests().constLast().header("User-Agent"), BrowserUserAgent());
+    QCOMPARE(m_service.requests().constLast().header("User-Agent"), browserUserAgent());
 
-    const DownloadWithProgress::Headers headers{{"User-Agent", "Resolver/2.0"}, {"Cookie", "consent=yes"}};
+    const MediaDownload::Headers headers{{"User-Agent", "Resolver/2.0"}, {"Cookie", "consent=yes"}};
     QVERIFY(download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target, headers).ok);
     QCOMPARE(m_service.requests().constLast().header("User-Agent"), QByteArray("Resolver/2.0"));
     QCOMPARE(m_service.requests().constLast().header("Cookie"), QByteArray("consent=yes"));
@@ -274,8 +274,8 @@ void TestMediaDownload::failedTransfersLeaveNoFile()
 void TestMediaDownload::stopEndsTheTransferAndDeletesThePartialFile()
 {
     m_service.addRoute(m_service.url(QStringLiteral("/slow.m4a")), FakeRoute::bytes(m_media).paced(2000, 20));
-    QSignalSpy progress(m_downloader.get(), &DownloadWithProgress::progressChanged);
-    QSignalSpy finished(m_downloader.get(), &DownloadWithProgress::finished);
+    QSignalSpy progress(m_downloader.get(), &MediaDownload::progressChanged);
+    QSignalSpy finished(m_downloader.get(), &MediaDownload::finished);
     m_downloader->start(m_service.url(QStringLiteral("/slow.m4a")), {}, m_target);
     QVERIFY(progress.wait(5000));
     QVERIFY(QFile::exists(m_target));

@@ -50,16 +50,16 @@ void TestMediaResolver::init()
 
 void TestMediaResolver::cleanup()
 {
-    QTRY_COMPARE(LiveChildProcesses(), QList<qint64>());
+    QTRY_COMPARE(liveChildProcesses(), QList<qint64>());
     m_env.reset();
 }
 
 QString TestMediaResolver::installFakeResolver(const QString& name, const QByteArray& body)
 {
-    const QByteArray notes = ShellQuoted(m_env->rootFolder() + QStringLiteral("noted-"));
-    InstallToolScript(m_env->programFolder() + QStringLiteral("ytdl/") + name,
+    const QByteArray notes = shellQuoted(m_env->rootFolder() + QStringLiteral("noted-"));
+    installToolScript(m_env->programFolder() + QStringLiteral("ytdl/") + name,
                       "printf '%s\\0' \"$@\" > " + notes + "args\npwd > " + notes + "cwd\necho $$ > " + notes + "pid\n" + body);
-    return FindResolver(m_env->services().paths);
+    return findResolver(m_env->services().paths);
 }
 
 QString TestMediaResolver::noted(const QString& what) const
@@ -89,7 +89,7 @@ void TestMediaResolver::readsTheAnswer_data()
     QTest::addColumn<QString>("errorLine");
 
     const QString media = QStringLiteral("http://127.0.0.1:9/videoplayback?id=1&mime=audio%2Fmp4");
-    const QByteArray printMedia = "printf '%s\\n' " + ShellQuoted(media) + '\n';
+    const QByteArray printMedia = "printf '%s\\n' " + shellQuoted(media) + '\n';
     QTest::newRow("plain address") << printMedia << true << media << Headers() << QString();
     QTest::newRow("warnings on the error stream do not spoil it")
         << "echo 'WARNING: [youtube] falling back' >&2\n" + printMedia + "echo 'WARNING: late' >&2" << true << media << Headers()
@@ -190,7 +190,7 @@ void TestMediaResolver::endsAHangingResolver()
     resolver.start(QStringLiteral("http://www.youtube.com/watch?v=abc"));
     QTRY_VERIFY(!noted(QStringLiteral("pid")).isEmpty());
     const qint64 pid = noted(QStringLiteral("pid")).trimmed().toLongLong();
-    QVERIFY(ProcessGroupAlive(pid));
+    QVERIFY(processGroupAlive(pid));
     if (byStop)
         resolver.stop();
 
@@ -199,7 +199,7 @@ void TestMediaResolver::endsAHangingResolver()
     QCOMPARE(result.ok, false);
     QCOMPARE(result.address, QString());
     QCOMPARE(result.errorLine, QStringLiteral("WARNING: waiting"));
-    QTRY_VERIFY(!ProcessGroupAlive(pid));
+    QTRY_VERIFY(!processGroupAlive(pid));
     QVERIFY(!resolver.isRunning());
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);
@@ -216,12 +216,12 @@ void TestMediaResolver::missingResolver()
 void TestMediaResolver::realYtDlpResolvesADirectMediaAddress()
 {
     const QString clip = m_env->rootFolder() + QStringLiteral("clip.m4a");
-    QVERIFY(MakeToneClip(clip, 2, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    QVERIFY(makeToneClip(clip, 2, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
     FakeVideoService service;
     QVERIFY(service.start());
     const QUrl media = service.url(QStringLiteral("/media/clip.m4a"));
     service.addRoute(media, FakeRoute::file(clip, "audio/mp4"));
-    const QString ytDlp = FindResolver(m_env->services().paths);
+    const QString ytDlp = findResolver(m_env->services().paths);
     QVERIFY2(QFileInfo(ytDlp).fileName() == u"yt-dlp", qPrintable(ytDlp));
 
     MediaResolver resolver(ytDlp, m_env->programFolder());
@@ -238,7 +238,7 @@ void TestMediaResolver::realYtDlpReportsAFailure()
 {
     FakeVideoService service;
     QVERIFY(service.start());
-    MediaResolver resolver(FindResolver(m_env->services().paths), m_env->programFolder());
+    MediaResolver resolver(findResolver(m_env->services().paths), m_env->programFolder());
     const ResolvedMedia result = resolve(resolver, service.url(QStringLiteral("/media/gone.m4a")).toString());
     QCOMPARE(result.ok, false);
     QVERIFY2(result.errorLine.startsWith(u"ERROR:") && result.errorLine.contains(u"404"), qPrintable(result.errorLine));

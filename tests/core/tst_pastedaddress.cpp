@@ -42,8 +42,8 @@ void TestPastedAddress::pastedAddress()
     QFETCH(QString, clipboard);
     QFETCH(QString, address);
     QFETCH(bool, accepted);
-    QCOMPARE(NormalizePastedAddress(clipboard), address);
-    QCOMPARE(IsVideoServiceAddress(address), accepted);
+    QCOMPARE(normalizePastedAddress(clipboard), address);
+    QCOMPARE(isVideoServiceAddress(address), accepted);
 }
 
 QTEST_GUILESS_MAIN(TestPastedAddress)

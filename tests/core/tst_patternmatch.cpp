@@ -45,8 +45,8 @@ void TestPatternMatch::matchesAndCaptures()
     QFETCH(bool, matches);
     QFETCH(QString, capture);
 
-    QCOMPARE(MatchesPattern(subject, pattern), matches);
-    QCOMPARE(FirstCapture(subject, pattern, group), capture);
+    QCOMPARE(matchesPattern(subject, pattern), matches);
+    QCOMPARE(firstCapture(subject, pattern, group), capture);
 }
 
 QTEST_GUILESS_MAIN(TestPatternMatch)

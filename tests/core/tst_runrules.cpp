@@ -44,7 +44,7 @@ void TestRunRules::baseNameFromTitle_data()
 void TestRunRules::baseNameFromTitle()
 {
     QFETCH(QString, title);
-    QTEST(OutputBaseName(title), "baseName");
+    QTEST(outputBaseName(title), "baseName");
 }
 
 // 255 bytes is the name limit; the longest extension added is ".flac" (5 bytes).
@@ -65,7 +65,7 @@ void TestRunRules::longTitlesFitOneName()
 {
     QFETCH(QString, title);
     QFETCH(QString, baseName);
-    QCOMPARE(OutputBaseName(title), baseName);
+    QCOMPARE(outputBaseName(title), baseName);
 
     // And the file system takes it, with the longest extension.
     QTemporaryDir folder;
@@ -95,15 +95,15 @@ void TestRunRules::rowOutcome()
     QFETCH(bool, stopRequested);
     QFETCH(QString, transcodeError);
     QFETCH(qint64, outputSize);
-    QTEST(DecideRowOutcome(stopRequested, transcodeError, outputSize), "outcome");
+    QTEST(decideRowOutcome(stopRequested, transcodeError, outputSize), "outcome");
 }
 
 void TestRunRules::statusTextsComeFromTheLanguagePack()
 {
     TextLookup texts;
-    QCOMPARE(RunStatusText(texts, RunStatus::TranscodeFailed, QStringLiteral("DURATION_UNKNOWN")),
+    QCOMPARE(runStatusText(texts, RunStatus::TranscodeFailed, QStringLiteral("DURATION_UNKNOWN")),
              QStringLiteral("Error: DURATION_UNKNOWN"));
-    QCOMPARE(RunStatusText(texts, RunStatus::Converting), QStringLiteral("Converting... Please wait..."));
+    QCOMPARE(runStatusText(texts, RunStatus::Converting), QStringLiteral("Converting... Please wait..."));
 
     QTemporaryDir folder;
     QFile pack(folder.filePath(QStringLiteral("Deutsch.ini")));
@@ -111,10 +111,10 @@ void TestRunRules::statusTextsComeFromTheLanguagePack()
     pack.write("[Language]\nsMex8=Fehler:\nsMex9=Fertig!\n");
     pack.close();
     texts.setLanguageFile(pack.fileName());
-    QCOMPARE(RunStatusText(texts, RunStatus::Completed), QStringLiteral("Fertig!"));
-    QCOMPARE(RunStatusText(texts, RunStatus::TranscodeFailed, QStringLiteral("Unknown encoder")),
+    QCOMPARE(runStatusText(texts, RunStatus::Completed), QStringLiteral("Fertig!"));
+    QCOMPARE(runStatusText(texts, RunStatus::TranscodeFailed, QStringLiteral("Unknown encoder")),
              QStringLiteral("Fehler: Unknown encoder"));
-    QCOMPARE(RunStatusText(texts, RunStatus::Stopped), QStringLiteral("Stopped"));
+    QCOMPARE(runStatusText(texts, RunStatus::Stopped), QStringLiteral("Stopped"));
 }
 
 QTEST_GUILESS_MAIN(TestRunRules)

@@ -42,33 +42,33 @@ void TestSettingsStore::init()
 
 void TestSettingsStore::missingValuesGiveTheirDefaults()
 {
-    QVERIFY(!m_store->RegValueExists(u"cbBitrate"_qs));
-    QCOMPARE(m_store->RegReadInteger(u"cbBitrate"_qs), 1);
-    QCOMPARE(m_store->RegReadBool(u"CheckBox1"_qs), false);
-    QCOMPARE(m_store->RegReadString(u"edOutputDir"_qs), QString());
+    QVERIFY(!m_store->contains(u"cbBitrate"_qs));
+    QCOMPARE(m_store->readInt(u"cbBitrate"_qs), 1);
+    QCOMPARE(m_store->readBool(u"CheckBox1"_qs), false);
+    QCOMPARE(m_store->readText(u"edOutputDir"_qs), QString());
     QVERIFY(!QFile::exists(settingsPath()));
 }
 
 void TestSettingsStore::valuesKeepTheirType()
 {
-    m_store->RegWriteString(u"edOutputDir"_qs, u"/home/zoë/Music/"_qs);
-    m_store->RegWriteInteger(u"spDecibels"_qs, -2147483647 - 1);
-    m_store->RegWriteInteger(u"cbBitrate"_qs, 2147483647);
+    m_store->write(u"edOutputDir"_qs, u"/home/zoë/Music/"_qs);
+    m_store->write(u"spDecibels"_qs, -2147483647 - 1);
+    m_store->write(u"cbBitrate"_qs, 2147483647);
     const auto reopened = SettingsStore::openFile(settingsPath());
-    QCOMPARE(reopened->RegReadString(u"edOutputDir"_qs), u"/home/zoë/Music/"_qs);
-    QCOMPARE(reopened->RegReadInteger(u"spDecibels"_qs), -2147483647 - 1);
-    QCOMPARE(reopened->RegReadInteger(u"cbBitrate"_qs), 2147483647);
+    QCOMPARE(reopened->readText(u"edOutputDir"_qs), u"/home/zoë/Music/"_qs);
+    QCOMPARE(reopened->readInt(u"spDecibels"_qs), -2147483647 - 1);
+    QCOMPARE(reopened->readInt(u"cbBitrate"_qs), 2147483647);
 }
 
 void TestSettingsStore::booleansAreStoredAsNumbers()
 {
-    m_store->RegWriteBool(u"CheckBox1"_qs, true);
-    m_store->RegWriteBool(u"CheckBox2"_qs, false);
-    QCOMPARE(m_store->RegReadInteger(u"CheckBox1"_qs), 1);
-    QCOMPARE(m_store->RegReadInteger(u"CheckBox2"_qs), 0);
-    QCOMPARE(m_store->RegReadBool(u"CheckBox2"_qs), false);
-    m_store->RegWriteInteger(u"CheckBox1"_qs, 2);
-    QCOMPARE(m_store->RegReadBool(u"CheckBox1"_qs), true);
+    m_store->write(u"CheckBox1"_qs, true);
+    m_store->write(u"CheckBox2"_qs, false);
+    QCOMPARE(m_store->readInt(u"CheckBox1"_qs), 1);
+    QCOMPARE(m_store->readInt(u"CheckBox2"_qs), 0);
+    QCOMPARE(m_store->readBool(u"CheckBox2"_qs), false);
+    m_store->write(u"CheckBox1"_qs, 2);
+    QCOMPARE(m_store->readBool(u"CheckBox1"_qs), true);
 }
 
 void TestSettingsStore::readingAnotherTypeFails_data()
@@ -86,35 +86,35 @@ void TestSettingsStore::readingAnotherTypeFails()
     QFETCH(int, readAs);
     const QString name = u"cbFrequency"_qs;
     if (storeText)
-        m_store->RegWriteString(name, u"2"_qs);
+        m_store->write(name, u"2"_qs);
     else
-        m_store->RegWriteInteger(name, 2);
+        m_store->write(name, 2);
     switch (readAs) {
     case 0:
-        QVERIFY_THROWS_EXCEPTION(SettingsTypeError, m_store->RegReadInteger(name));
+        QVERIFY_THROWS_EXCEPTION(SettingsTypeError, m_store->readInt(name));
         break;
     case 1:
-        QVERIFY_THROWS_EXCEPTION(SettingsTypeError, m_store->RegReadBool(name));
+        QVERIFY_THROWS_EXCEPTION(SettingsTypeError, m_store->readBool(name));
         break;
     default:
-        QVERIFY_THROWS_EXCEPTION(SettingsTypeError, m_store->RegReadString(name));
+        QVERIFY_THROWS_EXCEPTION(SettingsTypeError, m_store->readText(name));
     }
     // Writing replaces the value whatever its earlier type.
-    m_store->RegWriteInteger(name, 1);
-    QCOMPARE(m_store->RegReadInteger(name), 1);
+    m_store->write(name, 1);
+    QCOMPARE(m_store->readInt(name), 1);
 }
 
 void TestSettingsStore::emptyTextIsAValue()
 {
-    m_store->RegWriteString(u"cbLang"_qs, QString());
-    QVERIFY(m_store->RegValueExists(u"cbLang"_qs));
-    QCOMPARE(m_store->RegReadString(u"cbLang"_qs), QString());
+    m_store->write(u"cbLang"_qs, QString());
+    QVERIFY(m_store->contains(u"cbLang"_qs));
+    QCOMPARE(m_store->readText(u"cbLang"_qs), QString());
 }
 
 void TestSettingsStore::rangesAreNotChecked()
 {
-    m_store->RegWriteInteger(u"cbBitrate"_qs, 42);
-    QCOMPARE(m_store->RegReadInteger(u"cbBitrate"_qs), 42);
+    m_store->write(u"cbBitrate"_qs, 42);
+    QCOMPARE(m_store->readInt(u"cbBitrate"_qs), 42);
 }
 
 void TestSettingsStore::unreadableFileIsSetAsideAndReportedOnce()
@@ -125,8 +125,8 @@ void TestSettingsStore::unreadableFileIsSetAsideAndReportedOnce()
     garbage.write("{\"cbBitrate\": 4, \"edOutputDir\": \"/ho");
     garbage.close();
 
-    QCOMPARE(m_store->RegReadInteger(u"cbBitrate"_qs), 1);
-    QVERIFY(!m_store->RegValueExists(u"edOutputDir"_qs));
+    QCOMPARE(m_store->readInt(u"cbBitrate"_qs), 1);
+    QVERIFY(!m_store->contains(u"edOutputDir"_qs));
     QCOMPARE(m_problems.size(), 1);
     const QStringList aside = QDir(QFileInfo(settingsPath()).absolutePath())
                                   .entryList({u"Quaverly.json.unreadable-*"_qs}, QDir::Files);
@@ -134,8 +134,8 @@ void TestSettingsStore::unreadableFileIsSetAsideAndReportedOnce()
     QVERIFY(m_problems.constFirst().contains(aside.constFirst()));
 
     // The kept copy is untouched by later writes, which start a fresh file.
-    m_store->RegWriteInteger(u"cbBitrate"_qs, 6);
-    QCOMPARE(m_store->RegReadInteger(u"cbBitrate"_qs), 6);
+    m_store->write(u"cbBitrate"_qs, 6);
+    QCOMPARE(m_store->readInt(u"cbBitrate"_qs), 6);
     QFile kept(QFileInfo(settingsPath()).absolutePath() + u'/' + aside.constFirst());
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll().endsWith("/ho"));
@@ -154,22 +154,22 @@ void TestSettingsStore::twoRunningCopiesLoseNoValue()
     QCOMPARE(first.exitCode(), 0);
     QCOMPARE(second.exitCode(), 0);
     for (int i = 0; i < valuesEach; ++i) {
-        QCOMPARE(m_store->RegReadInteger(u"a"_qs + QString::number(i)), i);
-        QCOMPARE(m_store->RegReadInteger(u"b"_qs + QString::number(i)), i);
+        QCOMPARE(m_store->readInt(u"a"_qs + QString::number(i)), i);
+        QCOMPARE(m_store->readInt(u"b"_qs + QString::number(i)), i);
     }
     QVERIFY(m_problems.isEmpty());
 }
 
 void TestSettingsStore::killedWriterNeverLeavesATornFile()
 {
-    m_store->RegWriteString(u"edOutputDir"_qs, u"/home/me/Music/"_qs);
+    m_store->write(u"edOutputDir"_qs, u"/home/me/Music/"_qs);
     for (int round = 0; round < 12; ++round) {
-        const qint32 before = m_store->RegValueExists(u"counter"_qs) ? m_store->RegReadInteger(u"counter"_qs) : -1;
+        const qint32 before = m_store->contains(u"counter"_qs) ? m_store->readInt(u"counter"_qs) : -1;
         QProcess writer;
         writer.start(writerProgram(), {settingsPath(), u"counter"_qs, u"0"_qs});
         QVERIFY(writer.waitForStarted());
         // Kill it in the middle of its stream of writes, not before its first one.
-        QTRY_VERIFY_WITH_TIMEOUT(m_store->RegReadInteger(u"counter"_qs) != before, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->readInt(u"counter"_qs) != before, 20000);
         QTest::qWait(QRandomGenerator::global()->bounded(60));
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         QVERIFY(writer.waitForFinished(5000));
@@ -180,11 +180,11 @@ void TestSettingsStore::killedWriterNeverLeavesATornFile()
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         QVERIFY(document.isObject());
-        QCOMPARE(m_store->RegReadString(u"edOutputDir"_qs), u"/home/me/Music/"_qs);
+        QCOMPARE(m_store->readText(u"edOutputDir"_qs), u"/home/me/Music/"_qs);
     }
     // Our own next write is not held up by the killed writer's lock.
-    m_store->RegWriteInteger(u"cbAudioCodec"_qs, 3);
-    QCOMPARE(m_store->RegReadInteger(u"cbAudioCodec"_qs), 3);
+    m_store->write(u"cbAudioCodec"_qs, 3);
+    QCOMPARE(m_store->readInt(u"cbAudioCodec"_qs), 3);
     QVERIFY(m_problems.isEmpty());
 }
 

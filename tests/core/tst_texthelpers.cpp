@@ -38,7 +38,7 @@ void TestTextHelpers::timeTextToSeconds()
 {
     QFETCH(QString, text);
     QFETCH(int, seconds);
-    QCOMPARE(TimeTextToSeconds(text), seconds);
+    QCOMPARE(::timeTextToSeconds(text), seconds);
 }
 
 void TestTextHelpers::timeTextToSecondsRejectsMalformedText_data()
@@ -52,7 +52,7 @@ void TestTextHelpers::timeTextToSecondsRejectsMalformedText_data()
 void TestTextHelpers::timeTextToSecondsRejectsMalformedText()
 {
     QFETCH(QString, text);
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, TimeTextToSeconds(text));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ::timeTextToSeconds(text));
 }
 
 void TestTextHelpers::textBetween_data()
@@ -79,7 +79,7 @@ void TestTextHelpers::textBetween()
     QFETCH(QString, start);
     QFETCH(QString, end);
     QFETCH(QString, expected);
-    QCOMPARE(TextBetween(source, start, end), expected);
+    QCOMPARE(::textBetween(source, start, end), expected);
 }
 
 void TestTextHelpers::lastLines_data()
@@ -101,7 +101,7 @@ void TestTextHelpers::lastLines()
     QFETCH(QString, text);
     QFETCH(int, count);
     QFETCH(QString, expected);
-    QCOMPARE(LastLines(text, count), expected);
+    QCOMPARE(::lastLines(text, count), expected);
 }
 
 void TestTextHelpers::formatByteSize_data()
@@ -126,14 +126,14 @@ void TestTextHelpers::formatByteSize()
     QFETCH(qint64, count);
     QFETCH(QString, expected);
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(FormatByteSize(count), expected);
+    QCOMPARE(::formatByteSize(count), expected);
 }
 
 void TestTextHelpers::formatByteSizeUsesTheLocaleDecimalSeparator()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QCOMPARE(FormatByteSize(5000000), u"4,77 MB"_qs);
-    QCOMPARE(FormatByteSize(1048576), u"1024 KB"_qs);
+    QCOMPARE(::formatByteSize(5000000), u"4,77 MB"_qs);
+    QCOMPARE(::formatByteSize(1048576), u"1024 KB"_qs);
     QLocale::setDefault(QLocale::c());
 }
 

@@ -37,9 +37,9 @@ QString TestTextLookup::writePack(const QByteArray& bytes)
 void TestTextLookup::noPackGivesDefaults()
 {
     TextLookup lookup;
-    QCOMPARE(lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+    QCOMPARE(lookup.text(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
     lookup.setLanguageFile(m_dir.filePath(u".ini"_qs));
-    QCOMPARE(lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+    QCOMPARE(lookup.text(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
 }
 
 void TestTextLookup::packEncodings_data()
@@ -57,36 +57,36 @@ void TestTextLookup::packEncodings()
 {
     QFETCH(QByteArray, bytes);
     m_lookup.setLanguageFile(writePack(bytes));
-    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Terminé ! ✓"_qs);
-    QCOMPARE(m_lookup.SetLanguageVar(u"SMEX7"_qs, u"Stopped"_qs), u"Angehalten"_qs);
+    QCOMPARE(m_lookup.text(u"sMex9"_qs, u"Completed!"_qs), u"Terminé ! ✓"_qs);
+    QCOMPARE(m_lookup.text(u"SMEX7"_qs, u"Stopped"_qs), u"Angehalten"_qs);
 }
 
 void TestTextLookup::keyMissingFromPackGivesDefault()
 {
     m_lookup.setLanguageFile(writePack("[Language]\nsMex7=Gestoppt\n"));
-    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+    QCOMPARE(m_lookup.text(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
 }
 
 void TestTextLookup::otherSectionsAreIgnored()
 {
     m_lookup.setLanguageFile(writePack("; translated by hand\n[Info]\nsMex9=wrong\n[Language]\nsMex8=Fehler:\n"));
-    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
-    QCOMPARE(m_lookup.SetLanguageVar(u"sMex8"_qs, u"Error:"_qs), u"Fehler:"_qs);
+    QCOMPARE(m_lookup.text(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+    QCOMPARE(m_lookup.text(u"sMex8"_qs, u"Error:"_qs), u"Fehler:"_qs);
 }
 
 void TestTextLookup::editedPackShowsAtNextLookup()
 {
     m_lookup.setLanguageFile(writePack("[Language]\nsMex9=Fertig\n"));
-    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Fertig"_qs);
+    QCOMPARE(m_lookup.text(u"sMex9"_qs, u"Completed!"_qs), u"Fertig"_qs);
     writePack("[Language]\nsMex9=Abgeschlossen\n");
-    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Abgeschlossen"_qs);
+    QCOMPARE(m_lookup.text(u"sMex9"_qs, u"Completed!"_qs), u"Abgeschlossen"_qs);
 }
 
 void TestTextLookup::longTextsAreRead()
 {
     const QByteArray text(2047, 'w');
     m_lookup.setLanguageFile(writePack("[Language]\nsUpdate3=" + text + "\n"));
-    QCOMPARE(m_lookup.SetLanguageVar(u"sUpdate3"_qs, u"x"_qs), QString::fromLatin1(text));
+    QCOMPARE(m_lookup.text(u"sUpdate3"_qs, u"x"_qs), QString::fromLatin1(text));
 }
 
 void TestTextLookup::textForms_data()
@@ -109,7 +109,7 @@ void TestTextLookup::textForms()
     QFETCH(QString, key);
     QFETCH(QString, expected);
     m_lookup.setLanguageFile(writePack("[Language]\n" + line + "\n"));
-    QCOMPARE(m_lookup.SetLanguageVar(key, u"default"_qs), expected);
+    QCOMPARE(m_lookup.text(key, u"default"_qs), expected);
 }
 
 void TestTextLookup::deletedPackFallsBackToDefaults()
@@ -117,7 +117,7 @@ void TestTextLookup::deletedPackFallsBackToDefaults()
     const QString path = writePack("[Language]\nsMex9=Fertig\n");
     m_lookup.setLanguageFile(path);
     QVERIFY(QFile::remove(path));
-    QCOMPARE(m_lookup.SetLanguageVar(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+    QCOMPARE(m_lookup.text(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
 }
 
 QTEST_GUILESS_MAIN(TestTextLookup)

@@ -68,11 +68,11 @@ void TestTools::findsTools()
         return place.startsWith(u"program/") ? m_env->programFolder() + place.mid(8) : searchPath + place.mid(5);
     };
     for (const QString& tool : installed)
-        QVERIFY(!InstallToolScript(where(tool), "exit 0").isEmpty());
+        QVERIFY(!installToolScript(where(tool), "exit 0").isEmpty());
     qputenv("PATH", searchPath.toUtf8());
 
-    QCOMPARE(FindResolver(m_env->services().paths), where(resolver));
-    QCOMPARE(FindTranscoder(m_env->services().paths), where(transcoder));
+    QCOMPARE(findResolver(m_env->services().paths), where(resolver));
+    QCOMPARE(findTranscoder(m_env->services().paths), where(transcoder));
 }
 
 QTEST_GUILESS_MAIN(TestTools)

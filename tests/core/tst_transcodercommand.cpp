@@ -63,7 +63,7 @@ void TestTranscoderCommand::buildsArguments()
     QFETCH(QString, source);
     QFETCH(QString, destination);
     QFETCH(QStringList, expected);
-    QCOMPARE(BuildTranscoderArgs(settings, source, destination), expected);
+    QCOMPARE(transcoderArguments(settings, source, destination), expected);
 }
 
 void TestTranscoderCommand::outputExtension_data()
@@ -81,7 +81,7 @@ void TestTranscoderCommand::outputExtension()
 {
     QFETCH(int, formatIndex);
     QFETCH(QString, extension);
-    QCOMPARE(GetOutputExtension(formatIndex), extension);
+    QCOMPARE(::outputExtension(formatIndex), extension);
 }
 
 void TestTranscoderCommand::volumeFromFieldText_data()
@@ -100,7 +100,7 @@ void TestTranscoderCommand::volumeFromFieldText()
 {
     QFETCH(QString, text);
     QFETCH(int, volume);
-    QCOMPARE(VolumeFromFieldText(text), volume);
+    QCOMPARE(::volumeFromFieldText(text), volume);
 }
 
 QTEST_GUILESS_MAIN(TestTranscoderCommand)

@@ -45,7 +45,7 @@ void TestTranscoderLog::findsErrorLine()
 {
     QFETCH(QString, log);
     QFETCH(QString, error);
-    QCOMPARE(FindErrorLine(log), error);
+    QCOMPARE(findErrorLine(log), error);
 }
 
 void TestTranscoderLog::formatsErrorLine_data()
@@ -63,7 +63,7 @@ void TestTranscoderLog::formatsErrorLine()
 {
     QFETCH(QString, entry);
     QFETCH(QString, formatted);
-    QCOMPARE(FormatErrorLine(entry), formatted);
+    QCOMPARE(formatErrorLine(entry), formatted);
 }
 
 void TestTranscoderLog::readsDuration_data()
@@ -89,9 +89,9 @@ void TestTranscoderLog::readsDuration()
     QFETCH(QString, durationText);
     QFETCH(std::optional<int>, seconds);
     QFETCH(bool, complete);
-    QCOMPARE(ExtractDurationText(log), durationText);
-    QCOMPARE(TimeTextToSecondsOrNothing(durationText), seconds);
-    QCOMPARE(HasCompleteDurationLine(log), complete);
+    QCOMPARE(extractDurationText(log), durationText);
+    QCOMPARE(timeTextToSecondsOrNothing(durationText), seconds);
+    QCOMPARE(hasCompleteDurationLine(log), complete);
 }
 
 void TestTranscoderLog::readsProgress_data()
@@ -117,14 +117,14 @@ void TestTranscoderLog::readsProgress()
 {
     QFETCH(QString, log);
     QFETCH(std::optional<int>, seconds);
-    QCOMPARE(LatestProgressSeconds(log), seconds);
+    QCOMPARE(latestProgressSeconds(log), seconds);
 }
 
 void TestTranscoderLog::logPathIsInTheRunFolder()
 {
     const RunTempFolder folder;
     QVERIFY(folder.isValid());
-    QCOMPARE(GetTranscodeLogPath(folder), folder.path() + QStringLiteral("conversion_output1.txt"));
+    QCOMPARE(transcodeLogPath(folder), folder.path() + QStringLiteral("conversion_output1.txt"));
 }
 
 QTEST_GUILESS_MAIN(TestTranscoderLog)

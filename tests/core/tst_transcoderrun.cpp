@@ -70,7 +70,7 @@ void TestTranscoderRun::initTestCase()
 {
     QVERIFY(m_clips.isValid());
     m_clip3s = m_clips.filePath(QStringLiteral("tone 3s.m4a"));
-    QVERIFY(MakeToneClip(m_clip3s, 3, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    QVERIFY(makeToneClip(m_clip3s, 3, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
 }
 
 void TestTranscoderRun::init()
@@ -82,16 +82,16 @@ void TestTranscoderRun::init()
 
 void TestTranscoderRun::cleanup()
 {
-    QTRY_COMPARE(LiveChildProcesses(), QList<qint64>());
+    QTRY_COMPARE(liveChildProcesses(), QList<qint64>());
     m_runFolder.reset();
     m_env.reset();
 }
 
 QString TestTranscoderRun::installFakeTranscoder(const QByteArray& body)
 {
-    const QByteArray pidFile = ShellQuoted(m_env->rootFolder() + QStringLiteral("transcoder.pid"));
-    InstallToolScript(m_env->programFolder() + QStringLiteral("ffmpeg/ffmpeg"), "echo $$ > " + pidFile + '\n' + body);
-    return FindTranscoder(m_env->services().paths);
+    const QByteArray pidFile = shellQuoted(m_env->rootFolder() + QStringLiteral("transcoder.pid"));
+    installToolScript(m_env->programFolder() + QStringLiteral("ffmpeg/ffmpeg"), "echo $$ > " + pidFile + '\n' + body);
+    return findTranscoder(m_env->services().paths);
 }
 
 qint64 TestTranscoderRun::fakeTranscoderPid() const
@@ -102,13 +102,13 @@ qint64 TestTranscoderRun::fakeTranscoderPid() const
 
 QByteArray TestTranscoderRun::waitForDurationReport() const
 {
-    return "while [ ! -e " + ShellQuoted(m_env->rootFolder() + QStringLiteral("duration-reported")) + " ]; do sleep 0.05; done\n";
+    return "while [ ! -e " + shellQuoted(m_env->rootFolder() + QStringLiteral("duration-reported")) + " ]; do sleep 0.05; done\n";
 }
 
 std::unique_ptr<TranscoderRun> TestTranscoderRun::makeRun(const QString& program, QString logPath)
 {
     if (logPath.isEmpty())
-        logPath = GetTranscodeLogPath(*m_runFolder);
+        logPath = transcodeLogPath(*m_runFolder);
     auto run = std::make_unique<TranscoderRun>(program, logPath);
     run->setPollInterval(100);
     run->setLogWaitLimit(500);
@@ -158,12 +158,12 @@ void TestTranscoderRun::transcodesWithRealFfmpeg()
     QFETCH(EncoderSettings, settings);
     QFETCH(QString, codec);
     QFETCH(QString, sampleRate);
-    const QString transcoder = FindTranscoder(m_env->services().paths);
+    const QString transcoder = findTranscoder(m_env->services().paths);
     QVERIFY2(!transcoder.isEmpty(), "ffmpeg is not installed");
-    const QString output = m_env->rootFolder() + QStringLiteral("My Song.") + GetOutputExtension(settings.formatIndex);
+    const QString output = m_env->rootFolder() + QStringLiteral("My Song.") + outputExtension(settings.formatIndex);
 
     auto run = makeRun(transcoder);
-    const Outcome outcome = runToEnd(*run, BuildTranscoderArgs(settings, m_clip3s, output));
+    const Outcome outcome = runToEnd(*run, transcoderArguments(settings, m_clip3s, output));
 
     QCOMPARE(outcome.error, QString());
     QCOMPARE(outcome.durations, QList<int>{3});
@@ -171,7 +171,7 @@ void TestTranscoderRun::transcodesWithRealFfmpeg()
     QVERIFY(!outcome.progress.isEmpty());
     QVERIFY2(outcome.progress.constLast() >= 2 && outcome.progress.constLast() <= 3,
              qPrintable(QString::number(outcome.progress.constLast())));
-    const QJsonObject stream = ProbeAudioStream(output);
+    const QJsonObject stream = probeAudioStream(output);
     QCOMPARE(stream.value(u"codec_name").toString(), codec);
     QCOMPARE(stream.value(u"sample_rate").toString(), sampleRate);
     QCOMPARE(stream.value(u"channels").toInt(), 2);
@@ -196,8 +196,8 @@ void TestTranscoderRun::reportsRealFfmpegErrors()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(sourceContent);
     }
-    auto run = makeRun(FindTranscoder(m_env->services().paths));
-    const Outcome outcome = runToEnd(*run, BuildTranscoderArgs(EncoderSettings{}, source, m_env->rootFolder() + QStringLiteral("Song.mp3")));
+    auto run = makeRun(findTranscoder(m_env->services().paths));
+    const Outcome outcome = runToEnd(*run, transcoderArguments(EncoderSettings{}, source, m_env->rootFolder() + QStringLiteral("Song.mp3")));
     QCOMPARE(outcome.error, error);
     QCOMPARE(outcome.durations, QList<int>());
 }
@@ -206,23 +206,23 @@ void TestTranscoderRun::followsAndStopsRealFfmpeg()
 {
     // Read at its own pace (-re), a 30 s input takes 30 s: long enough to watch and stop it.
     const QString source = m_runFolder->filePath(QStringLiteral("tone 30s.wav"));
-    QVERIFY(MakeToneClip(source, 30, {QStringLiteral("-ar"), QStringLiteral("8000")}));
-    auto run = makeRun(FindTranscoder(m_env->services().paths));
+    QVERIFY(makeToneClip(source, 30, {QStringLiteral("-ar"), QStringLiteral("8000")}));
+    auto run = makeRun(findTranscoder(m_env->services().paths));
     QSignalSpy durations(run.get(), &TranscoderRun::durationKnown);
     QSignalSpy progress(run.get(), &TranscoderRun::progress);
     QSignalSpy finished(run.get(), &TranscoderRun::finished);
     run->start(QStringList{QStringLiteral("-re")}
-               + BuildTranscoderArgs(EncoderSettings{}, source, m_runFolder->filePath(QStringLiteral("out.mp3"))));
+               + transcoderArguments(EncoderSettings{}, source, m_runFolder->filePath(QStringLiteral("out.mp3"))));
 
     QTRY_COMPARE_WITH_TIMEOUT(intArguments(durations), QList<int>{30}, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(0).toInt() >= 1, 10000);
     QCOMPARE(finished.count(), 0);
-    QCOMPARE(LiveChildProcesses().size(), 1);
+    QCOMPARE(liveChildProcesses().size(), 1);
 
     run->stop();
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.at(0).at(0).toString(), QString());
-    QCOMPARE(LiveChildProcesses(), QList<qint64>());
+    QCOMPARE(liveChildProcesses(), QList<qint64>());
     QVERIFY(!run->isRunning());
 }
 
@@ -278,7 +278,7 @@ void TestTranscoderRun::judgesTheLog()
     QCOMPARE(outcome.progress.isEmpty() ? -1 : outcome.progress.constLast(), lastProgress);
     const qint64 pid = fakeTranscoderPid();
     QVERIFY(pid > 0);
-    QTRY_VERIFY(!ProcessGroupAlive(pid));
+    QTRY_VERIFY(!processGroupAlive(pid));
 }
 
 void TestTranscoderRun::stopEndsTheToolAndItsChildren()
@@ -289,13 +289,13 @@ void TestTranscoderRun::stopEndsTheToolAndItsChildren()
     run->start({});
     QVERIFY(durations.wait(5000));
     const qint64 pid = fakeTranscoderPid();
-    QVERIFY(ProcessGroupAlive(pid));
+    QVERIFY(processGroupAlive(pid));
 
     run->stop();
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.at(0).at(0).toString(), QString());
-    QTRY_VERIFY(!ProcessGroupAlive(pid));
-    QVERIFY(!ReadFileToBytes(GetTranscodeLogPath(*m_runFolder)).contains("survived"));
+    QTRY_VERIFY(!processGroupAlive(pid));
+    QVERIFY(!readFileToBytes(transcodeLogPath(*m_runFolder)).contains("survived"));
 }
 
 void TestTranscoderRun::cannotStart_data()
@@ -309,8 +309,8 @@ void TestTranscoderRun::cannotStart_data()
 void TestTranscoderRun::cannotStart()
 {
     QFETCH(QString, situation);
-    QString program = FindTranscoder(m_env->services().paths);
-    QString logPath = GetTranscodeLogPath(*m_runFolder);
+    QString program = findTranscoder(m_env->services().paths);
+    QString logPath = transcodeLogPath(*m_runFolder);
     if (situation == u"missing")
         program = m_env->programFolder() + QStringLiteral("ffmpeg/ffmpeg");
     else if (situation == u"log folder missing")

@@ -28,7 +28,7 @@ private:
     // Runs one query and returns its answer.
     QString ask(std::chrono::milliseconds limit = UpdateCheck::defaultTimeLimit);
 
-    const QUrl m_versionInfo{Addresses::UpdateInfoAddress()};
+    const QUrl m_versionInfo{Addresses::updateInfoAddress()};
     FakeVideoService m_service;
     QNetworkAccessManager m_network;
 };
@@ -113,7 +113,7 @@ void TestUpdateCheck::sendsAFreshRequestWithTheProductAgent()
 
 void TestUpdateCheck::unreachableServerIsError1()
 {
-    QVERIFY(UseUnreachableProxy());
+    QVERIFY(useUnreachableProxy());
     QCOMPARE(ask(), u"error1"_s);
 }
 

@@ -31,7 +31,7 @@ void TestVideoTitle::cleaning()
 {
     QFETCH(QString, title);
     QFETCH(QString, cleaned);
-    QCOMPARE(CleanVideoTitle(title), cleaned);
+    QCOMPARE(cleanVideoTitle(title), cleaned);
 }
 
 void TestVideoTitle::titleFromPage_data()
@@ -57,7 +57,7 @@ void TestVideoTitle::titleFromPage()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, title);
-    QCOMPARE(VideoTitleFromPage(body), title);
+    QCOMPARE(videoTitleFromPage(body), title);
 }
 
 QTEST_GUILESS_MAIN(TestVideoTitle)

@@ -75,7 +75,7 @@ void TestConversion::initTestCase()
 {
     QVERIFY(m_service.start());
     m_service.useAsSystemProxy();
-    m_clips = ServeToneClips(m_service, m_media.path(), QUrl(QStringLiteral("http://media.googlevideo.example/videoplayback/")), 180);
+    m_clips = serveToneClips(m_service, m_media.path(), QUrl(QStringLiteral("http://media.googlevideo.example/videoplayback/")), 180);
     QVERIFY(!m_clips.shortClip.isEmpty());
 }
 
@@ -139,7 +139,7 @@ void TestConversion::everyFormat()
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
     const QString output = m_form->edOutputDir->text() + QStringLiteral("Tone amp Echo.") + extension;
     QCOMPARE(QDir(m_form->edOutputDir->text()).entryList(QDir::Files), QStringList{QFileInfo(output).fileName()});
-    const QJsonObject stream = ProbeAudioStream(output);
+    const QJsonObject stream = probeAudioStream(output);
     QCOMPARE(stream.value(u"codec_name").toString(), codec);
     QCOMPARE(stream.value(u"sample_rate").toString(), QStringLiteral("48000"));
     QCOMPARE(stream.value(u"channels").toInt(), 2);
@@ -147,7 +147,7 @@ void TestConversion::everyFormat()
     const FakeRequest media = m_service.requests().constLast();
     QCOMPARE(media.url.host(), QStringLiteral("media.googlevideo.example"));
     QVERIFY(media.viaProxy);
-    QCOMPARE(media.header("User-Agent"), BrowserUserAgent());
+    QCOMPARE(media.header("User-Agent"), browserUserAgent());
 }
 
 // The window thread only reacts to the tools: it keeps serving the window (a 10 ms timer is

@@ -64,14 +64,14 @@ const QList<bool> stopping{true, true, false, false, false};
 void TestConvertCommand::initTestCase()
 {
     QVERIFY(m_service.start());
-    m_clips = ServeToneClips(m_service, m_media.path(), m_service.url(QStringLiteral("/media/")), 600);
+    m_clips = serveToneClips(m_service, m_media.path(), m_service.url(QStringLiteral("/media/")), 600);
     QVERIFY(!m_clips.shortClip.isEmpty());
 }
 
 void TestConvertCommand::init()
 {
     m_messages.clear();
-    SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
+    setMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
     m_window = std::make_unique<WindowUnderTest>();
     m_form = &m_window->form;
 }
@@ -80,7 +80,7 @@ void TestConvertCommand::cleanup()
 {
     QCOMPARE(LeftBehind(m_window->tempBase), QString());
     m_window.reset();
-    SetMessageBoxRecorder({});
+    setMessageBoxRecorder({});
 }
 
 void TestConvertCommand::addRow(const QString& id, const QString& title, const QUrl& media)

@@ -39,20 +39,20 @@ void TestEncoderOptionsDialog::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_messages.clear();
-    SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
+    setMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
 }
 
 void TestEncoderOptionsDialog::cleanup()
 {
-    SetMessageBoxRecorder({});
+    setMessageBoxRecorder({});
     m_env.reset();
 }
 
 MaybeInteger TestEncoderOptionsDialog::stored(const QString& name) const
 {
-    if (!m_env->settings().RegValueExists(name))
+    if (!m_env->settings().contains(name))
         return std::nullopt;
-    return m_env->settings().RegReadInteger(name);
+    return m_env->settings().readInt(name);
 }
 
 std::unique_ptr<TFrmEncoderOptions> TestEncoderOptionsDialog::showDialog()
@@ -111,11 +111,11 @@ void TestEncoderOptionsDialog::restoresStoredValues()
     QFETCH(MaybeInteger, decibelsStored);
     SettingsStore& settings = m_env->settings();
     if (bitrate)
-        settings.RegWriteInteger(QStringLiteral("cbBitrate"), *bitrate);
+        settings.write(QStringLiteral("cbBitrate"), *bitrate);
     if (frequency)
-        settings.RegWriteInteger(QStringLiteral("cbFrequency"), *frequency);
+        settings.write(QStringLiteral("cbFrequency"), *frequency);
     if (decibels)
-        settings.RegWriteInteger(QStringLiteral("spDecibels"), *decibels);
+        settings.write(QStringLiteral("spDecibels"), *decibels);
 
     TFrmEncoderOptions dialog(m_env->services(), nullptr);
     QCOMPARE(dialog.cbBitrate->currentIndex(), bitrateIndex);
@@ -146,10 +146,10 @@ void TestEncoderOptionsDialog::storedTextIsReportedAndLaterStepsSkipped()
     QFETCH(int, frequencyIndex);
     QFETCH(QString, volumeText);
     SettingsStore& settings = m_env->settings();
-    settings.RegWriteInteger(QStringLiteral("cbBitrate"), 7);
-    settings.RegWriteInteger(QStringLiteral("cbFrequency"), 1);
-    settings.RegWriteInteger(QStringLiteral("spDecibels"), 40);
-    settings.RegWriteString(textValue, QStringLiteral("loud"));
+    settings.write(QStringLiteral("cbBitrate"), 7);
+    settings.write(QStringLiteral("cbFrequency"), 1);
+    settings.write(QStringLiteral("spDecibels"), 40);
+    settings.write(textValue, QStringLiteral("loud"));
 
     TFrmEncoderOptions dialog(m_env->services(), nullptr);
     QCOMPARE(m_messages.size(), 1);
@@ -158,7 +158,7 @@ void TestEncoderOptionsDialog::storedTextIsReportedAndLaterStepsSkipped()
     QCOMPARE(dialog.cbBitrate->currentIndex(), bitrateIndex);
     QCOMPARE(dialog.cbFrequency->currentIndex(), frequencyIndex);
     QCOMPARE(dialog.spDecibels->text(), volumeText);
-    QCOMPARE(settings.RegReadString(textValue), QStringLiteral("loud"));
+    QCOMPARE(settings.readText(textValue), QStringLiteral("loud"));
 
     // The dialog works on: a change is stored.
     dialog.cbBitrate->setCurrentIndex(0);

@@ -84,7 +84,7 @@ void TestJobListCommands::initTestCase()
 {
     QVERIFY(m_service.start());
     m_service.useAsSystemProxy();
-    SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
+    setMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
 }
 
 void TestJobListCommands::init()
@@ -104,7 +104,7 @@ void TestJobListCommands::cleanup()
 
 void TestJobListCommands::cleanupTestCase()
 {
-    SetMessageBoxRecorder(nullptr);
+    setMessageBoxRecorder(nullptr);
 }
 
 void TestJobListCommands::paste(const QString& clipboardText)
@@ -237,7 +237,7 @@ void TestJobListCommands::unreachablePagesAddNothing()
 
 void TestJobListCommands::refusedConnectionAddsNothing()
 {
-    QVERIFY(UseUnreachableProxy());
+    QVERIFY(useUnreachableProxy());
     paste(u"http://www.youtube.com/watch?v=abc"_s);
     QTRY_COMPARE(m_messages.size(), 1);
     m_service.useAsSystemProxy();

@@ -158,8 +158,8 @@ void TestLanguageChoice::noPacksGivesBuiltInTexts()
     const TFrmSettings& dialog = *windows.FrmSettings();
     QCOMPARE(dialog.cbLang->count(), 0);
     QCOMPARE(dialog.cbLang->currentText(), QString());
-    QVERIFY(env.settings().RegValueExists(u"cbLang"_s));
-    QCOMPARE(env.settings().RegReadString(u"cbLang"_s), QString());
+    QVERIFY(env.settings().contains(u"cbLang"_s));
+    QCOMPARE(env.settings().readText(u"cbLang"_s), QString());
     for (const WindowText& text : windowTexts())
         QCOMPARE(text.shown(windows), asShown(text.key, text.builtIn));
     // Spelled out: the design texts differ, the keyed defaults win.
@@ -167,7 +167,7 @@ void TestLanguageChoice::noPacksGivesBuiltInTexts()
     QCOMPARE(windows.Form1()->Label2->text(), u"Save MP3 files in this folder:"_s);
     QCOMPARE(dialog.pages->tabText(0), u"  General  "_s);
     QCOMPARE(dialog.pages->tabText(1), u"  Language  "_s);
-    QCOMPARE(env.texts().SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Completed!"_s);
+    QCOMPARE(env.texts().text(u"sMex9"_s, u"Completed!"_s), u"Completed!"_s);
 }
 
 void TestLanguageChoice::choosesStoredPack_data()
@@ -192,7 +192,7 @@ void TestLanguageChoice::choosesStoredPack()
     for (const QString& pack : packs)
         writePack(env, pack, {{u"Form1.btnConvert.Caption"_s, pack + u" convert"_s}});
     if (!stored.isNull())
-        env.settings().RegWriteString(u"cbLang"_s, stored);
+        env.settings().write(u"cbLang"_s, stored);
 
     AppWindows windows(env.services());
     const TFrmSettings& dialog = *windows.FrmSettings();
@@ -203,7 +203,7 @@ void TestLanguageChoice::choosesStoredPack()
     QCOMPARE(listed, packs);
     QCOMPARE(dialog.cbLang->currentText(), chosen);
     QCOMPARE(dialog.cbLang->currentIndex(), static_cast<int>(packs.indexOf(chosen)));
-    QCOMPARE(env.settings().RegReadString(u"cbLang"_s), chosen);
+    QCOMPARE(env.settings().readText(u"cbLang"_s), chosen);
     QCOMPARE(env.texts().languageFile(), env.programFolder() + u"Langs/"_s + chosen + u".ini"_s);
     QCOMPARE(windows.Form1()->btnConvert->text(), chosen.isEmpty() ? u"Convert"_s : chosen + u" convert"_s);
 }
@@ -213,7 +213,7 @@ void TestLanguageChoice::newChoiceRewritesEveryWindow()
     TestEnvironment env;
     writeFullPack(env, u"Alpha"_s);
     writeFullPack(env, u"Beta"_s);
-    env.settings().RegWriteString(u"cbLang"_s, u"Alpha"_s);
+    env.settings().write(u"cbLang"_s, u"Alpha"_s);
     AppWindows windows(env.services());
     TFrmSettings& dialog = *windows.FrmSettings();
     for (const WindowText& text : windowTexts())
@@ -221,7 +221,7 @@ void TestLanguageChoice::newChoiceRewritesEveryWindow()
 
     JobListModel& jobs = windows.Form1()->jobs();
     jobs.appendJob(u"http://www.youtube.com/watch?v=abc"_s, u"A title"_s,
-                   env.texts().SetLanguageVar(u"sMex9"_s, u"Completed!"_s));
+                   env.texts().text(u"sMex9"_s, u"Completed!"_s));
     windows.FrmUpdate2()->Label2->setText(u"Alpha version line"_s);
     const QStringList untouched = unkeyedTexts(windows);
 
@@ -234,10 +234,10 @@ void TestLanguageChoice::newChoiceRewritesEveryWindow()
     QTest::keyClick(dialog.cbLang, Qt::Key_Down);
 
     QCOMPARE(dialog.cbLang->currentText(), u"Beta"_s);
-    QCOMPARE(env.settings().RegReadString(u"cbLang"_s), u"Beta"_s);
+    QCOMPARE(env.settings().readText(u"cbLang"_s), u"Beta"_s);
     for (const WindowText& text : windowTexts())
         QCOMPARE(text.shown(windows), asShown(text.key, u"Beta "_s + text.key));
-    QCOMPARE(env.texts().SetLanguageVar(u"sMex9"_s, u"Completed!"_s), u"Beta sMex9"_s);
+    QCOMPARE(env.texts().text(u"sMex9"_s, u"Completed!"_s), u"Beta sMex9"_s);
     // Texts placed earlier keep the language they were looked up in.
     QCOMPARE(jobs.job(0).status, u"Alpha sMex9"_s);
     QCOMPARE(unkeyedTexts(windows), untouched);

@@ -72,14 +72,14 @@ void TestMainWindow::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_messages.clear();
-    SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
+    setMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
 }
 
 void TestMainWindow::cleanup()
 {
     m_windows.reset();
     m_env.reset();
-    SetMessageBoxRecorder({});
+    setMessageBoxRecorder({});
 }
 
 AppWindows& TestMainWindow::windows()
@@ -96,8 +96,8 @@ void TestMainWindow::firstStartUsesTheDocumentsFolderAndStoresNothing()
     QCOMPARE(form.edOutputDir->text(), expected);
     QVERIFY(QDir(expected).exists());
     QCOMPARE(form.cbAudioCodec->currentText(), u"MP3"_qs);
-    QVERIFY(!m_env->settings().RegValueExists(u"edOutputDir"_qs));
-    QVERIFY(!m_env->settings().RegValueExists(u"cbAudioCodec"_qs));
+    QVERIFY(!m_env->settings().contains(u"edOutputDir"_qs));
+    QVERIFY(!m_env->settings().contains(u"cbAudioCodec"_qs));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -105,7 +105,7 @@ void TestMainWindow::storedFolderThatExistsIsShownAsStored()
 {
     const QString stored = m_env->rootFolder() + u"My Music/"_qs;
     QVERIFY(QDir().mkpath(stored));
-    m_env->settings().RegWriteString(u"edOutputDir"_qs, stored);
+    m_env->settings().write(u"edOutputDir"_qs, stored);
     QCOMPARE(windows().Form1()->edOutputDir->text(), stored);
     QVERIFY(!QDir(QDir::homePath() + u"/Documents/Quaverly"_qs).exists());
 }
@@ -113,9 +113,9 @@ void TestMainWindow::storedFolderThatExistsIsShownAsStored()
 void TestMainWindow::storedFolderThatIsGoneFallsBackWithoutChangingTheStore()
 {
     const QString gone = m_env->rootFolder() + u"unplugged-drive/Music/"_qs;
-    m_env->settings().RegWriteString(u"edOutputDir"_qs, gone);
+    m_env->settings().write(u"edOutputDir"_qs, gone);
     QCOMPARE(windows().Form1()->edOutputDir->text(), QDir::homePath() + u"/Documents/Quaverly/"_qs);
-    QCOMPARE(m_env->settings().RegReadString(u"edOutputDir"_qs), gone);
+    QCOMPARE(m_env->settings().readText(u"edOutputDir"_qs), gone);
     QVERIFY(!QDir(gone).exists());
 }
 
@@ -133,20 +133,20 @@ void TestMainWindow::storedFormatIndex()
 {
     QFETCH(int, stored);
     QFETCH(QString, shown);
-    m_env->settings().RegWriteInteger(u"cbAudioCodec"_qs, stored);
+    m_env->settings().write(u"cbAudioCodec"_qs, stored);
     QComboBox* formats = windows().Form1()->cbAudioCodec;
     QCOMPARE(formats->currentText(), shown);
     QCOMPARE(formats->currentIndex(), shown.isEmpty() ? -1 : stored);
-    QCOMPARE(m_env->settings().RegReadInteger(u"cbAudioCodec"_qs), stored);
+    QCOMPARE(m_env->settings().readInt(u"cbAudioCodec"_qs), stored);
 }
 
 void TestMainWindow::formatChangeIsStored()
 {
     QComboBox* formats = windows().Form1()->cbAudioCodec;
     formats->setCurrentIndex(4);
-    QCOMPARE(m_env->settings().RegReadInteger(u"cbAudioCodec"_qs), 4);
+    QCOMPARE(m_env->settings().readInt(u"cbAudioCodec"_qs), 4);
     formats->setCurrentIndex(2);
-    QCOMPARE(m_env->settings().RegReadInteger(u"cbAudioCodec"_qs), 2);
+    QCOMPARE(m_env->settings().readInt(u"cbAudioCodec"_qs), 2);
 }
 
 void TestMainWindow::pickedFolderIsShownAndStored_data()
@@ -177,7 +177,7 @@ void TestMainWindow::pickedFolderIsShownAndStored()
     picker->selectFile(picked);
     QMetaObject::invokeMethod(picker, "accept");
     QCOMPARE(form.edOutputDir->text(), stored);
-    QCOMPARE(m_env->settings().RegReadString(u"edOutputDir"_qs), stored);
+    QCOMPARE(m_env->settings().readText(u"edOutputDir"_qs), stored);
 }
 
 void TestMainWindow::cancelledPickerChangesNothing()
@@ -189,12 +189,12 @@ void TestMainWindow::cancelledPickerChangesNothing()
     QVERIFY(picker);
     picker->reject();
     QCOMPARE(form.edOutputDir->text(), before);
-    QVERIFY(!m_env->settings().RegValueExists(u"edOutputDir"_qs));
+    QVERIFY(!m_env->settings().contains(u"edOutputDir"_qs));
 }
 
 void TestMainWindow::storedValueOfTheWrongTypeIsReported()
 {
-    m_env->settings().RegWriteString(u"cbAudioCodec"_qs, u"FLAC"_qs);
+    m_env->settings().write(u"cbAudioCodec"_qs, u"FLAC"_qs);
     TForm1& form = *windows().Form1();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.constFirst().icon, MessageIcon::Critical);

@@ -71,12 +71,12 @@ private:
 void TestSettingsDialog::init()
 {
     m_messages.clear();
-    SetMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
+    setMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
 }
 
 void TestSettingsDialog::cleanup()
 {
-    SetMessageBoxRecorder({});
+    setMessageBoxRecorder({});
 }
 
 void TestSettingsDialog::firstStartStoresNoCheckBox()
@@ -89,8 +89,8 @@ void TestSettingsDialog::firstStartStoresNoCheckBox()
     QVERIFY(!dialog.CheckBox2->isChecked());
     QCOMPARE(dialog.CheckBox2->text(), u"Shutdown computer when done (requires admin privileges)"_s);
     for (const QString& name : {u"CheckBox1"_s, u"CheckBox2"_s, u"cbxNotifyOnNewVersion"_s})
-        QVERIFY2(!env.settings().RegValueExists(name), qPrintable(name));
-    QVERIFY(env.settings().RegValueExists(u"cbLang"_s));
+        QVERIFY2(!env.settings().contains(name), qPrintable(name));
+    QVERIFY(env.settings().contains(u"cbLang"_s));
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -146,18 +146,18 @@ void TestSettingsDialog::clickStoresAtOnce()
     const bool before = box->isChecked();
     clickBox(box);
     QCOMPARE(box->isChecked(), !before);
-    QVERIFY(env.settings().RegValueExists(name));
-    QCOMPARE(env.settings().RegReadBool(name), !before);
+    QVERIFY(env.settings().contains(name));
+    QCOMPARE(env.settings().readBool(name), !before);
     clickBox(box);
-    QCOMPARE(env.settings().RegReadBool(name), before);
+    QCOMPARE(env.settings().readBool(name), before);
 }
 
 void TestSettingsDialog::wrongTypeEndsCreation()
 {
     TestEnvironment env;
-    env.settings().RegWriteBool(u"CheckBox1"_s, false);
-    env.settings().RegWriteString(u"CheckBox2"_s, u"yes"_s);
-    env.settings().RegWriteBool(u"cbxNotifyOnNewVersion"_s, false);
+    env.settings().write(u"CheckBox1"_s, false);
+    env.settings().write(u"CheckBox2"_s, u"yes"_s);
+    env.settings().write(u"cbxNotifyOnNewVersion"_s, false);
     AppWindows windows(env.services());
     const TFrmSettings& dialog = *windows.FrmSettings();
     QCOMPARE(m_messages.size(), 1);

@@ -55,7 +55,7 @@ void TestSoundNotice::everyPlayEndsOnce()
 void TestSoundNotice::shippedChimeIsAShortWav()
 {
     QVERIFY(QFileInfo(chime).size() < 200 * 1024);
-    const QJsonObject stream = ProbeAudioStream(chime);
+    const QJsonObject stream = probeAudioStream(chime);
     QCOMPARE(stream.value(u"codec_name").toString(), QStringLiteral("pcm_s16le"));
     const double seconds = stream.value(u"duration").toString().toDouble();
     QVERIFY2(seconds > 1.0 && seconds < 5.0, qPrintable(QString::number(seconds)));

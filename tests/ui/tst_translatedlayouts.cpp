@@ -97,8 +97,8 @@ void copyShippedPacks(const TestEnvironment& env)
 {
     const QString folder = env.programFolder() + u"Langs/"_s;
     QVERIFY(QDir().mkpath(folder));
-    for (const QString& name : ListLanguagePacks(shippedPacks))
-        QVERIFY(QFile::copy(LanguagePackFile(shippedPacks, name), LanguagePackFile(folder, name)));
+    for (const QString& name : listLanguagePacks(shippedPacks))
+        QVERIFY(QFile::copy(languagePackFile(shippedPacks, name), languagePackFile(folder, name)));
 }
 
 // A list as a user would have it while a batch runs, so the picture shows rows.
@@ -107,11 +107,11 @@ void fillJobList(const AppWindows& windows, TextLookup& texts)
     TForm1& form = *windows.Form1();
     JobListModel& jobs = form.jobs();
     jobs.appendJob(u"http://www.youtube.com/watch?v=8aRor905cCw"_s, u"Morning Piano Session (Live)"_s,
-                   texts.SetLanguageVar(u"sMex9"_s, u"Completed!"_s));
+                   texts.text(u"sMex9"_s, u"Completed!"_s));
     jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s,
-                   texts.SetLanguageVar(u"sMex13"_s, u"Converting... Please wait..."_s));
+                   texts.text(u"sMex13"_s, u"Converting... Please wait..."_s));
     jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s,
-                   texts.SetLanguageVar(u"sMex1"_s, u"Ready..."_s));
+                   texts.text(u"sMex1"_s, u"Ready..."_s));
     form.ProgressBar1->setValue(40);
     form.edOutputDir->setText(u"/home/user/Music/Quaverly/"_s);
 }
@@ -131,7 +131,7 @@ private:
 void TestTranslatedLayouts::textsFit_data()
 {
     QTest::addColumn<QString>("pack");
-    for (const QString& name : ListLanguagePacks(shippedPacks))
+    for (const QString& name : listLanguagePacks(shippedPacks))
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -154,9 +154,9 @@ void TestTranslatedLayouts::textsFit()
     QFETCH(QString, pack);
     TestEnvironment env;
     copyShippedPacks(env);
-    env.settings().RegWriteString(u"cbLang"_s, pack);
+    env.settings().write(u"cbLang"_s, pack);
     AppWindows windows(env.services());
-    QCOMPARE(env.settings().RegReadString(u"cbLang"_s), pack);
+    QCOMPARE(env.settings().readText(u"cbLang"_s), pack);
     fillJobList(windows, env.texts());
 
     QStringList problems = show(windows.Form1(), pack, u"main-window"_s);

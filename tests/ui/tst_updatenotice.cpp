@@ -74,7 +74,7 @@ private Q_SLOTS:
 
 private:
     TFrmUpdate2* notice() const { return m_windows->FrmUpdate2(); }
-    void announce(const FakeRoute& route) { m_service.addRoute(QUrl(Addresses::UpdateInfoAddress()), route); }
+    void announce(const FakeRoute& route) { m_service.addRoute(QUrl(Addresses::updateInfoAddress()), route); }
     // The update server's answer: the announced file's text, "404" for that status, or "-" for
     // no network at all.
     void serve(const QByteArray& announced);
@@ -107,7 +107,7 @@ void TestUpdateNotice::init()
     m_service.clearRequests();
     m_boxes.clear();
     m_openedUrls.clear();
-    SetMessageBoxRecorder([this](const ShownMessage& box) { m_boxes.append(box); });
+    setMessageBoxRecorder([this](const ShownMessage& box) { m_boxes.append(box); });
     m_env = std::make_unique<TestEnvironment>();
     m_windows = std::make_unique<AppWindows>(m_env->services());
     // The timed check runs only when a test asks for it.
@@ -120,13 +120,13 @@ void TestUpdateNotice::cleanup()
 {
     m_windows.reset();
     m_env.reset();
-    SetMessageBoxRecorder({});
+    setMessageBoxRecorder({});
 }
 
 void TestUpdateNotice::serve(const QByteArray& announced)
 {
     if (announced == "-")
-        QVERIFY(UseUnreachableProxy());
+        QVERIFY(useUnreachableProxy());
     else if (announced == "404")
         announce(FakeRoute::status(404));
     else
@@ -135,9 +135,9 @@ void TestUpdateNotice::serve(const QByteArray& announced)
 
 std::optional<QString> TestUpdateNotice::storedLastCheck()
 {
-    if (!m_env->settings().RegValueExists(lastCheck))
+    if (!m_env->settings().contains(lastCheck))
         return std::nullopt;
-    return m_env->settings().RegReadString(lastCheck);
+    return m_env->settings().readText(lastCheck);
 }
 
 void TestUpdateNotice::verifyNoticeShown(const QString& text)
@@ -218,9 +218,9 @@ void TestUpdateNotice::timedCheck()
 
     m_windows->FrmSettings()->cbxNotifyOnNewVersion->setChecked(ticked);
     if (stored.typeId() == QMetaType::QString)
-        m_env->settings().RegWriteString(lastCheck, stored.toString());
+        m_env->settings().write(lastCheck, stored.toString());
     else if (stored.isValid())
-        m_env->settings().RegWriteInteger(lastCheck, stored.toInt());
+        m_env->settings().write(lastCheck, stored.toInt());
     serve(announced);
 
     notice()->Timer1Timer();
@@ -294,7 +294,7 @@ void TestUpdateNotice::menuCommandAlwaysAnswers()
     // The command ignores the choice of notifications and the time of the last check.
     m_windows->FrmSettings()->cbxNotifyOnNewVersion->setChecked(false);
     const QString recently = storedForm(testNow().addSecs(-3600));
-    m_env->settings().RegWriteString(lastCheck, recently);
+    m_env->settings().write(lastCheck, recently);
     serve(announced);
 
     m_windows->Form1()->Checkforupdates1->trigger();
@@ -385,7 +385,7 @@ void TestUpdateNotice::noticeButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QList<QUrl>>("opened");
 
-    QTest::newRow("Yes") << u"btnYes"_s << QList<QUrl>{QUrl(Addresses::DownloadPageAddress())};
+    QTest::newRow("Yes") << u"btnYes"_s << QList<QUrl>{QUrl(Addresses::downloadPageAddress())};
     QTest::newRow("No") << u"btnNo"_s << QList<QUrl>{};
 }
 

@@ -37,10 +37,10 @@ BatchRun::BatchRun(AppServices& services, JobListModel& jobs, BatchRunSettings& 
     , m_sound(&sound)
     , m_download(m_network)
 {
-    connect(&m_download, &DownloadWithProgress::progressChanged, this, &BatchRun::progressChanged);
-    connect(&m_download, &DownloadWithProgress::statusTextChanged, this,
+    connect(&m_download, &MediaDownload::progressChanged, this, &BatchRun::progressChanged);
+    connect(&m_download, &MediaDownload::statusTextChanged, this,
             [this](const QString& text) { m_jobs.setStatus(m_row, text); });
-    connect(&m_download, &DownloadWithProgress::finished, this, &BatchRun::downloadFinished);
+    connect(&m_download, &MediaDownload::finished, this, &BatchRun::downloadFinished);
 }
 
 BatchRun::~BatchRun()
@@ -55,7 +55,7 @@ BatchRun::~BatchRun()
     m_transcoder.reset();
     m_resolver.reset();
     if (m_step == Step::Transcoding)
-        ForceDeleteFile(m_outputPath);
+        forceDeleteFile(m_outputPath);
 }
 
 void BatchRun::setTempBaseFolder(const QString& folder)
@@ -127,7 +127,7 @@ void BatchRun::startRow()
     setStatus(RunStatus::Downloading);
     m_progressMaximum = 0;
     Q_EMIT progressChanged(0, 0);
-    if (!MatchesPattern(job.url, Addresses::ServiceDomainLabel())) {
+    if (!matchesPattern(job.url, Addresses::serviceDomainLabel())) {
         endRow(RunStatus::WebsiteNotSupported);
         return;
     }
@@ -135,10 +135,10 @@ void BatchRun::startRow()
         endRow(RunStatus::CannotDownload, QStringLiteral("Cannot create a temporary folder"));
         return;
     }
-    m_baseName = OutputBaseName(job.title);
+    m_baseName = outputBaseName(job.title);
     m_step = Step::Resolving;
     // The resolver works in the private folder, so anything it writes goes with the folder.
-    m_resolver = std::make_unique<MediaResolver>(FindResolver(m_services.paths), m_tempFolder->path());
+    m_resolver = std::make_unique<MediaResolver>(findResolver(m_services.paths), m_tempFolder->path());
     connect(m_resolver.get(), &MediaResolver::finished, this, &BatchRun::mediaResolved);
     m_resolver->start(job.url);
 }
@@ -154,7 +154,7 @@ void BatchRun::mediaResolved(const ResolvedMedia& media)
         return;
     }
     m_mediaPath = m_tempFolder->filePath(m_baseName + QStringLiteral(".flv"));
-    ForceDeleteFile(m_mediaPath);
+    forceDeleteFile(m_mediaPath);
     m_step = Step::Downloading;
     m_download.start(QUrl(media.address), media.headers, m_mediaPath);
 }
@@ -173,12 +173,12 @@ void BatchRun::downloadFinished(bool ok, const QString& failure)
     Q_EMIT progressChanged(0, 0);
     setStatus(RunStatus::Converting);
     const EncoderSettings encoder = m_settings.encoderSettings();
-    m_outputPath = QFileInfo(m_settings.outputFolder() + m_baseName + u'.' + GetOutputExtension(encoder.formatIndex))
+    m_outputPath = QFileInfo(m_settings.outputFolder() + m_baseName + u'.' + outputExtension(encoder.formatIndex))
                        .absoluteFilePath();
-    const QString logPath = GetTranscodeLogPath(*m_tempFolder);
-    ForceDeleteFile(logPath);
+    const QString logPath = transcodeLogPath(*m_tempFolder);
+    forceDeleteFile(logPath);
     m_step = Step::Transcoding;
-    m_transcoder = std::make_unique<TranscoderRun>(FindTranscoder(m_services.paths), logPath);
+    m_transcoder = std::make_unique<TranscoderRun>(findTranscoder(m_services.paths), logPath);
     connect(m_transcoder.get(), &TranscoderRun::durationKnown, this, [this](int seconds) {
         m_progressMaximum = seconds;
         Q_EMIT progressChanged(0, seconds);
@@ -186,21 +186,21 @@ void BatchRun::downloadFinished(bool ok, const QString& failure)
     connect(m_transcoder.get(), &TranscoderRun::progress, this,
             [this](int seconds) { Q_EMIT progressChanged(seconds, m_progressMaximum); });
     connect(m_transcoder.get(), &TranscoderRun::finished, this, &BatchRun::transcoderFinished);
-    m_transcoder->start(BuildTranscoderArgs(encoder, m_mediaPath, m_outputPath));
+    m_transcoder->start(transcoderArguments(encoder, m_mediaPath, m_outputPath));
 }
 
 void BatchRun::transcoderFinished(const QString& transcodeError)
 {
-    const RunStatus outcome = DecideRowOutcome(m_stopRequested, transcodeError, GetFileSize64(m_outputPath));
+    const RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(m_outputPath));
     if (outcome != RunStatus::Completed)
-        ForceDeleteFile(m_outputPath);
+        forceDeleteFile(m_outputPath);
     endRow(outcome, {}, transcodeError);
 }
 
 void BatchRun::endRow(RunStatus status, const QString& detail, const QString& transcodeError)
 {
     if (!m_mediaPath.isEmpty())
-        ForceDeleteFile(m_mediaPath);
+        forceDeleteFile(m_mediaPath);
     setStatus(status, transcodeError);
     if (!detail.isEmpty())
         m_jobs.setDetail(m_row, detail);
@@ -214,7 +214,7 @@ void BatchRun::endRun()
     m_step = Step::Ending;
     m_tempFolder.reset();
     if (m_settings.powerOffWhenDone())
-        m_services.power.ShutdownComputer();
+        m_services.power.powerOff();
     const QString sound = completionSoundPath(m_services.paths);
     if (m_settings.playSoundWhenDone() && QFileInfo::exists(sound)) {
         connect(m_sound, &CompletionSound::finished, this, &BatchRun::runEnded, Qt::SingleShotConnection);
@@ -233,5 +233,5 @@ void BatchRun::runEnded()
 
 void BatchRun::setStatus(RunStatus status, const QString& transcodeError)
 {
-    m_jobs.setStatus(m_row, RunStatusText(m_services.texts, status, transcodeError));
+    m_jobs.setStatus(m_row, runStatusText(m_services.texts, status, transcodeError));
 }

@@ -77,7 +77,7 @@ private:
     // Declared before the tools: the tools go first, then the folder they worked in.
     std::unique_ptr<RunTempFolder> m_tempFolder;
     std::unique_ptr<QEventLoopLocker> m_keepApplication;
-    DownloadWithProgress m_download;
+    MediaDownload m_download;
     std::unique_ptr<MediaResolver> m_resolver;
     std::unique_ptr<TranscoderRun> m_transcoder;
 

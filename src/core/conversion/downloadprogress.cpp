@@ -35,11 +35,11 @@ QString DownloadProgress::statusText() const
     if (at == m_totalSize)
         return QStringLiteral("100%");
     const auto percent = static_cast<qint64>(100.0 / static_cast<double>(m_totalSize) * static_cast<double>(at));
-    return QString::number(percent) + QStringLiteral("% [ ") + FormatByteSize(m_received) + QStringLiteral(" / ")
-        + FormatByteSize(m_totalSize) + QStringLiteral(" ]");
+    return QString::number(percent) + QStringLiteral("% [ ") + formatByteSize(m_received) + QStringLiteral(" / ")
+        + formatByteSize(m_totalSize) + QStringLiteral(" ]");
 }
 
-BarPosition FitToBar(qint64 value, qint64 maximum)
+BarPosition fitToBar(qint64 value, qint64 maximum)
 {
     if (maximum <= 0)
         return {};

@@ -40,4 +40,4 @@ struct BarPosition {
     int value = 0;
     int maximum = 1;
 };
-BarPosition FitToBar(qint64 value, qint64 maximum);
+BarPosition fitToBar(qint64 value, qint64 maximum);

@@ -40,14 +40,14 @@ std::optional<ContentRange> parseContentRange(const QByteArray& value)
 
 } // namespace
 
-DownloadWithProgress::DownloadWithProgress(QNetworkAccessManager& network, QObject* parent)
+MediaDownload::MediaDownload(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)
     , m_network(network)
     , m_buffer(readBlocksAtOnce * DownloadProgress::ReadBlockSize, Qt::Uninitialized)
 {
 }
 
-DownloadWithProgress::~DownloadWithProgress()
+MediaDownload::~MediaDownload()
 {
     dropReply();
     if (m_running && !m_ending) {
@@ -56,17 +56,17 @@ DownloadWithProgress::~DownloadWithProgress()
     }
 }
 
-void DownloadWithProgress::setStallTimeout(int milliseconds)
+void MediaDownload::setStallTimeout(int milliseconds)
 {
     m_stallTimeout = milliseconds;
 }
 
-void DownloadWithProgress::setChunkSize(qint64 bytes)
+void MediaDownload::setChunkSize(qint64 bytes)
 {
     m_chunkSize = bytes;
 }
 
-void DownloadWithProgress::start(const QUrl& address, const Headers& headers, const QString& destination)
+void MediaDownload::start(const QUrl& address, const Headers& headers, const QString& destination)
 {
     if (m_running)
         return;
@@ -85,16 +85,16 @@ void DownloadWithProgress::start(const QUrl& address, const Headers& headers, co
     requestNext();
 }
 
-void DownloadWithProgress::stop()
+void MediaDownload::stop()
 {
     if (m_running)
         finish(false, {});
 }
 
-void DownloadWithProgress::requestNext()
+void MediaDownload::requestNext()
 {
     QNetworkRequest request(m_address);
-    request.setRawHeader("User-Agent", BrowserUserAgent());
+    request.setRawHeader("User-Agent", browserUserAgent());
     for (const auto& [name, value] : std::as_const(m_headers))
         request.setRawHeader(name, value);
     // The bytes on disk must be the media itself, and the sizes must be the media's.
@@ -112,11 +112,11 @@ void DownloadWithProgress::requestNext()
     m_expectedReplyBytes = -1;
     m_reply = m_network.get(request);
     m_reply->setReadBufferSize(replyBufferSize);
-    connect(m_reply, &QNetworkReply::readyRead, this, &DownloadWithProgress::readAvailable);
-    connect(m_reply, &QNetworkReply::finished, this, &DownloadWithProgress::replyFinished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &MediaDownload::readAvailable);
+    connect(m_reply, &QNetworkReply::finished, this, &MediaDownload::replyFinished);
 }
 
-DownloadWithProgress::Answer DownloadWithProgress::checkAnswer(QString& failure)
+MediaDownload::Answer MediaDownload::checkAnswer(QString& failure)
 {
     const int code = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (code == 0)
@@ -157,7 +157,7 @@ DownloadWithProgress::Answer DownloadWithProgress::checkAnswer(QString& failure)
 
 // True when the current reply is the one to read; otherwise it has been replaced or the
 // transfer has ended.
-bool DownloadWithProgress::takeAnswer()
+bool MediaDownload::takeAnswer()
 {
     if (m_answerTaken)
         return true;
@@ -182,7 +182,7 @@ bool DownloadWithProgress::takeAnswer()
     return false;
 }
 
-void DownloadWithProgress::readAvailable()
+void MediaDownload::readAvailable()
 {
     if (!m_reply || !takeAnswer())
         return;
@@ -208,7 +208,7 @@ void DownloadWithProgress::readAvailable()
         Q_EMIT progressChanged(m_progress.position(), m_progress.totalSize());
 }
 
-void DownloadWithProgress::replyFinished()
+void MediaDownload::replyFinished()
 {
     if (!m_reply || !takeAnswer())
         return;
@@ -242,7 +242,7 @@ void DownloadWithProgress::replyFinished()
         complete();
 }
 
-void DownloadWithProgress::complete()
+void MediaDownload::complete()
 {
     // The read that finds the end of the data counts like any other.
     if (const auto text = m_progress.addRead(0))
@@ -255,12 +255,12 @@ void DownloadWithProgress::complete()
     finish(true, {});
 }
 
-void DownloadWithProgress::fail(const QString& failure)
+void MediaDownload::fail(const QString& failure)
 {
     finish(false, failure);
 }
 
-void DownloadWithProgress::finish(bool ok, const QString& failure)
+void MediaDownload::finish(bool ok, const QString& failure)
 {
     if (m_ending)
         return;
@@ -279,7 +279,7 @@ void DownloadWithProgress::finish(bool ok, const QString& failure)
         Qt::QueuedConnection);
 }
 
-void DownloadWithProgress::dropReply()
+void MediaDownload::dropReply()
 {
     if (!m_reply)
         return;

@@ -20,13 +20,13 @@ class QNetworkReply;
 // stream when it answers 200. A server that sends nothing for the stall limit (30 s), an error
 // status, a dropped connection and a file that cannot be written all end the transfer as a
 // failure and the partial file is deleted.
-class DownloadWithProgress final : public QObject {
+class MediaDownload final : public QObject {
     Q_OBJECT
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    explicit DownloadWithProgress(QNetworkAccessManager& network, QObject* parent = nullptr);
-    ~DownloadWithProgress() override;
+    explicit MediaDownload(QNetworkAccessManager& network, QObject* parent = nullptr);
+    ~MediaDownload() override;
 
     // Limits, shortened by tests.
     void setStallTimeout(int milliseconds);

@@ -72,7 +72,7 @@ QString lastErrorLine(const QByteArray& standardError)
 
 } // namespace
 
-QStringList BuildResolverArgs(const QString& resolverPath, const QString& pageAddress)
+QStringList resolverArguments(const QString& resolverPath, const QString& pageAddress)
 {
     QStringList arguments;
     if (isYoutubeDl(resolverPath)) {
@@ -116,7 +116,7 @@ void MediaResolver::start(const QString& pageAddress)
     m_cutShort = false;
     m_timeLimit.start();
     m_process->setWorkingDirectory(m_workingFolder);
-    m_process->start(m_resolverPath, BuildResolverArgs(m_resolverPath, pageAddress));
+    m_process->start(m_resolverPath, resolverArguments(m_resolverPath, pageAddress));
 }
 
 void MediaResolver::stop()

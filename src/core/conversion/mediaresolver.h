@@ -23,7 +23,7 @@ struct ResolvedMedia {
 // The resolver's arguments for a page address. yt-dlp prints the chosen stream's address and
 // headers as one JSON line; youtube-dl (named so) prints the address alone. The page address
 // comes last, after "--", so that it can never be read as an option.
-QStringList BuildResolverArgs(const QString& resolverPath, const QString& pageAddress);
+QStringList resolverArguments(const QString& resolverPath, const QString& pageAddress);
 
 // Asks the resolver (yt-dlp or youtube-dl) for the media address of a video page. The tool is
 // started directly with an argument list (no shell) in the given working folder; its standard

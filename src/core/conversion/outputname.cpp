@@ -16,7 +16,7 @@ bool cannotStandInName(char32_t c)
 
 } // namespace
 
-QString OutputBaseName(const QString& title)
+QString outputBaseName(const QString& title)
 {
     QString name;
     qsizetype bytes = 0;

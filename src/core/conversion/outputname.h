@@ -8,4 +8,4 @@
 // for the file system is cut, at a character boundary, so that it still fits with the longest
 // extension the program adds. Nothing else changes: spaces, quotes, "$" and dots are
 // harmless in a name that is never handed to a shell and always follows a folder.
-QString OutputBaseName(const QString& title);
+QString outputBaseName(const QString& title);

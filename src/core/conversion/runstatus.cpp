@@ -6,28 +6,28 @@ namespace {
 constexpr qint64 smallestOutput = 5001;
 }
 
-QString RunStatusText(const TextLookup& texts, RunStatus status, const QString& transcodeError)
+QString runStatusText(const TextLookup& texts, RunStatus status, const QString& transcodeError)
 {
     switch (status) {
     case RunStatus::Downloading:
-        return texts.SetLanguageVar(QStringLiteral("sMex4"), QStringLiteral("Downloading..."));
+        return texts.text(QStringLiteral("sMex4"), QStringLiteral("Downloading..."));
     case RunStatus::WebsiteNotSupported:
-        return texts.SetLanguageVar(QStringLiteral("sMex5"), QStringLiteral("Error: Website not supported"));
+        return texts.text(QStringLiteral("sMex5"), QStringLiteral("Error: Website not supported"));
     case RunStatus::CannotDownload:
-        return texts.SetLanguageVar(QStringLiteral("sMex6"), QStringLiteral("Error: Cannot download this video"));
+        return texts.text(QStringLiteral("sMex6"), QStringLiteral("Error: Cannot download this video"));
     case RunStatus::Stopped:
-        return texts.SetLanguageVar(QStringLiteral("sMex7"), QStringLiteral("Stopped"));
+        return texts.text(QStringLiteral("sMex7"), QStringLiteral("Stopped"));
     case RunStatus::Converting:
-        return texts.SetLanguageVar(QStringLiteral("sMex13"), QStringLiteral("Converting... Please wait..."));
+        return texts.text(QStringLiteral("sMex13"), QStringLiteral("Converting... Please wait..."));
     case RunStatus::TranscodeFailed:
-        return texts.SetLanguageVar(QStringLiteral("sMex8"), QStringLiteral("Error:")) + u' ' + transcodeError;
+        return texts.text(QStringLiteral("sMex8"), QStringLiteral("Error:")) + u' ' + transcodeError;
     case RunStatus::Completed:
-        return texts.SetLanguageVar(QStringLiteral("sMex9"), QStringLiteral("Completed!"));
+        return texts.text(QStringLiteral("sMex9"), QStringLiteral("Completed!"));
     }
     return {};
 }
 
-RunStatus DecideRowOutcome(bool stopRequested, const QString& transcodeError, qint64 outputSize)
+RunStatus decideRowOutcome(bool stopRequested, const QString& transcodeError, qint64 outputSize)
 {
     if (stopRequested)
         return RunStatus::Stopped;

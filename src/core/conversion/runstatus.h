@@ -17,8 +17,8 @@ enum class RunStatus {
 };
 
 // The status text in the current language; transcodeError completes TranscodeFailed.
-QString RunStatusText(const TextLookup& texts, RunStatus status, const QString& transcodeError = {});
+QString runStatusText(const TextLookup& texts, RunStatus status, const QString& transcodeError = {});
 
 // How a row that reached transcoding ends, first match wins: stopped; a transcoder failure; an
 // output missing or not larger than 5000 bytes (outputSize -1: no file); otherwise completed.
-RunStatus DecideRowOutcome(bool stopRequested, const QString& transcodeError, qint64 outputSize);
+RunStatus decideRowOutcome(bool stopRequested, const QString& transcodeError, qint64 outputSize);

@@ -24,12 +24,12 @@ QString findTool(const QString& folder, const QStringList& names)
 
 } // namespace
 
-QString FindResolver(const AppPaths& paths)
+QString findResolver(const AppPaths& paths)
 {
-    return findTool(paths.GetAppFolder() + QStringLiteral("ytdl"), {QStringLiteral("yt-dlp"), QStringLiteral("youtube-dl")});
+    return findTool(paths.programFolder() + QStringLiteral("ytdl"), {QStringLiteral("yt-dlp"), QStringLiteral("youtube-dl")});
 }
 
-QString FindTranscoder(const AppPaths& paths)
+QString findTranscoder(const AppPaths& paths)
 {
-    return findTool(paths.GetAppFolder() + QStringLiteral("ffmpeg"), {QStringLiteral("ffmpeg")});
+    return findTool(paths.programFolder() + QStringLiteral("ffmpeg"), {QStringLiteral("ffmpeg")});
 }

@@ -9,7 +9,7 @@
 // is none.
 
 // yt-dlp or youtube-dl: program folder + "ytdl/", then yt-dlp, then youtube-dl on the path.
-QString FindResolver(const AppPaths& paths);
+QString findResolver(const AppPaths& paths);
 
 // ffmpeg: program folder + "ffmpeg/", then the path.
-QString FindTranscoder(const AppPaths& paths);
+QString findTranscoder(const AppPaths& paths);

@@ -38,13 +38,13 @@ const Entry* entryAt(const std::array<Entry, size>& table, int index)
 
 } // namespace
 
-QString GetOutputExtension(int formatIndex)
+QString outputExtension(int formatIndex)
 {
     const AudioFormat* format = entryAt(formats, formatIndex);
     return format ? format->extension.toString() : QString();
 }
 
-QStringList BuildTranscoderArgs(const EncoderSettings& settings, const QString& source, const QString& destination)
+QStringList transcoderArguments(const EncoderSettings& settings, const QString& source, const QString& destination)
 {
     QStringList arguments{QStringLiteral("-i"), source};
     if (const AudioFormat* format = entryAt(formats, settings.formatIndex))
@@ -59,7 +59,7 @@ QStringList BuildTranscoderArgs(const EncoderSettings& settings, const QString& 
     return arguments;
 }
 
-int VolumeFromFieldText(const QString& text)
+int volumeFromFieldText(const QString& text)
 {
     bool ok = false;
     const int value = text.toInt(&ok, 10);

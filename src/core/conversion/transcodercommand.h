@@ -14,7 +14,7 @@ struct EncoderSettings {
 };
 
 // The output file's extension, without a dot, for a format index; empty outside the table.
-QString GetOutputExtension(int formatIndex);
+QString outputExtension(int formatIndex);
 
 // The transcoder's arguments, one list entry each (no quoting: the paths are single entries
 // whatever characters they hold):
@@ -22,8 +22,8 @@ QString GetOutputExtension(int formatIndex);
 // The volume filter is there only for a gain above 0. An index outside its table leaves its
 // option out, so the transcoder uses its own default for it. Both paths must be absolute: a
 // path starting with "-" would be read as an option.
-QStringList BuildTranscoderArgs(const EncoderSettings& settings, const QString& source, const QString& destination);
+QStringList transcoderArguments(const EncoderSettings& settings, const QString& source, const QString& destination);
 
 // The volume field's text as a gain: the text read as a whole number, or 0 when it is none
 // (an empty field, say).
-int VolumeFromFieldText(const QString& text);
+int volumeFromFieldText(const QString& text);

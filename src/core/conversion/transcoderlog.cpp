@@ -34,21 +34,21 @@ QString beforeFirstDot(const QString& text)
 
 } // namespace
 
-QString GetTranscodeLogPath(const RunTempFolder& folder)
+QString transcodeLogPath(const RunTempFolder& folder)
 {
     return folder.filePath(QStringLiteral("conversion_output1.txt"));
 }
 
-QString FindErrorLine(const QString& log)
+QString findErrorLine(const QString& log)
 {
     for (QStringView entry : errorLineTable) {
         if (log.contains(entry, Qt::CaseSensitive))
-            return FormatErrorLine(entry.toString());
+            return formatErrorLine(entry.toString());
     }
     return {};
 }
 
-QString FormatErrorLine(const QString& entry)
+QString formatErrorLine(const QString& entry)
 {
     QString formatted = entry;
     formatted.remove(QStringLiteral(": "));
@@ -57,17 +57,17 @@ QString FormatErrorLine(const QString& entry)
     return formatted;
 }
 
-QString ExtractTimeValue(const QString& text)
+QString extractTimeValue(const QString& text)
 {
-    return TextBetween(text, QStringLiteral("time="), QStringLiteral(" bitrate="));
+    return textBetween(text, QStringLiteral("time="), QStringLiteral(" bitrate="));
 }
 
-QString ExtractDurationText(const QString& log)
+QString extractDurationText(const QString& log)
 {
-    return beforeFirstDot(TextBetween(log, QStringLiteral("Duration: "), QStringLiteral(", ")));
+    return beforeFirstDot(textBetween(log, QStringLiteral("Duration: "), QStringLiteral(", ")));
 }
 
-bool HasCompleteDurationLine(const QString& log)
+bool hasCompleteDurationLine(const QString& log)
 {
     const qsizetype start = log.indexOf(QStringLiteral("Duration:"));
     if (start < 0)
@@ -75,21 +75,21 @@ bool HasCompleteDurationLine(const QString& log)
     return log.indexOf(u'\n', start) >= 0 || log.indexOf(u'\r', start) >= 0;
 }
 
-std::optional<int> LatestProgressSeconds(const QString& log)
+std::optional<int> latestProgressSeconds(const QString& log)
 {
-    const QString time = beforeFirstDot(ExtractTimeValue(LastLines(log, 3)));
+    const QString time = beforeFirstDot(extractTimeValue(lastLines(log, 3)));
     // A value that runs over a line end is a line still being written, not a time.
     if (time.contains(u'\r') || time.contains(u'\n'))
         return std::nullopt;
-    return TimeTextToSecondsOrNothing(time);
+    return timeTextToSecondsOrNothing(time);
 }
 
-std::optional<int> TimeTextToSecondsOrNothing(const QString& text)
+std::optional<int> timeTextToSecondsOrNothing(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
     try {
-        return TimeTextToSeconds(text);
+        return timeTextToSeconds(text);
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }

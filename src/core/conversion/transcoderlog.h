@@ -10,31 +10,31 @@
 // line feeds or, for its progress lines, by carriage returns alone.
 
 // The run's transcoder log: the temporary folder + "conversion_output1.txt".
-QString GetTranscodeLogPath(const RunTempFolder& folder);
+QString transcodeLogPath(const RunTempFolder& folder);
 
 // The formatted text of the first known error line (in the table's order, exact and
 // case-sensitive) that occurs anywhere in log; empty when none does.
-QString FindErrorLine(const QString& log);
+QString findErrorLine(const QString& log);
 
 // An error-table entry as the user sees it: every ": " removed, then a first letter a-z
 // upper-cased.
-QString FormatErrorLine(const QString& entry);
+QString formatErrorLine(const QString& entry);
 
 // What stands between the first "time=" and the next " bitrate=" after it; empty when either
 // is missing.
-QString ExtractTimeValue(const QString& text);
+QString extractTimeValue(const QString& text);
 
 // The input's reported duration: what stands between "Duration: " and ", ", cut before the
 // first "." ("00:03:25" for 00:03:25.47), or "N/A", or empty.
-QString ExtractDurationText(const QString& log);
+QString extractDurationText(const QString& log);
 
 // True once the duration line has been written to its end (ffmpeg writes it in pieces).
-bool HasCompleteDurationLine(const QString& log);
+bool hasCompleteDurationLine(const QString& log);
 
 // The media time of the newest of the last three lines that reports one, in whole seconds;
 // nothing when none does or the value is no hours:minutes:seconds time.
-std::optional<int> LatestProgressSeconds(const QString& log);
+std::optional<int> latestProgressSeconds(const QString& log);
 
 // hours:minutes:seconds (a fraction of the seconds dropped) in seconds; nothing when text is
 // no such time.
-std::optional<int> TimeTextToSecondsOrNothing(const QString& text);
+std::optional<int> timeTextToSecondsOrNothing(const QString& text);

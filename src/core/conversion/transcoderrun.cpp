@@ -12,7 +12,7 @@ namespace {
 // What ends a wait for the duration line that never came: a known error line, if any.
 QString errorLineOrDurationEmpty(const QString& log)
 {
-    const QString error = FindErrorLine(log);
+    const QString error = findErrorLine(log);
     return error.isEmpty() ? QStringLiteral("DURATION_EMPTY") : error;
 }
 
@@ -86,7 +86,7 @@ void TranscoderRun::poll()
     }
     const QString log = readLog();
     if (m_phase == Phase::WaitingForDuration) {
-        if (HasCompleteDurationLine(log) || !FindErrorLine(log).isEmpty())
+        if (hasCompleteDurationLine(log) || !findErrorLine(log).isEmpty())
             checkDuration(log);
     } else if (m_phase == Phase::Watching) {
         reportProgress(log);
@@ -104,17 +104,17 @@ void TranscoderRun::waitLimitReached()
 
 void TranscoderRun::checkDuration(const QString& log)
 {
-    const QString duration = ExtractDurationText(log);
+    const QString duration = extractDurationText(log);
     if (duration == u"N/A") {
         fail(QStringLiteral("DURATION_UNKNOWN"));
         return;
     }
-    const QString error = FindErrorLine(log);
+    const QString error = findErrorLine(log);
     if (!error.isEmpty()) {
         fail(error);
         return;
     }
-    const std::optional<int> seconds = TimeTextToSecondsOrNothing(duration);
+    const std::optional<int> seconds = timeTextToSecondsOrNothing(duration);
     if (!seconds) {
         fail(QStringLiteral("DURATION_EMPTY"));
         return;
@@ -126,7 +126,7 @@ void TranscoderRun::checkDuration(const QString& log)
 
 void TranscoderRun::reportProgress(const QString& log)
 {
-    if (const std::optional<int> seconds = LatestProgressSeconds(log))
+    if (const std::optional<int> seconds = latestProgressSeconds(log))
         Q_EMIT progress(*seconds);
 }
 
@@ -164,7 +164,7 @@ void TranscoderRun::processEnded(int exitCode, QProcess::ExitStatus status)
             reportProgress(log);
     }
     if (m_error.isEmpty())
-        m_error = FindErrorLine(log);
+        m_error = findErrorLine(log);
     // A transcoder that failed in a way the table does not know must not pass for a success.
     if (m_error.isEmpty() && !m_stopped) {
         if (status == QProcess::CrashExit)
@@ -188,7 +188,7 @@ void TranscoderRun::finish()
 QString TranscoderRun::readLog() const
 {
     try {
-        return QString::fromUtf8(ReadFileToBytes(m_logPath));
+        return QString::fromUtf8(readFileToBytes(m_logPath));
     } catch (const std::runtime_error&) {
         // An unreadable log tells nothing yet; the wait limits and the end of the process still
         // end the run.

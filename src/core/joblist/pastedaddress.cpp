@@ -5,7 +5,7 @@
 
 #include <QRegularExpression>
 
-QString NormalizePastedAddress(const QString& clipboardText)
+QString normalizePastedAddress(const QString& clipboardText)
 {
     qsizetype first = 0;
     qsizetype end = clipboardText.size();
@@ -15,12 +15,12 @@ QString NormalizePastedAddress(const QString& clipboardText)
     while (end > first && isBlankOrControl(clipboardText[end - 1]))
         --end;
     const QString address = clipboardText.mid(first, end - first);
-    return MatchesPattern(address, QStringLiteral("^http")) ? address : QStringLiteral("http://") + address;
+    return matchesPattern(address, QStringLiteral("^http")) ? address : QStringLiteral("http://") + address;
 }
 
-bool IsVideoServiceAddress(const QString& address)
+bool isVideoServiceAddress(const QString& address)
 {
-    const QString label = QRegularExpression::escape(Addresses::ServiceDomainLabel());
+    const QString label = QRegularExpression::escape(Addresses::serviceDomainLabel());
     const QString forms[] = {
         QStringLiteral("^http\\:\\/\\/www\\.") + label + QStringLiteral("\\."),
         QStringLiteral("^http\\:\\/\\/") + label + QStringLiteral("\\."),
@@ -28,7 +28,7 @@ bool IsVideoServiceAddress(const QString& address)
         QStringLiteral("^https\\:\\/\\/") + label + QStringLiteral("\\."),
     };
     for (const QString& form : forms) {
-        if (MatchesPattern(address, form))
+        if (matchesPattern(address, form))
             return true;
     }
     return false;

@@ -6,8 +6,8 @@
 
 // The text with leading and trailing blanks and control characters removed, and "http://" put in
 // front when it does not begin with "http" (letter case ignored). The text is not split into lines.
-QString NormalizePastedAddress(const QString& clipboardText);
+QString normalizePastedAddress(const QString& clipboardText);
 
 // True when the address begins (letter case ignored) with http:// or https://, an optional
 // "www.", and the video service's domain label followed by a dot.
-bool IsVideoServiceAddress(const QString& address);
+bool isVideoServiceAddress(const QString& address);

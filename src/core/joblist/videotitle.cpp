@@ -9,7 +9,7 @@ const QString TitlePattern = QStringLiteral("<title>(.+?)\\s\\-\\sYouTube<\\/tit
 
 } // namespace
 
-QString CleanVideoTitle(const QString& title)
+QString cleanVideoTitle(const QString& title)
 {
     // The order matters: "&" and ";" go before "#39", so "&#39;" vanishes whole while other
     // entities keep their names ("&amp;" becomes "amp").
@@ -26,19 +26,19 @@ QString CleanVideoTitle(const QString& title)
     return cleaned;
 }
 
-QString VideoTitleFromPage(const QByteArray& body)
+QString videoTitleFromPage(const QByteArray& body)
 {
     const QString page = QString::fromUtf8(body);
     if (page.isEmpty())
-        return NoConnectionTitle();
-    const QString title = CleanVideoTitle(FirstCapture(page, TitlePattern, 1));
-    return title.isEmpty() ? UnknownVideoTitle() : title;
+        return noConnectionTitle();
+    const QString title = cleanVideoTitle(firstCapture(page, TitlePattern, 1));
+    return title.isEmpty() ? unknownVideoTitle() : title;
 }
 
-void FetchVideoTitle(QNetworkAccessManager& network, const QString& address, QObject* context,
+void fetchVideoTitle(QNetworkAccessManager& network, const QString& address, QObject* context,
                      std::function<void(const QString& title)> done, const HttpGetLimits& limits)
 {
-    HttpGetText(
+    httpGetText(
         network, address, context,
-        [done = std::move(done)](const QByteArray& body) { done(VideoTitleFromPage(body)); }, limits);
+        [done = std::move(done)](const QByteArray& body) { done(videoTitleFromPage(body)); }, limits);
 }

@@ -12,12 +12,12 @@ const QString packSuffix = QStringLiteral(".ini");
 
 } // namespace
 
-QString LanguagePackFolder(const AppPaths& paths)
+QString languagePackFolder(const AppPaths& paths)
 {
-    return WithTrailingSeparator(paths.dataPath(QStringLiteral("Langs")));
+    return withTrailingSeparator(paths.dataPath(QStringLiteral("Langs")));
 }
 
-QStringList ListLanguagePacks(const QString& folder)
+QStringList listLanguagePacks(const QString& folder)
 {
     // The ending must match exactly: the pack is later opened as name + ".ini", which on a
     // case-sensitive file system would miss "Name.INI". Hidden and system files count too.
@@ -34,7 +34,7 @@ QStringList ListLanguagePacks(const QString& folder)
     return names;
 }
 
-QString LanguagePackFile(const QString& folder, const QString& name)
+QString languagePackFile(const QString& folder, const QString& name)
 {
     return folder + name + packSuffix;
 }

@@ -7,12 +7,12 @@ class AppPaths;
 
 // The folder of the language packs, with a trailing separator: "Langs" beside the program, or
 // the installed one when the program has none beside it.
-QString LanguagePackFolder(const AppPaths& paths);
+QString languagePackFolder(const AppPaths& paths);
 
 // The names of the packs in folder: its files ending in ".ini", without that ending. Sorted by
 // name ignoring letter case, so the list does not depend on the file system's order. A missing
 // or unreadable folder gives no names.
-QStringList ListLanguagePacks(const QString& folder);
+QStringList listLanguagePacks(const QString& folder);
 
 // The file of the pack of that name in folder. An empty name gives a path that names no pack.
-QString LanguagePackFile(const QString& folder, const QString& name);
+QString languagePackFile(const QString& folder, const QString& name);

@@ -75,7 +75,7 @@ QString TextLookup::languageFile() const
     return m_languageFile;
 }
 
-QString TextLookup::SetLanguageVar(const QString& keyName, const QString& defaultText) const
+QString TextLookup::text(const QString& keyName, const QString& defaultText) const
 {
     if (m_languageFile.isEmpty())
         return defaultText;
@@ -88,7 +88,7 @@ QString TextLookup::SetLanguageVar(const QString& keyName, const QString& defaul
     return m_pack->value(QStringLiteral("Language"), keyName).value_or(defaultText);
 }
 
-std::optional<QString> ReadIniValue(const QByteArray& iniBytes, const QString& section, const QString& key)
+std::optional<QString> readIniValue(const QByteArray& iniBytes, const QString& section, const QString& key)
 {
     return IniText(iniBytes).value(section, key);
 }

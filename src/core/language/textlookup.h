@@ -22,7 +22,7 @@ public:
 
     // Reads the pack anew at every call, so an edited pack shows at the next lookup. The windows
     // look up dozens of texts at once, so the pack is parsed again only when its bytes change.
-    QString SetLanguageVar(const QString& keyName, const QString& defaultText) const;
+    QString text(const QString& keyName, const QString& defaultText) const;
 
 private:
     QString m_languageFile;
@@ -31,4 +31,4 @@ private:
 
 // The value of key in section of an INI text: section and key names ignore letter case; the
 // bytes may be UTF-8 (with or without BOM) or UTF-16 LE with BOM. Nothing when the key is absent.
-std::optional<QString> ReadIniValue(const QByteArray& iniBytes, const QString& section, const QString& key);
+std::optional<QString> readIniValue(const QByteArray& iniBytes, const QString& section, const QString& key);

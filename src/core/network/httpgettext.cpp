@@ -68,16 +68,16 @@ private:
 
 } // namespace
 
-QByteArray BrowserUserAgent()
+QByteArray browserUserAgent()
 {
     return QByteArrayLiteral("Mozilla/5.0 (Windows; U; Windows NT 5.1; en-GB; rv:1.9.2.25) Gecko/20111212 Firefox/3.6.25");
 }
 
-void HttpGetText(QNetworkAccessManager& network, const QString& address, QObject* context,
+void httpGetText(QNetworkAccessManager& network, const QString& address, QObject* context,
                  std::function<void(const QByteArray& body)> done, const HttpGetLimits& limits)
 {
     QNetworkRequest request{QUrl(address)};
-    request.setHeader(QNetworkRequest::UserAgentHeader, BrowserUserAgent());
+    request.setHeader(QNetworkRequest::UserAgentHeader, browserUserAgent());
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 

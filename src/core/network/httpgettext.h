@@ -10,7 +10,7 @@ class QNetworkAccessManager;
 class QObject;
 
 // The browser identity sent with page fetches and media downloads.
-QByteArray BrowserUserAgent();
+QByteArray browserUserAgent();
 
 // Bounds of one page fetch, so that a silent server or an endless body cannot hold the program.
 struct HttpGetLimits {
@@ -26,5 +26,5 @@ struct HttpGetLimits {
 // the server went silent for the stall limit, or when the address is not a valid URL. A transfer
 // that breaks off keeps what arrived. done is not called once context is gone (the fetch is then
 // cancelled).
-void HttpGetText(QNetworkAccessManager& network, const QString& address, QObject* context,
+void httpGetText(QNetworkAccessManager& network, const QString& address, QObject* context,
                  std::function<void(const QByteArray& body)> done, const HttpGetLimits& limits = {});

@@ -8,8 +8,8 @@
 #include <QStandardPaths>
 
 AppPaths::AppPaths(QString appFolder, QString installedDataFolder)
-    : m_appFolder(WithTrailingSeparator(std::move(appFolder)))
-    , m_installedDataFolder(WithTrailingSeparator(std::move(installedDataFolder)))
+    : m_appFolder(withTrailingSeparator(std::move(appFolder)))
+    , m_installedDataFolder(withTrailingSeparator(std::move(installedDataFolder)))
 {
 }
 
@@ -18,7 +18,7 @@ AppPaths AppPaths::forRunningProgram()
     return AppPaths(QCoreApplication::applicationDirPath(), QStringLiteral(QUAVERLY_INSTALLED_DATA_DIR));
 }
 
-QString AppPaths::GetAppFolder() const
+QString AppPaths::programFolder() const
 {
     return m_appFolder;
 }
@@ -34,15 +34,15 @@ QString AppPaths::dataPath(const QString& relativePath) const
     return besideProgram;
 }
 
-QString GetDocumentsFolderPath()
+QString documentsFolderPath()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.trimmed().isEmpty())
         return {};
-    return WithTrailingSeparator(QDir::toNativeSeparators(documents));
+    return withTrailingSeparator(QDir::toNativeSeparators(documents));
 }
 
-QString WithTrailingSeparator(const QString& folder)
+QString withTrailingSeparator(const QString& folder)
 {
     if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(QDir::separator()))
         return folder;

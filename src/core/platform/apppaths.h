@@ -12,7 +12,7 @@ public:
     static AppPaths forRunningProgram();
 
     // The program folder with a trailing separator.
-    QString GetAppFolder() const;
+    QString programFolder() const;
 
     // relativePath beside the program if it exists there, else in the installed data folder,
     // else beside the program (so a missing file is reported at the expected place).
@@ -24,7 +24,7 @@ private:
 };
 
 // The user's documents folder with a trailing separator; empty when there is none.
-QString GetDocumentsFolderPath();
+QString documentsFolderPath();
 
 // folder with exactly one trailing separator added when it has none.
-QString WithTrailingSeparator(const QString& folder);
+QString withTrailingSeparator(const QString& folder);

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-bool ForceDeleteFile(const QString& path)
+bool forceDeleteFile(const QString& path)
 {
     QFile file(path);
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
@@ -15,7 +15,7 @@ bool ForceDeleteFile(const QString& path)
     return !QFileInfo::exists(path) && !QFileInfo(path).isSymLink();
 }
 
-QByteArray ReadFileToBytes(const QString& path)
+QByteArray readFileToBytes(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return {};
@@ -28,7 +28,7 @@ QByteArray ReadFileToBytes(const QString& path)
     return bytes;
 }
 
-qint64 GetFileSize64(const QString& path)
+qint64 fileSize64(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-QString GetFileVersionText(const QString& executablePath)
+QString fileVersionText(const QString& executablePath)
 {
     const QString own = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     const QString asked = QFileInfo(executablePath).canonicalFilePath();

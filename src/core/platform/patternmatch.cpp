@@ -15,12 +15,12 @@ QRegularExpressionMatch firstMatch(const QString& subject, const QString& patter
 
 } // namespace
 
-bool MatchesPattern(const QString& subject, const QString& pattern)
+bool matchesPattern(const QString& subject, const QString& pattern)
 {
     return firstMatch(subject, pattern).hasMatch();
 }
 
-QString FirstCapture(const QString& subject, const QString& pattern, int group)
+QString firstCapture(const QString& subject, const QString& pattern, int group)
 {
     const QRegularExpressionMatch match = firstMatch(subject, pattern);
     return match.hasMatch() ? match.captured(group) : QString();

@@ -7,7 +7,7 @@
 // or a match that the engine gives up on, counts as no match.
 
 // True when the pattern matches somewhere in the subject.
-bool MatchesPattern(const QString& subject, const QString& pattern);
+bool matchesPattern(const QString& subject, const QString& pattern);
 
 // The text of the numbered group in the first match; empty when there is no match.
-QString FirstCapture(const QString& subject, const QString& pattern, int group);
+QString firstCapture(const QString& subject, const QString& pattern, int group);

@@ -9,7 +9,7 @@ public:
     virtual ~PowerControl() = default;
     // Asks the system to power off now, without waiting for other programs; true when the
     // request was accepted.
-    virtual bool ShutdownComputer() = 0;
+    virtual bool powerOff() = 0;
 };
 
 // The real power-off of this operating system.

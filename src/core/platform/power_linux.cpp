@@ -9,7 +9,7 @@ namespace {
 // systemd-logind decides whether this user may power off (polkit); we do not ask interactively.
 class LogindPowerControl final : public PowerControl {
 public:
-    bool ShutdownComputer() override
+    bool powerOff() override
     {
         QDBusInterface manager(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
                                QStringLiteral("org.freedesktop.login1.Manager"), QDBusConnection::systemBus());

@@ -6,7 +6,7 @@ namespace {
 
 class WindowsPowerControl final : public PowerControl {
 public:
-    bool ShutdownComputer() override
+    bool powerOff() override
     {
         HANDLE token = nullptr;
         if (OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) {

@@ -8,7 +8,7 @@ namespace {
 QString templateIn(const QString& baseFolder)
 {
     const QString base = baseFolder.isEmpty() ? QDir::tempPath() : baseFolder;
-    return WithTrailingSeparator(base) + QStringLiteral("quaverly-XXXXXX");
+    return withTrailingSeparator(base) + QStringLiteral("quaverly-XXXXXX");
 }
 } // namespace
 
@@ -25,7 +25,7 @@ bool RunTempFolder::isValid() const
 
 QString RunTempFolder::path() const
 {
-    return WithTrailingSeparator(m_dir.path());
+    return withTrailingSeparator(m_dir.path());
 }
 
 QString RunTempFolder::filePath(const QString& name) const

@@ -39,7 +39,7 @@ QStringList splitLines(const QString& text)
 
 } // namespace
 
-int TimeTextToSeconds(const QString& text)
+int timeTextToSeconds(const QString& text)
 {
     if (text.isEmpty())
         return 0;
@@ -56,7 +56,7 @@ int TimeTextToSeconds(const QString& text)
     return hours * 3600 + minutes * 60 + static_cast<int>(seconds);
 }
 
-QString TextBetween(const QString& source, const QString& startMarker, const QString& endMarker)
+QString textBetween(const QString& source, const QString& startMarker, const QString& endMarker)
 {
     const qsizetype start = source.indexOf(startMarker);
     if (start < 0)
@@ -68,7 +68,7 @@ QString TextBetween(const QString& source, const QString& startMarker, const QSt
     return source.mid(from, end - from);
 }
 
-QString LastLines(const QString& text, int count)
+QString lastLines(const QString& text, int count)
 {
     const QStringList lines = splitLines(text);
     QString result;
@@ -81,7 +81,7 @@ QString LastLines(const QString& text, int count)
     return result;
 }
 
-QString FormatByteSize(qint64 byteCount)
+QString formatByteSize(qint64 byteCount)
 {
     constexpr qint64 kilo = 1024;
     constexpr qint64 mega = kilo * 1024;

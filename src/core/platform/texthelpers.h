@@ -7,16 +7,16 @@
 // "hh:mm:ss" (seconds may carry a fraction, which is dropped) to whole seconds.
 // An empty text gives 0; fewer than three fields or a field that is no number throws
 // std::invalid_argument.
-int TimeTextToSeconds(const QString& text);
+int timeTextToSeconds(const QString& text);
 
 // The text between the first occurrence of startMarker and the first occurrence of
 // endMarker after it; empty when either is missing. Case-sensitive.
-QString TextBetween(const QString& source, const QString& startMarker, const QString& endMarker);
+QString textBetween(const QString& source, const QString& startMarker, const QString& endMarker);
 
 // Up to count lines from the end of text, newest first, each followed by CR LF. Lines end at
 // CR LF, LF or a lone CR. The first line of the text is never returned; at least one line is
 // returned whenever the text has two or more, even for count <= 0.
-QString LastLines(const QString& text, int count);
+QString lastLines(const QString& text, int count);
 
 // A short size text such as "4.77 MB", with the locale's decimal separator.
-QString FormatByteSize(qint64 byteCount);
+QString formatByteSize(qint64 byteCount);

@@ -21,12 +21,12 @@ std::unique_ptr<SettingsStore> SettingsStore::openFile(const QString& path, std:
     return std::make_unique<SettingsStore>(std::make_unique<SettingsFile>(path, std::move(problems)));
 }
 
-bool SettingsStore::RegValueExists(const QString& name) const
+bool SettingsStore::contains(const QString& name) const
 {
     return m_backend->read(name).has_value();
 }
 
-QString SettingsStore::RegReadString(const QString& name) const
+QString SettingsStore::readText(const QString& name) const
 {
     const auto value = m_backend->read(name);
     if (!value)
@@ -36,7 +36,7 @@ QString SettingsStore::RegReadString(const QString& name) const
     throwTypeError(name, "text");
 }
 
-qint32 SettingsStore::RegReadInteger(const QString& name) const
+qint32 SettingsStore::readInt(const QString& name) const
 {
     const auto value = m_backend->read(name);
     if (!value)
@@ -46,24 +46,24 @@ qint32 SettingsStore::RegReadInteger(const QString& name) const
     throwTypeError(name, "a number");
 }
 
-bool SettingsStore::RegReadBool(const QString& name) const
+bool SettingsStore::readBool(const QString& name) const
 {
-    if (!RegValueExists(name))
+    if (!contains(name))
         return false;
-    return RegReadInteger(name) != 0;
+    return readInt(name) != 0;
 }
 
-void SettingsStore::RegWriteString(const QString& name, const QString& value)
+void SettingsStore::write(const QString& name, const QString& value)
 {
     m_backend->write(name, value);
 }
 
-void SettingsStore::RegWriteInteger(const QString& name, qint32 value)
+void SettingsStore::write(const QString& name, qint32 value)
 {
     m_backend->write(name, value);
 }
 
-void SettingsStore::RegWriteBool(const QString& name, bool value)
+void SettingsStore::write(const QString& name, bool value)
 {
     m_backend->write(name, value ? 1 : 0);
 }

@@ -42,15 +42,15 @@ public:
     static std::unique_ptr<SettingsStore> openFile(const QString& path,
                                                    std::function<void(const QString&)> problems = {});
 
-    bool RegValueExists(const QString& name) const;
+    bool contains(const QString& name) const;
     // Missing values give: empty text, 1, false. A value of the other type throws SettingsTypeError.
-    QString RegReadString(const QString& name) const;
-    qint32 RegReadInteger(const QString& name) const;
-    bool RegReadBool(const QString& name) const;
+    QString readText(const QString& name) const;
+    qint32 readInt(const QString& name) const;
+    bool readBool(const QString& name) const;
 
-    void RegWriteString(const QString& name, const QString& value);
-    void RegWriteInteger(const QString& name, qint32 value);
-    void RegWriteBool(const QString& name, bool value);
+    void write(const QString& name, const QString& value);
+    void write(const QString& name, qint32 value);
+    void write(const QString& name, bool value);
 
 private:
     std::unique_ptr<SettingsBackend> m_backend;

@@ -12,17 +12,17 @@ const QString& storedForm()
 
 } // namespace
 
-QString CheckTimeText(const QDateTime& time)
+QString checkTimeText(const QDateTime& time)
 {
     return QLocale::c().toString(time, storedForm());
 }
 
-QDateTime ParseCheckTime(const QString& text)
+QDateTime parseCheckTime(const QString& text)
 {
     return QLocale::c().toDateTime(text, storedForm());
 }
 
-bool UpdateCheckDue(const QDateTime& lastCheck, const QDateTime& now)
+bool updateCheckDue(const QDateTime& lastCheck, const QDateTime& now)
 {
     constexpr qint64 secondsPerDay = 24 * 60 * 60;
     const QDateTime nowToTheSecond = now.addMSecs(-now.time().msec());

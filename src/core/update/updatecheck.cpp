@@ -12,7 +12,7 @@ namespace {
 
 QNetworkRequest versionInfoRequest()
 {
-    QNetworkRequest request(QUrl(Addresses::UpdateInfoAddress()));
+    QNetworkRequest request(QUrl(Addresses::updateInfoAddress()));
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Orvenna Update Check"));
     // Always ask the server and keep nothing: a cached file could hide a new version.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -24,7 +24,7 @@ QNetworkRequest versionInfoRequest()
 
 // The version announced by an update information file, when it differs from ownVersion: the
 // (at most) seven characters after the first "Version=", compared as text. Empty otherwise.
-QString OtherAnnouncedVersion(const QByteArray& updateInfo, const QString& ownVersion)
+QString otherAnnouncedVersion(const QByteArray& updateInfo, const QString& ownVersion)
 {
     static const QByteArray key("Version=");
     const qsizetype at = updateInfo.indexOf(key);
@@ -73,8 +73,8 @@ void UpdateCheck::replyFinished()
         Q_EMIT finished(QStringLiteral("error1"));
         return;
     }
-    const QString ownVersion = GetFileVersionText(QCoreApplication::applicationFilePath());
-    Q_EMIT finished(OtherAnnouncedVersion(m_reply->readAll(), ownVersion));
+    const QString ownVersion = fileVersionText(QCoreApplication::applicationFilePath());
+    Q_EMIT finished(otherAnnouncedVersion(m_reply->readAll(), ownVersion));
 }
 
 void UpdateCheck::timeLimitReached()

@@ -132,13 +132,13 @@ void TFrmEncoderOptions::FormCreate()
 {
     SettingsStore& settings = m_services.settings;
     // An index outside a list is applied as it is: the list then has no selection (-1).
-    if (settings.RegValueExists(QStringLiteral("cbBitrate")))
-        cbBitrate->setCurrentIndex(settings.RegReadInteger(QStringLiteral("cbBitrate")));
-    if (settings.RegValueExists(QStringLiteral("cbFrequency")))
-        cbFrequency->setCurrentIndex(settings.RegReadInteger(QStringLiteral("cbFrequency")));
-    if (settings.RegValueExists(QStringLiteral("spDecibels"))) {
+    if (settings.contains(QStringLiteral("cbBitrate")))
+        cbBitrate->setCurrentIndex(settings.readInt(QStringLiteral("cbBitrate")));
+    if (settings.contains(QStringLiteral("cbFrequency")))
+        cbFrequency->setCurrentIndex(settings.readInt(QStringLiteral("cbFrequency")));
+    if (settings.contains(QStringLiteral("spDecibels"))) {
         const QString before = spDecibels->text();
-        spDecibels->setValue(settings.RegReadInteger(QStringLiteral("spDecibels")));
+        spDecibels->setValue(settings.readInt(QStringLiteral("spDecibels")));
         if (spDecibels->text() != before)
             spDecibelsChange();
     }
@@ -158,20 +158,20 @@ void TFrmEncoderOptions::connectCommands()
 
 void TFrmEncoderOptions::cbBitrateChange()
 {
-    m_services.settings.RegWriteInteger(QStringLiteral("cbBitrate"), cbBitrate->currentIndex());
+    m_services.settings.write(QStringLiteral("cbBitrate"), cbBitrate->currentIndex());
 }
 
 void TFrmEncoderOptions::cbFrequencyChange()
 {
-    m_services.settings.RegWriteInteger(QStringLiteral("cbFrequency"), cbFrequency->currentIndex());
+    m_services.settings.write(QStringLiteral("cbFrequency"), cbFrequency->currentIndex());
 }
 
 void TFrmEncoderOptions::spDecibelsChange()
 {
-    m_services.settings.RegWriteInteger(QStringLiteral("spDecibels"), VolumeFromFieldText(spDecibels->text()));
+    m_services.settings.write(QStringLiteral("spDecibels"), volumeFromFieldText(spDecibels->text()));
 }
 
 EncoderSettings TFrmEncoderOptions::encoderSettings(int formatIndex) const
 {
-    return {formatIndex, cbBitrate->currentIndex(), cbFrequency->currentIndex(), VolumeFromFieldText(spDecibels->text())};
+    return {formatIndex, cbBitrate->currentIndex(), cbFrequency->currentIndex(), volumeFromFieldText(spDecibels->text())};
 }

@@ -99,13 +99,13 @@ void TFrmSettings::FormCreate()
 void TFrmSettings::restoreCheckBox(QCheckBox* box)
 {
     const QString name = box->objectName();
-    if (m_services.settings.RegValueExists(name))
-        box->setChecked(m_services.settings.RegReadBool(name));
+    if (m_services.settings.contains(name))
+        box->setChecked(m_services.settings.readBool(name));
 }
 
 void TFrmSettings::storeCheckBox(const QCheckBox* box)
 {
-    m_services.settings.RegWriteBool(box->objectName(), box->isChecked());
+    m_services.settings.write(box->objectName(), box->isChecked());
 }
 
 void TFrmSettings::CheckBox1Click()
@@ -125,8 +125,8 @@ void TFrmSettings::cbxNotifyOnNewVersionClick()
 
 void TFrmSettings::InitializeLanguage()
 {
-    cbLang->addItems(ListLanguagePacks(LanguagePackFolder(m_services.paths)));
-    const QString stored = m_services.settings.RegReadString(QStringLiteral("cbLang"));
+    cbLang->addItems(listLanguagePacks(languagePackFolder(m_services.paths)));
+    const QString stored = m_services.settings.readText(QStringLiteral("cbLang"));
     // Exact match, letter case included; a pack that is gone selects nothing.
     cbLang->setCurrentIndex(cbLang->findText(stored.isEmpty() ? QStringLiteral("English") : stored,
                                              Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -136,8 +136,8 @@ void TFrmSettings::InitializeLanguage()
 void TFrmSettings::cbLangChange()
 {
     const QString chosen = cbLang->currentText();
-    m_services.settings.RegWriteString(QStringLiteral("cbLang"), chosen);
-    m_services.texts.setLanguageFile(LanguagePackFile(LanguagePackFolder(m_services.paths), chosen));
+    m_services.settings.write(QStringLiteral("cbLang"), chosen);
+    m_services.texts.setLanguageFile(languagePackFile(languagePackFolder(m_services.paths), chosen));
     SetLanguage();
 }
 
@@ -147,10 +147,10 @@ void TFrmSettings::SetLanguage()
     // known to the window list.
     const QList<QWidget*> windows{m_windows.Form1(), m_windows.FrmUpdate2(), m_windows.FrmEncoderOptions(), this};
     for (const WindowTextKey& entry : WindowTextKeys)
-        ApplyWindowText(windows, entry.key, SetLanguageVar(entry.key.toString(), entry.defaultText.toString()));
+        applyWindowText(windows, entry.key, text(entry.key.toString(), entry.defaultText.toString()));
 }
 
-QString TFrmSettings::SetLanguageVar(const QString& keyName, const QString& defaultText) const
+QString TFrmSettings::text(const QString& keyName, const QString& defaultText) const
 {
-    return m_services.texts.SetLanguageVar(keyName, defaultText);
+    return m_services.texts.text(keyName, defaultText);
 }

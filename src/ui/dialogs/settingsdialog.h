@@ -21,7 +21,7 @@ public:
     TFrmSettings(AppServices& services, AppWindows& windows, QWidget* parent);
 
     // The current language pack's text for a key, or the built-in default.
-    QString SetLanguageVar(const QString& keyName, const QString& defaultText) const;
+    QString text(const QString& keyName, const QString& defaultText) const;
 
     // Fills the language list, selects the stored pack (or "English") and applies it.
     void InitializeLanguage();

@@ -30,13 +30,13 @@ const QString lastCheckName = QStringLiteral("LastUpdateCheck");
 // is replaced instead of failing at every start.
 std::optional<QDateTime> storedCheckTime(const SettingsStore& settings)
 {
-    if (!settings.RegValueExists(lastCheckName))
+    if (!settings.contains(lastCheckName))
         return std::nullopt;
     try {
-        const QString text = settings.RegReadString(lastCheckName);
+        const QString text = settings.readText(lastCheckName);
         if (text.isEmpty())
             return std::nullopt;
-        return ParseCheckTime(text);
+        return parseCheckTime(text);
     } catch (const SettingsTypeError&) {
         return QDateTime();
     }
@@ -122,7 +122,7 @@ void TFrmUpdate2::ShowNotice(const QString& version)
     // The timed check and the menu command may both find a version while the notice is open.
     if (isVisible())
         return;
-    QString text = m_services.texts.SetLanguageVar(QStringLiteral("sUpdate3"),
+    QString text = m_services.texts.text(QStringLiteral("sUpdate3"),
                                                    QStringLiteral("The new version %S is available for download."));
     text.replace(QStringLiteral("%S"), QStringLiteral("v") + version, Qt::CaseInsensitive);
     Label2->setText(text);
@@ -139,7 +139,7 @@ void TFrmUpdate2::Timer1Timer()
             storeCheckTime();
             return;
         }
-        if (!UpdateCheckDue(*lastCheck, m_clock()))
+        if (!updateCheckDue(*lastCheck, m_clock()))
             return;
     }
     CheckForUpdates([this](const QString& result) { timedCheckAnswered(result); });
@@ -158,12 +158,12 @@ void TFrmUpdate2::timedCheckAnswered(const QString& result)
 
 void TFrmUpdate2::storeCheckTime()
 {
-    m_services.settings.RegWriteString(lastCheckName, CheckTimeText(m_clock()));
+    m_services.settings.write(lastCheckName, checkTimeText(m_clock()));
 }
 
 void TFrmUpdate2::btnYesClick()
 {
-    OpenWithShell(Addresses::DownloadPageAddress());
+    openWithShell(Addresses::downloadPageAddress());
     close();
 }
 

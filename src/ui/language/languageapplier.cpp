@@ -130,7 +130,7 @@ bool placeText(const QList<QWidget*>& windows, QStringView key, const QString& t
 
 } // namespace
 
-void ApplyWindowText(const QList<QWidget*>& windows, QStringView key, const QString& text)
+void applyWindowText(const QList<QWidget*>& windows, QStringView key, const QString& text)
 {
     if (!placeText(windows, key, text))
         qWarning("No control for the window text key %s", qUtf8Printable(key.toString()));

@@ -10,4 +10,4 @@ class QWidget;
 // windowtextkeys.h), replacing the whole text. The window is the one of windows whose object
 // name is the key's first part; the control is found by object name among that window's own
 // widgets, menus and actions. A page's tab gets two blanks on each side of the text.
-void ApplyWindowText(const QList<QWidget*>& windows, QStringView key, const QString& text);
+void applyWindowText(const QList<QWidget*>& windows, QStringView key, const QString& text);

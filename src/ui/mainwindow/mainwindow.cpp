@@ -160,7 +160,7 @@ QWidget* TForm1::buildBanner()
     Label1 = new QLabel(Image1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setText(QStringLiteral("<a href=\"%1\" style=\"color: rgb(70, 109, 213); font-weight: bold;\">%2</a>")
-                        .arg(Addresses::WebsiteAddress(), Addresses::WebsiteHostName()));
+                        .arg(Addresses::websiteAddress(), Addresses::websiteHostName()));
     Label1->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     Label1->setCursor(Qt::PointingHandCursor);
     Label1->setToolTip(QStringLiteral("Visit our website"));
@@ -292,22 +292,22 @@ void TForm1::connectCommands()
 void TForm1::FormCreate()
 {
     SettingsStore& settings = m_services.settings;
-    const QString stored = settings.RegValueExists(QStringLiteral("edOutputDir"))
-        ? settings.RegReadString(QStringLiteral("edOutputDir"))
+    const QString stored = settings.contains(QStringLiteral("edOutputDir"))
+        ? settings.readText(QStringLiteral("edOutputDir"))
         : QString();
     if (!stored.isEmpty() && QDir(stored).exists())
         edOutputDir->setText(stored);
     else
-        edOutputDir->setText(GetDocumentsFolderPath() + QStringLiteral("Quaverly") + QDir::separator());
+        edOutputDir->setText(documentsFolderPath() + QStringLiteral("Quaverly") + QDir::separator());
     QDir().mkpath(edOutputDir->text());
 
-    if (settings.RegValueExists(QStringLiteral("cbAudioCodec")))
-        cbAudioCodec->setCurrentIndex(settings.RegReadInteger(QStringLiteral("cbAudioCodec")));
+    if (settings.contains(QStringLiteral("cbAudioCodec")))
+        cbAudioCodec->setCurrentIndex(settings.readInt(QStringLiteral("cbAudioCodec")));
 }
 
 QString TForm1::outputFolder() const
 {
-    return WithTrailingSeparator(edOutputDir->text());
+    return withTrailingSeparator(edOutputDir->text());
 }
 
 void TForm1::Button3Click()
@@ -318,7 +318,7 @@ void TForm1::Button3Click()
         return;
     }
     // Not modal to the main window: the window stays usable while the picker is open.
-    m_folderPicker = new QFileDialog(nullptr, m_services.texts.SetLanguageVar(QStringLiteral("sMex10"), QStringLiteral("Select a folder")));
+    m_folderPicker = new QFileDialog(nullptr, m_services.texts.text(QStringLiteral("sMex10"), QStringLiteral("Select a folder")));
     m_folderPicker->setObjectName(QStringLiteral("FolderPicker"));
     m_folderPicker->setAttribute(Qt::WA_DeleteOnClose);
     m_folderPicker->setFileMode(QFileDialog::Directory);
@@ -328,20 +328,20 @@ void TForm1::Button3Click()
         const QStringList chosen = m_folderPicker ? m_folderPicker->selectedFiles() : QStringList();
         if (chosen.isEmpty() || chosen.constFirst().isEmpty())
             return;
-        edOutputDir->setText(WithTrailingSeparator(QDir::toNativeSeparators(chosen.constFirst())));
-        m_services.settings.RegWriteString(QStringLiteral("edOutputDir"), edOutputDir->text());
+        edOutputDir->setText(withTrailingSeparator(QDir::toNativeSeparators(chosen.constFirst())));
+        m_services.settings.write(QStringLiteral("edOutputDir"), edOutputDir->text());
     }));
     m_folderPicker->show();
 }
 
 void TForm1::btnOpenFolderClick()
 {
-    OpenFolderInShell(edOutputDir->text());
+    openFolderInShell(edOutputDir->text());
 }
 
 void TForm1::cbAudioCodecChange()
 {
-    m_services.settings.RegWriteInteger(QStringLiteral("cbAudioCodec"), cbAudioCodec->currentIndex());
+    m_services.settings.write(QStringLiteral("cbAudioCodec"), cbAudioCodec->currentIndex());
 }
 
 void TForm1::btnEncoderOptionsClick()
@@ -370,12 +370,12 @@ void TForm1::Exit1Click()
 
 void TForm1::Label1Click()
 {
-    OpenWithShell(Addresses::WebsiteAddress());
+    openWithShell(Addresses::websiteAddress());
 }
 
 void TForm1::Image2Click()
 {
-    OpenWithShell(Addresses::SocialPageAddress());
+    openWithShell(Addresses::socialPageAddress());
 }
 
 void TForm1::btnStopClick()

@@ -69,14 +69,14 @@ void TForm1::btnConvertClick()
         return;
     const QString caption = QStringLiteral("Quaverly");
     if (m_jobs->rowCount() == 0) {
-        ShowMessageBox(MessageIcon::Warning, caption,
-                       m_services.texts.SetLanguageVar(QStringLiteral("sMex2"), QStringLiteral("There are no URLs to download!")));
+        showMessageBox(MessageIcon::Warning, caption,
+                       m_services.texts.text(QStringLiteral("sMex2"), QStringLiteral("There are no URLs to download!")));
         return;
     }
     const QString folder = edOutputDir->text();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        ShowMessageBox(MessageIcon::Warning, caption,
-                       m_services.texts.SetLanguageVar(QStringLiteral("sMex3"),
+        showMessageBox(MessageIcon::Warning, caption,
+                       m_services.texts.text(QStringLiteral("sMex3"),
                                                        QStringLiteral("The destination folder does not exist!")));
         return;
     }
@@ -97,7 +97,7 @@ void TForm1::showRunButtons(bool running)
 
 void TForm1::showProgress(qint64 value, qint64 maximum)
 {
-    const BarPosition position = FitToBar(value, maximum);
+    const BarPosition position = fitToBar(value, maximum);
     ProgressBar1->setRange(0, position.maximum);
     ProgressBar1->setValue(position.value);
 }

@@ -20,8 +20,8 @@ void TForm1::btnAddFilesClick()
     btnAddFiles->setEnabled(false);
     auto enableAgain = qScopeGuard([this] { btnAddFiles->setEnabled(true); });
 
-    const QString address = NormalizePastedAddress(QGuiApplication::clipboard()->text());
-    if (!IsVideoServiceAddress(address)) {
+    const QString address = normalizePastedAddress(QGuiApplication::clipboard()->text());
+    if (!isVideoServiceAddress(address)) {
         showListWarning(QStringLiteral("sMex11"), QStringLiteral("The URL format is not valid."));
         return;
     }
@@ -29,7 +29,7 @@ void TForm1::btnAddFilesClick()
         return;
 
     // The page arrives later; the window stays usable meanwhile, only "Paste URL" waits for it.
-    FetchVideoTitle(
+    fetchVideoTitle(
         *m_network, address, this,
         [this, address](const QString& title) { guarded([&] { addFetchedJob(address, title); })(); },
         pageFetchLimits);
@@ -41,16 +41,16 @@ void TForm1::addFetchedJob(const QString& address, const QString& title)
     // A batch run started while the page was on its way keeps the list commands disabled; it
     // enables them again when it ends.
     btnAddFiles->setEnabled(btnClearAll->isEnabled());
-    if (title == NoConnectionTitle()) {
+    if (title == noConnectionTitle()) {
         showListWarning(QStringLiteral("sMex12"), QStringLiteral("Cannot connect to Internet."));
         return;
     }
-    m_jobs->appendJob(address, title, m_services.texts.SetLanguageVar(QStringLiteral("sMex1"), QStringLiteral("Ready...")));
+    m_jobs->appendJob(address, title, m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready...")));
 }
 
 void TForm1::showListWarning(const QString& key, const QString& defaultText)
 {
-    ShowMessageBox(MessageIcon::Warning, QStringLiteral("Quaverly"), m_services.texts.SetLanguageVar(key, defaultText));
+    showMessageBox(MessageIcon::Warning, QStringLiteral("Quaverly"), m_services.texts.text(key, defaultText));
 }
 
 void TForm1::btnRemoveClick()

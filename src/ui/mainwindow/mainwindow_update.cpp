@@ -14,13 +14,13 @@ void TForm1::Checkforupdates1Click()
         if (result.contains(u'.')) {
             m_windows.FrmUpdate2()->ShowNotice(result);
         } else if (result.contains(QStringLiteral("error"))) {
-            ShowMessageBox(MessageIcon::Warning, QStringLiteral("Warning"),
-                           m_services.texts.SetLanguageVar(
+            showMessageBox(MessageIcon::Warning, QStringLiteral("Warning"),
+                           m_services.texts.text(
                                QStringLiteral("sUpdate1"),
                                QStringLiteral("Connection error: check your Internet connection or firewall.")));
         } else {
-            ShowMessageBox(MessageIcon::Information, QStringLiteral("Information"),
-                           m_services.texts.SetLanguageVar(QStringLiteral("sUpdate2"),
+            showMessageBox(MessageIcon::Information, QStringLiteral("Information"),
+                           m_services.texts.text(QStringLiteral("sUpdate2"),
                                                            QStringLiteral("You already have the latest version.")));
         }
     });

@@ -16,7 +16,7 @@ auto guarded(Handler handler)
         try {
             handler();
         } catch (const std::exception& error) {
-            ShowMessageBox(MessageIcon::Critical, QCoreApplication::applicationName(), QString::fromStdString(error.what()));
+            showMessageBox(MessageIcon::Critical, QCoreApplication::applicationName(), QString::fromStdString(error.what()));
         }
     };
 }

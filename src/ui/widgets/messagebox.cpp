@@ -25,7 +25,7 @@ QMessageBox::Icon toQtIcon(MessageIcon icon)
 
 } // namespace
 
-void ShowMessageBox(MessageIcon icon, const QString& caption, const QString& text)
+void showMessageBox(MessageIcon icon, const QString& caption, const QString& text)
 {
     if (recorder()) {
         recorder()(ShownMessage{icon, caption, text});
@@ -40,7 +40,7 @@ void ShowMessageBox(MessageIcon icon, const QString& caption, const QString& tex
     box->activateWindow();
 }
 
-void SetMessageBoxRecorder(std::function<void(const ShownMessage&)> recorder_)
+void setMessageBoxRecorder(std::function<void(const ShownMessage&)> recorder_)
 {
     recorder() = std::move(recorder_);
 }

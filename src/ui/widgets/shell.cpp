@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QUrl>
 
-void OpenWithShell(const QString& target)
+void openWithShell(const QString& target)
 {
     QDesktopServices::openUrl(QUrl::fromUserInput(target));
 }
 
-void OpenFolderInShell(const QString& folder)
+void openFolderInShell(const QString& folder)
 {
     if (!folder.isEmpty() && QDir(folder).exists())
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));

@@ -3,6 +3,6 @@
 #include <QString>
 
 // Hands an address or a file to the desktop ("open"); failures are ignored.
-void OpenWithShell(const QString& target);
+void openWithShell(const QString& target);
 // Opens the folder in the file browser when it exists; otherwise nothing.
-void OpenFolderInShell(const QString& folder);
+void openFolderInShell(const QString& folder);

@@ -10,10 +10,10 @@
 QString LeftBehind(const QString& tempBase)
 {
     const QDeadlineTimer grace(5000);
-    while (!LiveChildProcesses().isEmpty() && !grace.hasExpired())
+    while (!liveChildProcesses().isEmpty() && !grace.hasExpired())
         QTest::qWait(50);
     QStringList found;
-    for (const qint64 pid : LiveChildProcesses())
+    for (const qint64 pid : liveChildProcesses())
         found.append(QStringLiteral("process %1").arg(pid));
     found += QDir(tempBase).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     return found.join(QStringLiteral(", "));

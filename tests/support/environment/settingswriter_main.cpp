@@ -17,11 +17,11 @@ int main(int argc, char* argv[])
     const int count = arguments.at(3).toInt();
     if (count > 0) {
         for (qint32 i = 0; i < count; ++i)
-            store->RegWriteInteger(prefix + QString::number(i), i);
+            store->write(prefix + QString::number(i), i);
         return 0;
     }
     for (qint32 i = 0;; ++i) {
-        store->RegWriteInteger(prefix, i);
-        store->RegWriteString(prefix + QStringLiteral("Text"), QString(i % 500, u'x'));
+        store->write(prefix, i);
+        store->write(prefix + QStringLiteral("Text"), QString(i % 500, u'x'));
     }
 }

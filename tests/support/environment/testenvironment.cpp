@@ -19,7 +19,7 @@ TestEnvironment::TestEnvironment()
     // Requests a test did not route to a fake server of its own (the windows' timed update check,
     // for one) stay on loopback and fail as they would without a network. Plain loopback servers
     // that tests (or the tools they start) address directly are still reached directly.
-    if (qEnvironmentVariableIsEmpty("http_proxy") && !UseUnreachableProxy())
+    if (qEnvironmentVariableIsEmpty("http_proxy") && !useUnreachableProxy())
         qFatal("no free loopback port for the unreachable proxy");
     m_settings = SettingsStore::openFile(settingsPath(), [this](const QString& problem) { settingsProblems.append(problem); });
     m_services = std::make_unique<AppServices>(

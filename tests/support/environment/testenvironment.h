@@ -12,7 +12,7 @@
 // Records power-off requests instead of powering the machine off.
 class RecordingPowerControl final : public PowerControl {
 public:
-    bool ShutdownComputer() override
+    bool powerOff() override
     {
         ++requests;
         return true;

@@ -3,7 +3,7 @@
 #include <QNetworkProxyFactory>
 #include <QTcpServer>
 
-bool UseUnreachableProxy()
+bool useUnreachableProxy()
 {
     QTcpServer closed;
     if (!closed.listen(QHostAddress::LocalHost))

@@ -21,7 +21,7 @@ QByteArray runTool(const QString& program, const QStringList& arguments, bool* s
 
 } // namespace
 
-bool MakeToneClip(const QString& path, int seconds, const QStringList& encoderOptions)
+bool makeToneClip(const QString& path, int seconds, const QStringList& encoderOptions)
 {
     const QStringList arguments = QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
                                               QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -33,7 +33,7 @@ bool MakeToneClip(const QString& path, int seconds, const QStringList& encoderOp
     return succeeded;
 }
 
-QJsonObject ProbeAudioStream(const QString& path)
+QJsonObject probeAudioStream(const QString& path)
 {
     bool succeeded = false;
     const QByteArray output = runTool(QStringLiteral("ffprobe"),

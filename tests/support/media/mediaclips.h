@@ -7,10 +7,10 @@
 // Real media for tests, made and checked by the ffmpeg tools installed on the machine.
 
 // Writes a stereo sine tone of the given length to path with the given encoder options (the
-// container follows the extension), e.g. MakeToneClip(path, 3, {"-c:a", "aac"}) for an .m4a.
+// container follows the extension), e.g. makeToneClip(path, 3, {"-c:a", "aac"}) for an .m4a.
 // True when ffmpeg succeeded.
-bool MakeToneClip(const QString& path, int seconds, const QStringList& encoderOptions = {});
+bool makeToneClip(const QString& path, int seconds, const QStringList& encoderOptions = {});
 
 // The first audio stream of a file as ffprobe describes it ("codec_name", "sample_rate",
 // "channels", ...); empty when there is none or the file is no media.
-QJsonObject ProbeAudioStream(const QString& path);
+QJsonObject probeAudioStream(const QString& path);

@@ -3,13 +3,13 @@
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
 
-ServedClips ServeToneClips(FakeVideoService& service, const QString& folder, const QUrl& base, int longSeconds)
+ServedClips serveToneClips(FakeVideoService& service, const QString& folder, const QUrl& base, int longSeconds)
 {
     ServedClips clips;
     clips.shortClipPath = folder + QStringLiteral("/short.m4a");
     const QString longPath = folder + QStringLiteral("/long.wav");
-    if (!MakeToneClip(clips.shortClipPath, 3, {QStringLiteral("-c:a"), QStringLiteral("aac")})
-        || !MakeToneClip(longPath, longSeconds, {QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1")}))
+    if (!makeToneClip(clips.shortClipPath, 3, {QStringLiteral("-c:a"), QStringLiteral("aac")})
+        || !makeToneClip(longPath, longSeconds, {QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-ac"), QStringLiteral("1")}))
         return {};
     clips.shortClip = base.resolved(QUrl(QStringLiteral("short.m4a")));
     clips.longClip = base.resolved(QUrl(QStringLiteral("long.wav")));

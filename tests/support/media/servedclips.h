@@ -15,4 +15,4 @@ struct ServedClips {
 
 // Makes the clips in folder and routes them under base (an address ending in "/"). Empty
 // addresses when ffmpeg failed.
-ServedClips ServeToneClips(FakeVideoService& service, const QString& folder, const QUrl& base, int longSeconds);
+ServedClips serveToneClips(FakeVideoService& service, const QString& folder, const QUrl& base, int longSeconds);

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-bool WriteSparseFile(const QString& path, qint64 size, const QByteArray& tail)
+bool writeSparseFile(const QString& path, qint64 size, const QByteArray& tail)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.resize(size) && file.seek(size - tail.size())

@@ -38,7 +38,7 @@ QList<ProcessStatus> allProcesses()
 
 } // namespace
 
-QList<qint64> LiveChildProcesses()
+QList<qint64> liveChildProcesses()
 {
     const qint64 self = QCoreApplication::applicationPid();
     QList<qint64> children;
@@ -49,7 +49,7 @@ QList<qint64> LiveChildProcesses()
     return children;
 }
 
-bool ProcessGroupAlive(qint64 pgid)
+bool processGroupAlive(qint64 pgid)
 {
     for (const ProcessStatus& process : allProcesses()) {
         if (process.group == pgid && process.state != 'Z')

@@ -6,7 +6,7 @@
 // they have ended and only wait to be reaped.
 
 // Living processes whose parent is this test process.
-QList<qint64> LiveChildProcesses();
+QList<qint64> liveChildProcesses();
 
 // True while any living process belongs to the process group pgid.
-bool ProcessGroupAlive(qint64 pgid);
+bool processGroupAlive(qint64 pgid);

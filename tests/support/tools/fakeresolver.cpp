@@ -13,22 +13,22 @@ FakeResolver::FakeResolver(const QString& programFolder, const QString& notesFol
 
 void FakeResolver::answer(const QUrl& page, const QUrl& media)
 {
-    on(page, "printf '%s\\n' " + ShellQuoted(media.toString()));
+    on(page, "printf '%s\\n' " + shellQuoted(media.toString()));
 }
 
 void FakeResolver::warnThenAnswer(const QUrl& page, const QString& warning, const QUrl& media)
 {
-    on(page, "printf '%s\\n' " + ShellQuoted(warning) + " >&2\nprintf '%s\\n' " + ShellQuoted(media.toString()));
+    on(page, "printf '%s\\n' " + shellQuoted(warning) + " >&2\nprintf '%s\\n' " + shellQuoted(media.toString()));
 }
 
 void FakeResolver::fail(const QUrl& page, const QString& errorLine)
 {
-    on(page, "printf 'WARNING: retrying\\n%s\\n' " + ShellQuoted(errorLine) + " >&2\nexit 1");
+    on(page, "printf 'WARNING: retrying\\n%s\\n' " + shellQuoted(errorLine) + " >&2\nexit 1");
 }
 
 void FakeResolver::print(const QUrl& page, const QByteArray& output)
 {
-    on(page, "printf '%s' " + ShellQuoted(QString::fromUtf8(output)));
+    on(page, "printf '%s' " + shellQuoted(QString::fromUtf8(output)));
 }
 
 void FakeResolver::hang(const QUrl& page)
@@ -48,9 +48,9 @@ QStringList FakeResolver::calls() const
 void FakeResolver::on(const QUrl& page, const QByteArray& body)
 {
     if (!page.isEmpty())
-        m_cases += ShellQuoted(page.toString()) + ")\n" + body + "\n;;\n";
-    InstallToolScript(m_scriptPath, "for page; do :; done\n"
-                                    "printf '%s\\n' \"$page\" >> " + ShellQuoted(m_callsPath) + "\n"
+        m_cases += shellQuoted(page.toString()) + ")\n" + body + "\n;;\n";
+    installToolScript(m_scriptPath, "for page; do :; done\n"
+                                    "printf '%s\\n' \"$page\" >> " + shellQuoted(m_callsPath) + "\n"
                                     "case \"$page\" in\n" + m_cases +
                                     "*)\necho 'ERROR: [youtube] Video unavailable' >&2\nexit 1\n;;\nesac\n");
 }

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString InstallToolScript(const QString& path, const QByteArray& body)
+QString installToolScript(const QString& path, const QByteArray& body)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile script(path);
@@ -17,7 +17,7 @@ QString InstallToolScript(const QString& path, const QByteArray& body)
     return path;
 }
 
-QByteArray ShellQuoted(const QString& text)
+QByteArray shellQuoted(const QString& text)
 {
     QByteArray quoted = text.toUtf8();
     quoted.replace('\'', "'\\''");
