@@ -161,7 +161,7 @@ int main(int argc, char* argv[])
     }
 
     AppWindows windows(env.services());
-    TForm1& form = *windows.Form1();
+    MainWindow& form = *windows.mainWindow();
     form.show();
     for (const QString& id : {QStringLiteral("short1"), QStringLiteral("long"), QStringLiteral("short2")})
         form.jobs().appendJob(videoPageAddress(id), id, QStringLiteral("Ready..."));
@@ -189,11 +189,11 @@ int main(int argc, char* argv[])
 
     QSignalSpy finished(&form.batchRun(), &BatchRun::finished);
     probe.start();
-    QTest::mouseClick(form.btnConvert, Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnConvert")), Qt::LeftButton);
     const bool ended = finished.wait(batchTimeLimitMs);
     const Lateness busy = probe.stop();
     if (!ended) {
-        form.btnStopClick();
+        form.stopConversion();
         printFailure(what, QStringLiteral("the batch did not end in time"));
         return 1;
     }

@@ -1,9 +1,14 @@
 #include "app/appwindows.h"
 
-#include "ui/mainwindow/mainwindow.h"
+#include "core/language/textlookup.h"
+#include "core/update/updatechecker.h"
 #include "ui/dialogs/encoderoptionsdialog.h"
 #include "ui/dialogs/settingsdialog.h"
-#include "ui/dialogs/updatenotice.h"
+#include "ui/dialogs/updatenoticedialog.h"
+#include "ui/language/languageapplier.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/dialogparts.h"
+#include "ui/widgets/messagebox.h"
 
 // The pictures live in the ui library's resources; a static library must register them.
 static void registerUiResources()
@@ -12,12 +17,63 @@ static void registerUiResources()
 }
 
 AppWindows::AppWindows(AppServices& services)
+    : m_services(services)
 {
     registerUiResources();
-    m_form1 = std::make_unique<TForm1>(services, *this);
-    m_frmUpdate2 = new TFrmUpdate2(services, *this, m_form1.get());
-    m_frmEncoderOptions = new TFrmEncoderOptions(services, m_form1.get());
-    m_frmSettings = new TFrmSettings(services, *this, m_form1.get());
+    m_mainWindow = std::make_unique<MainWindow>(services);
+    m_updateNotice = new UpdateNoticeDialog(services, m_mainWindow.get());
+    m_encoderOptions = new EncoderOptionsDialog(services, m_mainWindow.get());
+    // Chooses the stored language as it is made; it is applied once every window exists.
+    m_settings = new SettingsDialog(services, m_mainWindow.get());
+    m_updateChecker = std::make_unique<UpdateChecker>(services.settings, services.userSettings);
+    applyLanguage();
+    wire();
 }
 
 AppWindows::~AppWindows() = default;
+
+void AppWindows::wire()
+{
+    MainWindow* main = m_mainWindow.get();
+    QObject::connect(
+        main, &MainWindow::settingsRequested, m_settings, [this] { showModalCentred(m_settings, m_mainWindow.get()); });
+    QObject::connect(main, &MainWindow::encoderOptionsRequested, m_encoderOptions,
+        [this] { showModalCentred(m_encoderOptions, m_mainWindow.get()); });
+    QObject::connect(main, &MainWindow::updateCheckRequested, main, [this] { checkForUpdatesNow(); });
+    QObject::connect(m_settings, &SettingsDialog::languageChanged, main, [this] { applyLanguage(); });
+    QObject::connect(
+        m_updateChecker.get(), &UpdateChecker::newVersionAnnounced, m_updateNotice, &UpdateNoticeDialog::showNotice);
+}
+
+void AppWindows::applyLanguage()
+{
+    ::applyLanguage({ m_mainWindow.get(), m_updateNotice, m_encoderOptions, m_settings }, m_services.texts);
+}
+
+void AppWindows::checkForUpdatesNow()
+{
+    // Unlike the timed check it ignores the user's choice of notifications and leaves the time
+    // of the last check alone.
+    m_updateChecker->query(m_mainWindow.get(), [this](const UpdateAnswer& answer) { showUpdateAnswer(answer); });
+}
+
+void AppWindows::showUpdateAnswer(const UpdateAnswer& answer)
+{
+    const TextLookup& texts = m_services.texts;
+    switch (answer.outcome) {
+    case UpdateAnswer::Outcome::NewVersion:
+        m_updateNotice->showNotice(answer.version);
+        return;
+    case UpdateAnswer::Outcome::Unreachable:
+    case UpdateAnswer::Outcome::BadStatus:
+        showMessageBox(MessageIcon::Warning, QStringLiteral("Warning"),
+            texts.text(QStringLiteral("sUpdate1"),
+                QStringLiteral("Connection error: check your Internet connection or firewall.")));
+        return;
+    case UpdateAnswer::Outcome::NothingNew:
+    case UpdateAnswer::Outcome::Unrecognised:
+        showMessageBox(MessageIcon::Information, QStringLiteral("Information"),
+            texts.text(QStringLiteral("sUpdate2"), QStringLiteral("You already have the latest version.")));
+        return;
+    }
+}

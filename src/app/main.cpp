@@ -1,9 +1,10 @@
 #include "app/appwindows.h"
-#include "ui/mainwindow/mainwindow.h"
-#include "ui/widgets/messagebox.h"
-#include "core/settings/settingsstore.h"
 #include "core/language/textlookup.h"
 #include "core/platform/power.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/usersettings.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/messagebox.h"
 #include "version.h"
 
 #include <QApplication>
@@ -18,13 +19,15 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("quaverly"));
     QNetworkProxyFactory::setUseSystemConfiguration(true);
 
-    const auto settings = SettingsStore::openUserStore(
-        [](const QString& problem) { showMessageBox(MessageIcon::Warning, QStringLiteral("Quaverly"), problem); });
+    const auto reportProblem
+        = [](const QString& problem) { showMessageBox(MessageIcon::Warning, QStringLiteral("Quaverly"), problem); };
+    const auto settings = SettingsStore::openUserStore(reportProblem);
+    UserSettings userSettings(*settings, reportProblem);
     TextLookup texts;
     const auto power = createSystemPowerControl();
-    AppServices services{*settings, texts, AppPaths::forRunningProgram(), *power};
+    AppServices services { *settings, userSettings, texts, AppPaths::forRunningProgram(), *power };
 
     AppWindows windows(services);
-    windows.Form1()->show();
+    windows.mainWindow()->show();
     return QApplication::exec();
 }

@@ -1,7 +1,7 @@
 #include "core/platform/addresses.h"
+#include "core/update/updatecheck.h"
 #include "http/fakevideoservice.h"
 #include "http/unreachableproxy.h"
-#include "core/update/updatecheck.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -21,14 +21,15 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void sendsAFreshRequestWithTheProductAgent();
-    void unreachableServerIsError1();
+    void unreachableServerIsUnreachable();
     void silentServerGivesNothingAtTheLimitAndLeavesTheNextQueryAlone();
 
 private:
-    // Runs one query and returns its answer.
+    // Runs one query and returns its answer: the new version, "" for nothing new, or the
+    // outcome's name.
     QString ask(std::chrono::milliseconds limit = UpdateCheck::defaultTimeLimit);
 
-    const QUrl m_versionInfo{Addresses::updateInfoAddress()};
+    const QUrl m_versionInfo { Addresses::updateInfoAddress() };
     FakeVideoService m_service;
     QNetworkAccessManager m_network;
 };
@@ -52,7 +53,20 @@ QString TestUpdateCheck::ask(std::chrono::milliseconds limit)
     check.start();
     if (!finished.wait(20000) || finished.size() != 1)
         return QStringLiteral("(no answer)");
-    return finished.constFirst().constFirst().toString();
+    const auto answer = finished.constFirst().constFirst().value<UpdateAnswer>();
+    switch (answer.outcome) {
+    case UpdateAnswer::Outcome::NothingNew:
+        return QString();
+    case UpdateAnswer::Outcome::Unrecognised:
+        return u"unrecognised: "_s + answer.version;
+    case UpdateAnswer::Outcome::Unreachable:
+        return u"unreachable"_s;
+    case UpdateAnswer::Outcome::BadStatus:
+        return u"bad status"_s;
+    case UpdateAnswer::Outcome::NewVersion:
+        return answer.version;
+    }
+    return u"(unknown outcome)"_s;
 }
 
 void TestUpdateCheck::answers_data()
@@ -66,19 +80,21 @@ void TestUpdateCheck::answers_data()
     QTest::newRow("long version cut to seven") << FakeRoute::bytes("Version=1.10.0.0\r\n") << u"1.10.0."_s;
     QTest::newRow("version at the very end") << FakeRoute::bytes("Version=1.7") << u"1.7"_s;
     QTest::newRow("first of two") << FakeRoute::bytes("Version=1.8.0.0\r\nVersion=1.9.0.0\r\n") << u"1.8.0.0"_s;
+    QTest::newRow("announced text without a dot") << FakeRoute::bytes("Version=1234567") << u"unrecognised: 1234567"_s;
     QTest::newRow("key in lower case") << FakeRoute::bytes("version=1.7.0.0\r\n") << QString();
     QTest::newRow("empty file") << FakeRoute::bytes({}) << QString();
     QTest::newRow("long body, version early") << FakeRoute::bytes("Version=1.7.0.0\r\n" + padding) << u"1.7.0.0"_s;
-    QTest::newRow("version after many reads") << FakeRoute::bytes(padding + "\r\nVersion=1.7.0.0\r\n").paced(700, 5)
-                                              << u"1.7.0.0"_s;
+    QTest::newRow("version after many reads")
+        << FakeRoute::bytes(padding + "\r\nVersion=1.7.0.0\r\n").paced(700, 5) << u"1.7.0.0"_s;
     QTest::newRow("body up to the close") << FakeRoute::bytes("Version=1.7.0.0").withoutContentLength() << u"1.7.0.0"_s;
-    QTest::newRow("not found") << FakeRoute::status(404, "Version=1.7.0.0") << u"error2"_s;
-    QTest::newRow("server error") << FakeRoute::status(500) << u"error2"_s;
-    QTest::newRow("moved") << FakeRoute::redirect(301, "http://update.orvenna.com/moved.ini") << u"error2"_s;
-    QTest::newRow("found elsewhere") << FakeRoute::redirect(302, "http://update.orvenna.com/moved.ini") << u"error2"_s;
+    QTest::newRow("not found") << FakeRoute::status(404, "Version=1.7.0.0") << u"bad status"_s;
+    QTest::newRow("server error") << FakeRoute::status(500) << u"bad status"_s;
+    QTest::newRow("moved") << FakeRoute::redirect(301, "http://update.orvenna.com/moved.ini") << u"bad status"_s;
+    QTest::newRow("found elsewhere") << FakeRoute::redirect(302, "http://update.orvenna.com/moved.ini")
+                                     << u"bad status"_s;
     // A transfer broken off after "Version=1.6" must not announce a version "1.6".
-    QTest::newRow("connection dropped in the body") << FakeRoute::bytes("Version=1.6.0.0\r\n").droppingAfter(11)
-                                                    << u"error1"_s;
+    QTest::newRow("connection dropped in the body")
+        << FakeRoute::bytes("Version=1.6.0.0\r\n").droppingAfter(11) << u"unreachable"_s;
 }
 
 void TestUpdateCheck::answers()
@@ -111,10 +127,10 @@ void TestUpdateCheck::sendsAFreshRequestWithTheProductAgent()
     }
 }
 
-void TestUpdateCheck::unreachableServerIsError1()
+void TestUpdateCheck::unreachableServerIsUnreachable()
 {
     QVERIFY(useUnreachableProxy());
-    QCOMPARE(ask(), u"error1"_s);
+    QCOMPARE(ask(), u"unreachable"_s);
 }
 
 void TestUpdateCheck::silentServerGivesNothingAtTheLimitAndLeavesTheNextQueryAlone()

@@ -39,7 +39,10 @@ void TestVideoTitle::titleFromPage_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("empty body") << QByteArray() << u"NO_CONNECTION"_s;
+    // "(no page)" stands for the fetch's failure, which is no title.
+    QTest::newRow("empty body") << QByteArray() << u"(no page)"_s;
+    QTest::newRow("a video titled like the old failure marker")
+        << QByteArray("<title>NO_CONNECTION - YouTube</title>") << u"NO_CONNECTION"_s;
     QTest::newRow("page") << QByteArray("<html><head><title>Tom &amp; Jerry - YouTube</title></head></html>")
                           << u"Tom amp Jerry"_s;
     QTest::newRow("utf-8 whatever the page declares")
@@ -47,8 +50,8 @@ void TestVideoTitle::titleFromPage_data()
         << u"Caf\u00e9 \u266b"_s;
     QTest::newRow("service name in other case, line break in title")
         << QByteArray("<TITLE>Part 1\nPart 2 - youtube</TITLE>") << u"Part 1\nPart 2"_s;
-    QTest::newRow("no white space before the hyphen") << QByteArray("<title>Song- YouTube</title>")
-                                                      << u"Unknown Video Title"_s;
+    QTest::newRow("no white space before the hyphen")
+        << QByteArray("<title>Song- YouTube</title>") << u"Unknown Video Title"_s;
     QTest::newRow("no title element") << QByteArray("<html>nothing here</html>") << u"Unknown Video Title"_s;
     QTest::newRow("empty after cleaning") << QByteArray("<title>?!? - YouTube</title>") << u"Unknown Video Title"_s;
 }
@@ -57,7 +60,7 @@ void TestVideoTitle::titleFromPage()
 {
     QFETCH(QByteArray, body);
     QFETCH(QString, title);
-    QCOMPARE(videoTitleFromPage(body), title);
+    QCOMPARE(videoTitleFromPage(body).value_or(u"(no page)"_s), title);
 }
 
 QTEST_GUILESS_MAIN(TestVideoTitle)

@@ -3,8 +3,8 @@
 // the HTTP proxy), the fake resolver pointing at media on the service, the download, the real
 // ffmpeg, and the audio file checked with ffprobe.
 
-#include "core/network/httpgettext.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/network/httpgettext.h"
 #include "environment/leftbehind.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
@@ -24,25 +24,27 @@
 #include <ctime>
 #include <sys/resource.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // CPU time used so far, in milliseconds.
 struct CpuTimes {
-    qint64 program = 0;      // every thread of this process
+    qint64 program = 0; // every thread of this process
     qint64 windowThread = 0; // the thread the windows and the run live on
-    qint64 tools = 0;        // the resolver and the transcoder, once ended
+    qint64 tools = 0; // the resolver and the transcoder, once ended
 
     static CpuTimes now()
     {
         const auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
-        rusage self{};
-        rusage children{};
+        rusage self {};
+        rusage children {};
         getrusage(RUSAGE_SELF, &self);
         getrusage(RUSAGE_CHILDREN, &children);
-        timespec thread{};
+        timespec thread {};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
-        return {ms(self.ru_utime) + ms(self.ru_stime), qint64(thread.tv_sec) * 1000 + thread.tv_nsec / 1000000,
-                ms(children.ru_utime) + ms(children.ru_stime)};
+        return { ms(self.ru_utime) + ms(self.ru_stime), qint64(thread.tv_sec) * 1000 + thread.tv_nsec / 1000000,
+            ms(children.ru_utime) + ms(children.ru_stime) };
     }
 };
 
@@ -68,14 +70,15 @@ private:
     QTemporaryDir m_media;
     ServedClips m_clips;
     std::unique_ptr<WindowUnderTest> m_window;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
 };
 
 void TestConversion::initTestCase()
 {
     QVERIFY(m_service.start());
     m_service.useAsSystemProxy();
-    m_clips = serveToneClips(m_service, m_media.path(), QUrl(QStringLiteral("http://media.googlevideo.example/videoplayback/")), 180);
+    m_clips = serveToneClips(
+        m_service, m_media.path(), QUrl(QStringLiteral("http://media.googlevideo.example/videoplayback/")), 180);
     QVERIFY(!m_clips.shortClip.isEmpty());
 }
 
@@ -95,16 +98,16 @@ void TestConversion::paste(const QUrl& page)
 {
     const int rows = m_form->jobs().rowCount();
     QGuiApplication::clipboard()->setText(page.toString());
-    QTest::mouseClick(m_form->btnAddFiles, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnAddFiles"_s), Qt::LeftButton);
     QTRY_COMPARE(m_form->jobs().rowCount(), rows + 1);
 }
 
 void TestConversion::convertToTheEnd(int timeoutMs)
 {
-    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QVERIFY(m_form->batchRun().isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), timeoutMs);
-    QVERIFY(m_form->btnConvert->isEnabled());
+    QVERIFY(control<QPushButton>(m_form, u"btnConvert"_s)->isEnabled());
 }
 
 void TestConversion::everyFormat_data()
@@ -133,12 +136,14 @@ void TestConversion::everyFormat()
     m_window->resolver.answer(page, m_clips.shortClip);
     paste(page);
     QCOMPARE(m_form->jobs().job(0).title, QStringLiteral("Tone amp Echo"));
-    m_form->cbAudioCodec->setCurrentIndex(formatIndex);
+    control<QComboBox>(m_form, u"cbAudioCodec"_s)->setCurrentIndex(formatIndex);
 
     convertToTheEnd(30000);
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
-    const QString output = m_form->edOutputDir->text() + QStringLiteral("Tone amp Echo.") + extension;
-    QCOMPARE(QDir(m_form->edOutputDir->text()).entryList(QDir::Files), QStringList{QFileInfo(output).fileName()});
+    const QString output
+        = control<QLineEdit>(m_form, u"edOutputDir"_s)->text() + QStringLiteral("Tone amp Echo.") + extension;
+    QCOMPARE(QDir(control<QLineEdit>(m_form, u"edOutputDir"_s)->text()).entryList(QDir::Files),
+        QStringList { QFileInfo(output).fileName() });
     const QJsonObject stream = probeAudioStream(output);
     QCOMPARE(stream.value(u"codec_name").toString(), codec);
     QCOMPARE(stream.value(u"sample_rate").toString(), QStringLiteral("48000"));
@@ -162,9 +167,7 @@ void TestConversion::windowStaysResponsiveWhileTheToolsWork()
     qint64 longestGap = 0;
     QTimer ticker;
     ticker.setInterval(10);
-    connect(&ticker, &QTimer::timeout, this, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
+    connect(&ticker, &QTimer::timeout, this, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     QElapsedTimer wall;
     const CpuTimes before = CpuTimes::now();
     wall.start();
@@ -177,9 +180,9 @@ void TestConversion::windowStaysResponsiveWhileTheToolsWork()
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
     qInfo("run of %lld ms: program %lld ms CPU (window thread %lld ms), tools %lld ms CPU; longest gap between 10 ms "
           "ticks %lld ms",
-          static_cast<long long>(wall.elapsed()), static_cast<long long>(after.program - before.program),
-          static_cast<long long>(after.windowThread - before.windowThread),
-          static_cast<long long>(after.tools - before.tools), static_cast<long long>(longestGap));
+        static_cast<long long>(wall.elapsed()), static_cast<long long>(after.program - before.program),
+        static_cast<long long>(after.windowThread - before.windowThread),
+        static_cast<long long>(after.tools - before.tools), static_cast<long long>(longestGap));
     // Generous: a window thread that waited on a tool would stall for the tool's whole run.
     QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
 }

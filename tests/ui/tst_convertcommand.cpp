@@ -2,11 +2,11 @@
 // progress bar, and Stop, Exit and the close command in the middle of a run.
 
 #include "core/joblist/joblistmodel.h"
-#include "ui/widgets/messagebox.h"
-#include "ui/dialogs/settingsdialog.h"
 #include "environment/leftbehind.h"
 #include "http/fakevideoservice.h"
 #include "media/servedclips.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/widgets/messagebox.h"
 #include "window/windowundertest.h"
 
 #include <QAction>
@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -53,13 +55,13 @@ private:
     QTemporaryDir m_media;
     ServedClips m_clips;
     std::unique_ptr<WindowUnderTest> m_window;
-    TForm1* m_form = nullptr;
+    MainWindow* m_form = nullptr;
     QList<ShownMessage> m_messages;
 };
 
-const QList<bool> idle{true, true, false, true, true};
-const QList<bool> running{false, false, true, false, false};
-const QList<bool> stopping{true, true, false, false, false};
+const QList<bool> idle { true, true, false, true, true };
+const QList<bool> running { false, false, true, false, false };
+const QList<bool> stopping { true, true, false, false, false };
 
 void TestConvertCommand::initTestCase()
 {
@@ -92,13 +94,16 @@ void TestConvertCommand::addRow(const QString& id, const QString& title, const Q
 
 QList<bool> TestConvertCommand::buttons() const
 {
-    return {m_form->btnAddFiles->isEnabled(), m_form->btnConvert->isEnabled(), m_form->btnStop->isEnabled(),
-            m_form->btnRemove->isEnabled(), m_form->btnClearAll->isEnabled()};
+    return { control<QPushButton>(m_form, u"btnAddFiles"_s)->isEnabled(),
+        control<QPushButton>(m_form, u"btnConvert"_s)->isEnabled(),
+        control<QPushButton>(m_form, u"btnStop"_s)->isEnabled(),
+        control<QPushButton>(m_form, u"btnRemove"_s)->isEnabled(),
+        control<QPushButton>(m_form, u"btnClearAll"_s)->isEnabled() };
 }
 
 QStringList TestConvertCommand::outputFiles() const
 {
-    return QDir(m_form->edOutputDir->text()).entryList(QDir::Files);
+    return QDir(control<QLineEdit>(m_form, u"edOutputDir"_s)->text()).entryList(QDir::Files);
 }
 
 void TestConvertCommand::startChecks_data()
@@ -108,10 +113,12 @@ void TestConvertCommand::startChecks_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("empty list") << false << QString() << QStringLiteral("There are no URLs to download!");
-    QTest::newRow("missing folder") << true << QStringLiteral("gone/") << QStringLiteral("The destination folder does not exist!");
-    QTest::newRow("a file, not a folder") << true << QStringLiteral("settings-file")
-                                          << QStringLiteral("The destination folder does not exist!");
-    QTest::newRow("no folder at all") << true << QStringLiteral("-") << QStringLiteral("The destination folder does not exist!");
+    QTest::newRow("missing folder") << true << QStringLiteral("gone/")
+                                    << QStringLiteral("The destination folder does not exist!");
+    QTest::newRow("a file, not a folder")
+        << true << QStringLiteral("settings-file") << QStringLiteral("The destination folder does not exist!");
+    QTest::newRow("no folder at all") << true << QStringLiteral("-")
+                                      << QStringLiteral("The destination folder does not exist!");
 }
 
 void TestConvertCommand::startChecks()
@@ -123,12 +130,12 @@ void TestConvertCommand::startChecks()
     if (withRow)
         addRow(QStringLiteral("abc"), QStringLiteral("Song"), m_clips.shortClip);
     if (folder == u"-")
-        m_form->edOutputDir->clear();
+        control<QLineEdit>(m_form, u"edOutputDir"_s)->clear();
     else if (folder == u"settings-file")
-        m_form->edOutputDir->setText(m_window->env.settingsPath());
+        control<QLineEdit>(m_form, u"edOutputDir"_s)->setText(m_window->env.settingsPath());
     else if (!folder.isEmpty())
-        m_form->edOutputDir->setText(m_window->env.rootFolder() + folder);
-    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+        control<QLineEdit>(m_form, u"edOutputDir"_s)->setText(m_window->env.rootFolder() + folder);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
 
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.constFirst().icon, MessageIcon::Warning);
@@ -142,22 +149,26 @@ void TestConvertCommand::startChecks()
 void TestConvertCommand::buttonsFollowTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
-    m_form->StopRequested = true;
-    m_form->CloseRequested = true;
+    m_form->jobs().appendJob(
+        page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    // Both requests are left over from before; the run starts without them.
+    m_form->stopConversion();
+    QCloseEvent closing;
+    QApplication::sendEvent(m_form, &closing);
+    QVERIFY(m_form->stopRequested() && m_form->closeRequested());
     QSignalSpy finished(&m_form->batchRun(), &BatchRun::finished);
 
-    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QCOMPARE(buttons(), running);
-    QVERIFY(!m_form->StopRequested);
-    QVERIFY(!m_form->CloseRequested);
+    QVERIFY(!m_form->stopRequested());
+    QVERIFY(!m_form->closeRequested());
     QTRY_COMPARE(m_window->resolver.calls().size(), 1);
 
-    QTest::mouseClick(m_form->btnStop, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnStop"_s), Qt::LeftButton);
     QCOMPARE(buttons(), stopping);
-    QVERIFY(m_form->StopRequested);
+    QVERIFY(m_form->stopRequested());
     // Convert is back while the stopped run unwinds; a click then starts nothing.
-    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QVERIFY(finished.wait(5000));
     QCOMPARE(buttons(), idle);
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
@@ -170,13 +181,13 @@ void TestConvertCommand::buttonsFollowTheRun()
 void TestConvertCommand::progressBarFollowsTheTranscoder()
 {
     addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
-    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     // While transcoding the bar counts the input's seconds.
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ProgressBar1->maximum(), 600, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->ProgressBar1->value() > 0, 10000);
-    QTest::mouseClick(m_form->btnStop, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->maximum(), 600, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->value() > 0, 10000);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnStop"_s), Qt::LeftButton);
     QTRY_VERIFY(!m_form->batchRun().isActive());
-    QCOMPARE(m_form->ProgressBar1->value(), 0);
+    QCOMPARE(control<QProgressBar>(m_form, u"ProgressBar1"_s)->value(), 0);
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
@@ -184,15 +195,16 @@ void TestConvertCommand::progressBarFollowsTheTranscoder()
 void TestConvertCommand::exitStopsTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
-    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
+    m_form->jobs().appendJob(
+        page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE(m_window->resolver.calls().size(), 1);
 
-    m_form->Exit1->trigger();
+    control<QAction>(m_form, u"Exit1"_s)->trigger();
     QVERIFY(!m_form->isVisible());
     QTRY_VERIFY(!m_form->batchRun().isActive());
-    QVERIFY(m_form->StopRequested);
-    QVERIFY(!m_form->CloseRequested);
+    QVERIFY(m_form->stopRequested());
+    QVERIFY(!m_form->closeRequested());
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
 }
 
@@ -202,15 +214,15 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
 {
     addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
     addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
-    m_window->windows.FrmSettings()->CheckBox1->setChecked(true);
-    m_window->windows.FrmSettings()->CheckBox2->setChecked(true);
+    control<QCheckBox>(m_window->windows.settingsDialog(), u"CheckBox1"_s)->setChecked(true);
+    control<QCheckBox>(m_window->windows.settingsDialog(), u"CheckBox2"_s)->setChecked(true);
     QVERIFY(QDir().mkpath(m_window->env.programFolder() + QStringLiteral("sound")));
     QVERIFY(QFile::copy(QStringLiteral(QUAVERLY_SOURCE_DIR "/data/sound/music-box-big-daddy.wav"),
-                        m_window->env.programFolder() + QStringLiteral("sound/music-box-big-daddy.wav")));
+        m_window->env.programFolder() + QStringLiteral("sound/music-box-big-daddy.wav")));
     m_window->sound.playMilliseconds = 500;
-    QTest::mouseClick(m_form->btnConvert, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->ProgressBar1->maximum(), 600, 20000);
-    QTRY_COMPARE(outputFiles(), QStringList{QStringLiteral("Long.mp3")});
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->maximum(), 600, 20000);
+    QTRY_COMPARE(outputFiles(), QStringList { QStringLiteral("Long.mp3") });
 
     bool runActiveAtQuit = true;
     int soundsEndedAtQuit = -1;
@@ -222,7 +234,7 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); }); // a program that never ends fails
     QCOMPARE(QApplication::exec(), 0);
 
-    QVERIFY(m_form->CloseRequested);
+    QVERIFY(m_form->closeRequested());
     QVERIFY(!runActiveAtQuit);
     QCOMPARE(soundsEndedAtQuit, 1);
     QCOMPARE(m_window->env.power().requests, 1);

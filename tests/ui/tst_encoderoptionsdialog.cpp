@@ -1,6 +1,7 @@
-#include "ui/widgets/messagebox.h"
-#include "ui/dialogs/encoderoptionsdialog.h"
 #include "environment/testenvironment.h"
+#include "ui/dialogs/encoderoptionsdialog.h"
+#include "ui/widgets/messagebox.h"
+#include "window/controls.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 
 #include <memory>
 #include <optional>
+
+using namespace Qt::StringLiterals;
 
 using MaybeInteger = std::optional<qint32>;
 
@@ -21,15 +24,15 @@ private Q_SLOTS:
     void firstStartShowsDefaultsAndStoresNothing();
     void restoresStoredValues_data();
     void restoresStoredValues();
-    void storedTextIsReportedAndLaterStepsSkipped_data();
-    void storedTextIsReportedAndLaterStepsSkipped();
+    void storedTextIsReportedAndReadAsTheDefault_data();
+    void storedTextIsReportedAndReadAsTheDefault();
     void choosingFromTheListsStoresAtOnce();
     void volumeIsStoredAsTypedAndCorrectedOnLeaving();
-    void encoderSettingsReadTheControls();
+    void encoderSettingsFollowTheControls();
 
 private:
     MaybeInteger stored(const QString& name) const;
-    std::unique_ptr<TFrmEncoderOptions> showDialog();
+    std::unique_ptr<EncoderOptionsDialog> showDialog();
 
     std::unique_ptr<TestEnvironment> m_env;
     QList<ShownMessage> m_messages;
@@ -55,9 +58,9 @@ MaybeInteger TestEncoderOptionsDialog::stored(const QString& name) const
     return m_env->settings().readInt(name);
 }
 
-std::unique_ptr<TFrmEncoderOptions> TestEncoderOptionsDialog::showDialog()
+std::unique_ptr<EncoderOptionsDialog> TestEncoderOptionsDialog::showDialog()
 {
-    auto dialog = std::make_unique<TFrmEncoderOptions>(m_env->services(), nullptr);
+    auto dialog = std::make_unique<EncoderOptionsDialog>(m_env->services(), nullptr);
     dialog->show();
     dialog->activateWindow();
     if (!QTest::qWaitForWindowActive(dialog.get()))
@@ -67,10 +70,11 @@ std::unique_ptr<TFrmEncoderOptions> TestEncoderOptionsDialog::showDialog()
 
 void TestEncoderOptionsDialog::firstStartShowsDefaultsAndStoresNothing()
 {
-    TFrmEncoderOptions dialog(m_env->services(), nullptr);
-    QCOMPARE(dialog.cbBitrate->currentText(), QStringLiteral("128 Kbit/s (Standard Quality)"));
-    QCOMPARE(dialog.cbFrequency->currentText(), QStringLiteral("48 kHz (High Quality)"));
-    QCOMPARE(dialog.spDecibels->text(), QStringLiteral("3"));
+    EncoderOptionsDialog dialog(m_env->services(), nullptr);
+    QCOMPARE(
+        control<QComboBox>(&dialog, u"cbBitrate"_s)->currentText(), QStringLiteral("128 Kbit/s (Standard Quality)"));
+    QCOMPARE(control<QComboBox>(&dialog, u"cbFrequency"_s)->currentText(), QStringLiteral("48 kHz (High Quality)"));
+    QCOMPARE(control<QSpinBox>(&dialog, u"spDecibels"_s)->text(), QStringLiteral("3"));
     QCOMPARE(stored(QStringLiteral("cbBitrate")), MaybeInteger());
     QCOMPARE(stored(QStringLiteral("cbFrequency")), MaybeInteger());
     QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger());
@@ -87,17 +91,18 @@ void TestEncoderOptionsDialog::restoresStoredValues_data()
     QTest::addColumn<QString>("volumeText");
     QTest::addColumn<MaybeInteger>("decibelsStored");
 
-    QTest::newRow("all three") << MaybeInteger(8) << MaybeInteger(0) << MaybeInteger(12) << 8 << 0 << QStringLiteral("12")
-                               << MaybeInteger(12);
-    QTest::newRow("volume above the range is corrected and stored") << MaybeInteger() << MaybeInteger() << MaybeInteger(300) << 4
-                                                                    << 2 << QStringLiteral("250") << MaybeInteger(250);
-    QTest::newRow("volume below the range") << MaybeInteger() << MaybeInteger() << MaybeInteger(-5) << 4 << 2
-                                            << QStringLiteral("0") << MaybeInteger(0);
+    QTest::newRow("all three") << MaybeInteger(8) << MaybeInteger(0) << MaybeInteger(12) << 8 << 0
+                               << QStringLiteral("12") << MaybeInteger(12);
+    QTest::newRow("volume above the range is corrected and stored")
+        << MaybeInteger() << MaybeInteger() << MaybeInteger(300) << 4 << 2 << QStringLiteral("250")
+        << MaybeInteger(250);
+    QTest::newRow("volume below the range")
+        << MaybeInteger() << MaybeInteger() << MaybeInteger(-5) << 4 << 2 << QStringLiteral("0") << MaybeInteger(0);
     QTest::newRow("volume 0") << MaybeInteger() << MaybeInteger() << MaybeInteger(0) << 4 << 2 << QStringLiteral("0")
                               << MaybeInteger(0);
     // An index outside a list is applied as it is: the list then has no selection.
-    QTest::newRow("indexes outside the lists") << MaybeInteger(20) << MaybeInteger(-1) << MaybeInteger() << -1 << -1
-                                               << QStringLiteral("3") << MaybeInteger();
+    QTest::newRow("indexes outside the lists")
+        << MaybeInteger(20) << MaybeInteger(-1) << MaybeInteger() << -1 << -1 << QStringLiteral("3") << MaybeInteger();
 }
 
 void TestEncoderOptionsDialog::restoresStoredValues()
@@ -117,10 +122,10 @@ void TestEncoderOptionsDialog::restoresStoredValues()
     if (decibels)
         settings.write(QStringLiteral("spDecibels"), *decibels);
 
-    TFrmEncoderOptions dialog(m_env->services(), nullptr);
-    QCOMPARE(dialog.cbBitrate->currentIndex(), bitrateIndex);
-    QCOMPARE(dialog.cbFrequency->currentIndex(), frequencyIndex);
-    QCOMPARE(dialog.spDecibels->text(), volumeText);
+    EncoderOptionsDialog dialog(m_env->services(), nullptr);
+    QCOMPARE(control<QComboBox>(&dialog, u"cbBitrate"_s)->currentIndex(), bitrateIndex);
+    QCOMPARE(control<QComboBox>(&dialog, u"cbFrequency"_s)->currentIndex(), frequencyIndex);
+    QCOMPARE(control<QSpinBox>(&dialog, u"spDecibels"_s)->text(), volumeText);
     // Restoring a list stores nothing.
     QCOMPARE(stored(QStringLiteral("cbBitrate")), bitrate);
     QCOMPARE(stored(QStringLiteral("cbFrequency")), frequency);
@@ -128,18 +133,18 @@ void TestEncoderOptionsDialog::restoresStoredValues()
     QCOMPARE(m_messages.size(), 0);
 }
 
-void TestEncoderOptionsDialog::storedTextIsReportedAndLaterStepsSkipped_data()
+void TestEncoderOptionsDialog::storedTextIsReportedAndReadAsTheDefault_data()
 {
     QTest::addColumn<QString>("textValue");
     QTest::addColumn<int>("bitrateIndex");
     QTest::addColumn<int>("frequencyIndex");
     QTest::addColumn<QString>("volumeText");
-    QTest::newRow("bitrate") << QStringLiteral("cbBitrate") << 4 << 2 << QStringLiteral("3");
-    QTest::newRow("frequency") << QStringLiteral("cbFrequency") << 7 << 2 << QStringLiteral("3");
+    QTest::newRow("bitrate") << QStringLiteral("cbBitrate") << 4 << 1 << QStringLiteral("40");
+    QTest::newRow("frequency") << QStringLiteral("cbFrequency") << 7 << 2 << QStringLiteral("40");
     QTest::newRow("volume") << QStringLiteral("spDecibels") << 7 << 1 << QStringLiteral("3");
 }
 
-void TestEncoderOptionsDialog::storedTextIsReportedAndLaterStepsSkipped()
+void TestEncoderOptionsDialog::storedTextIsReportedAndReadAsTheDefault()
 {
     QFETCH(QString, textValue);
     QFETCH(int, bitrateIndex);
@@ -151,17 +156,18 @@ void TestEncoderOptionsDialog::storedTextIsReportedAndLaterStepsSkipped()
     settings.write(QStringLiteral("spDecibels"), 40);
     settings.write(textValue, QStringLiteral("loud"));
 
-    TFrmEncoderOptions dialog(m_env->services(), nullptr);
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.at(0).icon, MessageIcon::Critical);
-    QVERIFY2(m_messages.at(0).text.contains(textValue), qPrintable(m_messages.at(0).text));
-    QCOMPARE(dialog.cbBitrate->currentIndex(), bitrateIndex);
-    QCOMPARE(dialog.cbFrequency->currentIndex(), frequencyIndex);
-    QCOMPARE(dialog.spDecibels->text(), volumeText);
+    EncoderOptionsDialog dialog(m_env->services(), nullptr);
+    // Reported once; that value reads as its default, the others are restored.
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_env->settingsProblems.size(), 1);
+    QVERIFY2(m_env->settingsProblems.at(0).contains(textValue), qPrintable(m_env->settingsProblems.at(0)));
+    QCOMPARE(control<QComboBox>(&dialog, u"cbBitrate"_s)->currentIndex(), bitrateIndex);
+    QCOMPARE(control<QComboBox>(&dialog, u"cbFrequency"_s)->currentIndex(), frequencyIndex);
+    QCOMPARE(control<QSpinBox>(&dialog, u"spDecibels"_s)->text(), volumeText);
     QCOMPARE(settings.readText(textValue), QStringLiteral("loud"));
 
     // The dialog works on: a change is stored.
-    dialog.cbBitrate->setCurrentIndex(0);
+    control<QComboBox>(&dialog, u"cbBitrate"_s)->setCurrentIndex(0);
     QCOMPARE(stored(QStringLiteral("cbBitrate")), MaybeInteger(0));
 }
 
@@ -169,12 +175,12 @@ void TestEncoderOptionsDialog::choosingFromTheListsStoresAtOnce()
 {
     auto dialog = showDialog();
     QVERIFY(dialog);
-    dialog->cbBitrate->setFocus();
-    QTest::keyClick(dialog->cbBitrate, Qt::Key_Down);
-    QCOMPARE(dialog->cbBitrate->currentIndex(), 5);
+    control<QComboBox>(dialog.get(), u"cbBitrate"_s)->setFocus();
+    QTest::keyClick(control<QComboBox>(dialog.get(), u"cbBitrate"_s), Qt::Key_Down);
+    QCOMPARE(control<QComboBox>(dialog.get(), u"cbBitrate"_s)->currentIndex(), 5);
     QCOMPARE(stored(QStringLiteral("cbBitrate")), MaybeInteger(5));
-    dialog->cbFrequency->setFocus();
-    QTest::keyClick(dialog->cbFrequency, Qt::Key_Up);
+    control<QComboBox>(dialog.get(), u"cbFrequency"_s)->setFocus();
+    QTest::keyClick(control<QComboBox>(dialog.get(), u"cbFrequency"_s), Qt::Key_Up);
     QCOMPARE(stored(QStringLiteral("cbFrequency")), MaybeInteger(1));
     QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger());
 }
@@ -183,7 +189,7 @@ void TestEncoderOptionsDialog::volumeIsStoredAsTypedAndCorrectedOnLeaving()
 {
     auto dialog = showDialog();
     QVERIFY(dialog);
-    QSpinBox* volume = dialog->spDecibels;
+    QSpinBox* volume = control<QSpinBox>(dialog.get(), u"spDecibels"_s);
     volume->setFocus();
     QTRY_VERIFY(volume->hasFocus());
 
@@ -195,13 +201,13 @@ void TestEncoderOptionsDialog::volumeIsStoredAsTypedAndCorrectedOnLeaving()
     QTest::keyClicks(volume, QStringLiteral("999"));
     QCOMPARE(volume->text(), QStringLiteral("999"));
     QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(999));
-    QCOMPARE(dialog->encoderSettings(0).volumeDecibels, 999);
+    QCOMPARE(m_env->userSettings().encoderSettings().volumeDecibels, 999);
 
     // Letters are refused.
     QTest::keyClicks(volume, QStringLiteral("x"));
     QCOMPARE(volume->text(), QStringLiteral("999"));
 
-    dialog->cbBitrate->setFocus();
+    control<QComboBox>(dialog.get(), u"cbBitrate"_s)->setFocus();
     QTRY_VERIFY(!volume->hasFocus());
     QCOMPARE(volume->text(), QStringLiteral("250"));
     QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(250));
@@ -230,13 +236,14 @@ void TestEncoderOptionsDialog::volumeIsStoredAsTypedAndCorrectedOnLeaving()
     QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(0));
 }
 
-void TestEncoderOptionsDialog::encoderSettingsReadTheControls()
+void TestEncoderOptionsDialog::encoderSettingsFollowTheControls()
 {
-    TFrmEncoderOptions dialog(m_env->services(), nullptr);
-    dialog.cbBitrate->setCurrentIndex(8);
-    dialog.cbFrequency->setCurrentIndex(0);
-    dialog.spDecibels->setValue(17);
-    const EncoderSettings settings = dialog.encoderSettings(7);
+    EncoderOptionsDialog dialog(m_env->services(), nullptr);
+    control<QComboBox>(&dialog, u"cbBitrate"_s)->setCurrentIndex(8);
+    control<QComboBox>(&dialog, u"cbFrequency"_s)->setCurrentIndex(0);
+    control<QSpinBox>(&dialog, u"spDecibels"_s)->setValue(17);
+    m_env->userSettings().setFormatIndex(7);
+    const EncoderSettings settings = m_env->userSettings().encoderSettings();
     QCOMPARE(settings.formatIndex, 7);
     QCOMPARE(settings.bitrateIndex, 8);
     QCOMPARE(settings.frequencyIndex, 0);

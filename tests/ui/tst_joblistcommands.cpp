@@ -3,11 +3,12 @@
 
 #include "app/appwindows.h"
 #include "core/joblist/joblistmodel.h"
+#include "environment/testenvironment.h"
+#include "http/fakevideoservice.h"
+#include "http/unreachableproxy.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/widgets/messagebox.h"
-#include "http/fakevideoservice.h"
-#include "environment/testenvironment.h"
-#include "http/unreachableproxy.h"
+#include "window/controls.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -68,7 +69,7 @@ private Q_SLOTS:
     void closingTheWindowDuringAFetch();
 
 private:
-    TForm1& form() const { return *m_windows->Form1(); }
+    MainWindow& form() const { return *m_windows->mainWindow(); }
     JobListModel& jobs() const { return form().jobs(); }
     void paste(const QString& clipboardText);
     QStringList row(int index) const;
@@ -91,7 +92,7 @@ void TestJobListCommands::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
     m_windows = std::make_unique<AppWindows>(m_environment->services());
-    form().pageFetchLimits.stallLimit = 300ms;
+    form().setPageFetchLimits({ .stallLimit = 300ms });
     m_messages.clear();
     m_service.clearRequests();
 }
@@ -110,13 +111,13 @@ void TestJobListCommands::cleanupTestCase()
 void TestJobListCommands::paste(const QString& clipboardText)
 {
     QGuiApplication::clipboard()->setText(clipboardText);
-    QTest::mouseClick(form().btnAddFiles, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&form(), u"btnAddFiles"_s), Qt::LeftButton);
 }
 
 QStringList TestJobListCommands::row(int index) const
 {
     const JobListModel::Job& job = jobs().job(index);
-    return {job.url, job.title, job.status};
+    return { job.url, job.title, job.status };
 }
 
 QList<FakeRequest> TestJobListCommands::pageRequests() const
@@ -141,18 +142,18 @@ void TestJobListCommands::pasteAddsARow_data()
         << u" \r\n www.youtube.com/watch?v=tom \n"_s << u"http://www.youtube.com/watch?v=tom"_s
         << QByteArray("Tom &amp; Jerry - YouTube") << u"http://www.youtube.com/watch?v=tom"_s << u"Tom amp Jerry"_s;
     // Pasted as served.
-    const auto addRow = [](const char* name, const QString& address, const QByteArray& titleElement,
-                           const QString& title) {
-        QTest::newRow(name) << address << address << titleElement << address << title;
-    };
+    const auto addRow
+        = [](const char* name, const QString& address, const QByteArray& titleElement, const QString& title) {
+              QTest::newRow(name) << address << address << titleElement << address << title;
+          };
     addRow("apostrophe entity", u"http://www.youtube.com/watch?v=dont"_s, "Don&#39;t Stop - YouTube", u"Dont Stop"_s);
-    addRow("slash, colon, question mark", u"http://youtube.com/watch?v=acdc"_s, "AC/DC: Live? - YouTube",
-           u"ACDC Live"_s);
+    addRow(
+        "slash, colon, question mark", u"http://youtube.com/watch?v=acdc"_s, "AC/DC: Live? - YouTube", u"ACDC Live"_s);
     addRow("quote entities", u"http://www.youtube.com/watch?v=hi"_s, "&quot;Hi&quot; - YouTube", u"Hi"_s);
     addRow("non-ASCII title", u"http://www.youtube.com/watch?v=cafe"_s,
-           "Caf\xc3\xa9 \xe2\x99\xab \xd0\x9c\xd0\xb8\xd1\x80 - YouTube", u"Caf\u00e9 \u266b \u041c\u0438\u0440"_s);
+        "Caf\xc3\xa9 \xe2\x99\xab \xd0\x9c\xd0\xb8\xd1\x80 - YouTube", u"Caf\u00e9 \u266b \u041c\u0438\u0440"_s);
     addRow("no white space before the hyphen", u"http://www.youtube.com/watch?v=tight"_s, "Song- YouTube",
-           u"Unknown Video Title"_s);
+        u"Unknown Video Title"_s);
     QTest::newRow("two lines are one address")
         << u"http://www.youtube.com/watch?v=first\nhttp://www.youtube.com/watch?v=second"_s
         << u"http://www.youtube.com/watch"_s << QByteArray("Both - YouTube")
@@ -169,10 +170,10 @@ void TestJobListCommands::pasteAddsARow()
 
     m_service.addRoute(QUrl(served), FakeRoute::page(FakeVideoService::watchPageHtml(titleElement)));
     paste(clipboard);
-    QVERIFY(!form().btnAddFiles->isEnabled());
+    QVERIFY(!control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
     QTRY_COMPARE(jobs().rowCount(), 1);
-    QCOMPARE(row(0), QStringList({url, title, u"Ready..."_s}));
-    QVERIFY(form().btnAddFiles->isEnabled());
+    QCOMPARE(row(0), QStringList({ url, title, u"Ready..."_s }));
+    QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
     QCOMPARE(m_messages.size(), 0);
     QCOMPARE(pageRequests().size(), 1);
     QCOMPARE(pageRequests()[0].hostAndPath(), QUrl(served).host() + QUrl(served).path());
@@ -193,7 +194,7 @@ void TestJobListCommands::refusedAddressesAskNothing()
     QFETCH(QString, clipboard);
     paste(clipboard);
     // Refused before any fetch: the command is available again at once.
-    QVERIFY(form().btnAddFiles->isEnabled());
+    QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].text, notValid);
     QCOMPARE(m_messages[0].caption, u"Quaverly"_s);
@@ -210,8 +211,8 @@ void TestJobListCommands::unreachablePagesAddNothing_data()
     const QString address = u"http://www.youtube.com/watch?v=gone"_s;
     QTest::newRow("empty body") << address << FakeRoute::status(200) << QByteArray("GET");
     QTest::newRow("silent server") << address << FakeRoute::stall() << QByteArray("GET");
-    QTest::newRow("silent after the headers") << address << FakeRoute::page("<title>x").stallingAfter(0)
-                                              << QByteArray("GET");
+    QTest::newRow("silent after the headers")
+        << address << FakeRoute::page("<title>x").stallingAfter(0) << QByteArray("GET");
     // Accepted as written (no http:// in front); the service offers no TLS, so it cannot connect.
     QTest::newRow("HTTPS in capitals") << u"HTTPS://WWW.YOUTUBE.COM/watch?v=gone"_s << FakeRoute::status(404)
                                        << QByteArray("CONNECT");
@@ -225,11 +226,11 @@ void TestJobListCommands::unreachablePagesAddNothing()
 
     m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=gone"_s), route);
     paste(clipboard);
-    QVERIFY(!form().btnAddFiles->isEnabled());
+    QVERIFY(!control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 5000);
     QCOMPARE(m_messages[0].text, noConnection);
     QCOMPARE(m_messages[0].icon, MessageIcon::Warning);
-    QVERIFY(form().btnAddFiles->isEnabled());
+    QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
     QCOMPARE(jobs().rowCount(), 0);
     QCOMPARE(pageRequests().size(), 1);
     QCOMPARE(pageRequests()[0].method, method);
@@ -242,7 +243,7 @@ void TestJobListCommands::refusedConnectionAddsNothing()
     QTRY_COMPARE(m_messages.size(), 1);
     m_service.useAsSystemProxy();
     QCOMPARE(m_messages[0].text, noConnection);
-    QVERIFY(form().btnAddFiles->isEnabled());
+    QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
     QCOMPARE(jobs().rowCount(), 0);
 }
 
@@ -255,7 +256,7 @@ void TestJobListCommands::duplicateInOtherCaseIsIgnoredSilently()
     m_service.clearRequests();
 
     paste(u"  HTTP://WWW.YOUTUBE.COM/WATCH?V=DUP\n"_s);
-    QVERIFY(form().btnAddFiles->isEnabled()); // no fetch was started
+    QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled()); // no fetch was started
     // A later paste's request is the only one the service sees.
     paste(u"http://www.youtube.com/watch?v=next"_s);
     QTRY_COMPARE(jobs().rowCount(), 2);
@@ -287,18 +288,17 @@ void TestJobListCommands::textsComeFromTheLanguagePack()
 
 void TestJobListCommands::removeAndClear()
 {
-    TForm1& window = form();
+    MainWindow& window = form();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (const QString& name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s})
+    for (const QString& name : { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s })
         jobs().appendJob(u"http://www.youtube.com/watch?v="_s + name, name, u"Ready..."_s);
 
-    QTreeView* list = window.Lv;
+    QTreeView* list = control<QTreeView>(&window, u"Lv"_s);
     QVERIFY(!list->header()->sectionsClickable());
     QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
-    const auto cellCentre = [list, this](int rowIndex, int column) {
-        return list->visualRect(jobs().index(rowIndex, column)).center();
-    };
+    const auto cellCentre
+        = [list, this](int rowIndex, int column) { return list->visualRect(jobs().index(rowIndex, column)).center(); };
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cellCentre(0, 1));
     QVERIFY(list->viewport()->findChildren<QLineEdit*>().isEmpty()); // no editor opened
     // Rows 1 and 3, the second picked with Ctrl held: whole rows, both kept.
@@ -306,15 +306,15 @@ void TestJobListCommands::removeAndClear()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, cellCentre(3, 2));
     QCOMPARE(list->selectionModel()->selectedRows().size(), 2);
     QCOMPARE(list->selectionModel()->selectedIndexes().size(), 2 * JobListModel::ColumnCount);
-    QTest::mouseClick(window.btnRemove, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&window, u"btnRemove"_s), Qt::LeftButton);
     QCOMPARE(jobs().rowCount(), 3);
-    QCOMPARE(QStringList({row(0).at(1), row(1).at(1), row(2).at(1)}), QStringList({u"a"_s, u"c"_s, u"e"_s}));
+    QCOMPARE(QStringList({ row(0).at(1), row(1).at(1), row(2).at(1) }), QStringList({ u"a"_s, u"c"_s, u"e"_s }));
 
     list->clearSelection();
-    QTest::mouseClick(window.btnRemove, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&window, u"btnRemove"_s), Qt::LeftButton);
     QCOMPARE(jobs().rowCount(), 3);
 
-    QTest::mouseClick(window.btnClearAll, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&window, u"btnClearAll"_s), Qt::LeftButton);
     QCOMPARE(jobs().rowCount(), 0);
     QVERIFY(list->updatesEnabled());
     QCOMPARE(m_messages.size(), 0);
@@ -322,19 +322,19 @@ void TestJobListCommands::removeAndClear()
 
 void TestJobListCommands::windowStaysUsableWhileAPageLoads()
 {
-    TForm1& window = form();
-    window.pageFetchLimits.stallLimit = 30s; // the page takes longer than the tests' usual limit
+    MainWindow& window = form();
+    window.setPageFetchLimits({ .stallLimit = 30s }); // the page takes longer than the tests' usual limit
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     jobs().appendJob(u"http://www.youtube.com/watch?v=old"_s, u"Old"_s, u"Ready..."_s);
-    window.Lv->selectAll();
+    control<QTreeView>(&window, u"Lv"_s)->selectAll();
     const QUrl slow = m_service.addWatchPage(u"slow"_s, "Slow Song");
     m_service.addRoute(slow, FakeRoute::page(FakeVideoService::watchPageHtml("Slow Song - YouTube")).delayedBy(1500));
     QSignalSpy requested(&m_service, &FakeVideoService::requestReceived);
 
     paste(slow.toString());
     QVERIFY(requested.wait(5000));
-    QVERIFY(!window.btnAddFiles->isEnabled());
+    QVERIFY(!control<QPushButton>(&window, u"btnAddFiles"_s)->isEnabled());
 
     // The event loop runs: a timer fires, the list repaints and another command works.
     QTimer tick;
@@ -343,28 +343,28 @@ void TestJobListCommands::windowStaysUsableWhileAPageLoads()
     tick.start(20);
     QVERIFY(ticked.wait(1000));
     PaintCounter counter;
-    window.Lv->viewport()->installEventFilter(&counter);
-    window.Lv->viewport()->update();
+    control<QTreeView>(&window, u"Lv"_s)->viewport()->installEventFilter(&counter);
+    control<QTreeView>(&window, u"Lv"_s)->viewport()->update();
     QTRY_VERIFY_WITH_TIMEOUT(counter.paints > 0, 1000);
-    QTest::mouseClick(window.btnRemove, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&window, u"btnRemove"_s), Qt::LeftButton);
     QCOMPARE(jobs().rowCount(), 0);
-    QVERIFY(!window.btnAddFiles->isEnabled()); // the page is still on its way
+    QVERIFY(!control<QPushButton>(&window, u"btnAddFiles"_s)->isEnabled()); // the page is still on its way
 
     QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 1, 5000);
     QCOMPARE(row(0).at(1), u"Slow Song"_s);
-    QVERIFY(window.btnAddFiles->isEnabled());
+    QVERIFY(control<QPushButton>(&window, u"btnAddFiles"_s)->isEnabled());
 }
 
 void TestJobListCommands::runStartedDuringAFetchKeepsPasteDisabled()
 {
     m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=during"_s),
-                       FakeRoute::page(FakeVideoService::watchPageHtml("During - YouTube")).delayedBy(100));
+        FakeRoute::page(FakeVideoService::watchPageHtml("During - YouTube")).delayedBy(100));
     paste(u"http://www.youtube.com/watch?v=during"_s);
     // A batch run starts meanwhile and disables the list commands.
-    form().btnRemove->setEnabled(false);
-    form().btnClearAll->setEnabled(false);
+    control<QPushButton>(&form(), u"btnRemove"_s)->setEnabled(false);
+    control<QPushButton>(&form(), u"btnClearAll"_s)->setEnabled(false);
     QTRY_COMPARE(jobs().rowCount(), 1);
-    QVERIFY(!form().btnAddFiles->isEnabled());
+    QVERIFY(!control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
 }
 
 void TestJobListCommands::closingTheWindowDuringAFetch()

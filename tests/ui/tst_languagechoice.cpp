@@ -1,10 +1,11 @@
 #include "app/appwindows.h"
 #include "core/joblist/joblistmodel.h"
-#include "ui/mainwindow/mainwindow.h"
+#include "environment/testenvironment.h"
 #include "ui/dialogs/encoderoptionsdialog.h"
 #include "ui/dialogs/settingsdialog.h"
-#include "ui/dialogs/updatenotice.h"
-#include "environment/testenvironment.h"
+#include "ui/dialogs/updatenoticedialog.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "window/controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -35,58 +36,102 @@ struct WindowText {
 
 QString heading(const AppWindows& w, int column)
 {
-    return w.Form1()->Lv->model()->headerData(column, Qt::Horizontal).toString();
+    return control<QTreeView>(w.mainWindow(), u"Lv"_s)->model()->headerData(column, Qt::Horizontal).toString();
 }
 
-QString tab(const TFrmSettings* dialog, QWidget* page)
+QString tab(const SettingsDialog* dialog, QWidget* page)
 {
-    return dialog->pages->tabText(dialog->pages->indexOf(page));
+    return control<QTabWidget>(dialog, u"PageControl1"_s)
+        ->tabText(control<QTabWidget>(dialog, u"PageControl1"_s)->indexOf(page));
 }
 
 // Where each keyed text shows, read from the windows' own controls.
 const QList<WindowText>& windowTexts()
 {
-    static const QList<WindowText> texts{
-        {u"Form1.Label3.Caption"_s, u"Convert YouTube videos to MP3 files"_s, [](const AppWindows& w) { return w.Form1()->Label3->text(); }},
-        {u"Form1.btnAddFiles.Caption"_s, u"Paste URL"_s, [](const AppWindows& w) { return w.Form1()->btnAddFiles->text(); }},
-        {u"Form1.btnAddFiles.Hint"_s, u"Paste YouTube URL"_s, [](const AppWindows& w) { return w.Form1()->btnAddFiles->toolTip(); }},
-        {u"Form1.btnRemove.Caption"_s, u"Remove"_s, [](const AppWindows& w) { return w.Form1()->btnRemove->text(); }},
-        {u"Form1.btnRemove.Hint"_s, u"Remove selected items"_s, [](const AppWindows& w) { return w.Form1()->btnRemove->toolTip(); }},
-        {u"Form1.btnClearAll.Caption"_s, u"Clear List"_s, [](const AppWindows& w) { return w.Form1()->btnClearAll->text(); }},
-        {u"Form1.btnClearAll.Hint"_s, u"Clear the list"_s, [](const AppWindows& w) { return w.Form1()->btnClearAll->toolTip(); }},
-        {u"Form1.Label2.Caption"_s, u"Save MP3 files in this folder:"_s, [](const AppWindows& w) { return w.Form1()->Label2->text(); }},
-        {u"Form1.btnOpenFolder.Caption"_s, u"Open"_s, [](const AppWindows& w) { return w.Form1()->btnOpenFolder->text(); }},
-        {u"Form1.btnConvert.Caption"_s, u"Convert"_s, [](const AppWindows& w) { return w.Form1()->btnConvert->text(); }},
-        {u"Form1.btnStop.Caption"_s, u"Stop"_s, [](const AppWindows& w) { return w.Form1()->btnStop->text(); }},
-        {u"Form1.Settings1.Caption"_s, u"Settings"_s, [](const AppWindows& w) { return w.Form1()->Settings1->text(); }},
-        {u"Form1.Lv.Columns[0].Caption"_s, u"URL"_s, [](const AppWindows& w) { return heading(w, 0); }},
-        {u"Form1.Lv.Columns[1].Caption"_s, u"Title"_s, [](const AppWindows& w) { return heading(w, 1); }},
-        {u"Form1.Lv.Columns[2].Caption"_s, u"Status"_s, [](const AppWindows& w) { return heading(w, 2); }},
-        {u"Form1.Image2.Hint"_s, u"Follow us on Facebook"_s, [](const AppWindows& w) { return w.Form1()->Image2->toolTip(); }},
-        {u"Form1.Label1.Hint"_s, u"Visit our website"_s, [](const AppWindows& w) { return w.Form1()->Label1->toolTip(); }},
-        {u"Form1.Menu1.Caption"_s, u"Menu"_s, [](const AppWindows& w) { return w.Form1()->Menu1->title(); }},
-        {u"Form1.Exit1.Caption"_s, u"Exit"_s, [](const AppWindows& w) { return w.Form1()->Exit1->text(); }},
-        {u"Form1.Help1.Caption"_s, u"Help"_s, [](const AppWindows& w) { return w.Form1()->Help1->title(); }},
-        {u"Form1.FollowusonFacebook1.Caption"_s, u"Follow us on Facebook"_s, [](const AppWindows& w) { return w.Form1()->FollowusonFacebook1->text(); }},
-        {u"Form1.Visitourwebsite1.Caption"_s, u"Visit our website"_s, [](const AppWindows& w) { return w.Form1()->Visitourwebsite1->text(); }},
-        {u"Form1.Checkforupdates1.Caption"_s, u"Check for updates"_s, [](const AppWindows& w) { return w.Form1()->Checkforupdates1->text(); }},
-        {u"Form1.btnEncoderOptions.Caption"_s, u"Encoder options..."_s, [](const AppWindows& w) { return w.Form1()->btnEncoderOptions->text(); }},
-        {u"Form1.btnSettings.Caption"_s, u"Settings"_s, [](const AppWindows& w) { return w.FrmSettings()->windowTitle(); }},
-        {u"FrmSettings.tsGeneral.Caption"_s, u"General"_s, [](const AppWindows& w) { return tab(w.FrmSettings(), w.FrmSettings()->tsGeneral); }},
-        {u"FrmSettings.tsLanguage.Caption"_s, u"Language"_s, [](const AppWindows& w) { return tab(w.FrmSettings(), w.FrmSettings()->tsLanguage); }},
-        {u"FrmSettings.CheckBox2.Caption"_s, u"Shutdown computer when done (requires admin privileges)"_s, [](const AppWindows& w) { return w.FrmSettings()->CheckBox2->text(); }},
-        {u"FrmSettings.CheckBox1.Caption"_s, u"Play a sound when done"_s, [](const AppWindows& w) { return w.FrmSettings()->CheckBox1->text(); }},
-        {u"FrmSettings.btnOK.Caption"_s, u"OK"_s, [](const AppWindows& w) { return w.FrmSettings()->btnOK->text(); }},
-        {u"FrmSettings.cbxNotifyOnNewVersion.Caption"_s, u"Notify me when a new version is available"_s, [](const AppWindows& w) { return w.FrmSettings()->cbxNotifyOnNewVersion->text(); }},
-        {u"FrmEncoderOptions.Caption"_s, u"Encoder Options"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->windowTitle(); }},
-        {u"FrmEncoderOptions.Label1.Caption"_s, u"Select bitrate:"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->Label1->text(); }},
-        {u"FrmEncoderOptions.Label2.Caption"_s, u"Select sampling frequency:"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->Label2->text(); }},
-        {u"FrmEncoderOptions.Label3.Caption"_s, u"Increase audio volume:"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->Label3->text(); }},
-        {u"FrmEncoderOptions.btnOK.Caption"_s, u"OK"_s, [](const AppWindows& w) { return w.FrmEncoderOptions()->btnOK->text(); }},
-        {u"FrmUpdate2.Label3.Caption"_s, u"Would you like to visit the website to download it (recommended) ?"_s, [](const AppWindows& w) { return w.FrmUpdate2()->Label3->text(); }},
-        {u"FrmUpdate2.Label4.Caption"_s, u"Make sure to close the application before install the new version."_s, [](const AppWindows& w) { return w.FrmUpdate2()->Label4->text(); }},
-        {u"FrmUpdate2.btnYes.Caption"_s, u"Yes"_s, [](const AppWindows& w) { return w.FrmUpdate2()->btnYes->text(); }},
-        {u"FrmUpdate2.btnNo.Caption"_s, u"No"_s, [](const AppWindows& w) { return w.FrmUpdate2()->btnNo->text(); }},
+    static const QList<WindowText> texts {
+        { u"Form1.Label3.Caption"_s, u"Convert YouTube videos to MP3 files"_s,
+            [](const AppWindows& w) { return control<QLabel>(w.mainWindow(), u"Label3"_s)->text(); } },
+        { u"Form1.btnAddFiles.Caption"_s, u"Paste URL"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnAddFiles"_s)->text(); } },
+        { u"Form1.btnAddFiles.Hint"_s, u"Paste YouTube URL"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnAddFiles"_s)->toolTip(); } },
+        { u"Form1.btnRemove.Caption"_s, u"Remove"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnRemove"_s)->text(); } },
+        { u"Form1.btnRemove.Hint"_s, u"Remove selected items"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnRemove"_s)->toolTip(); } },
+        { u"Form1.btnClearAll.Caption"_s, u"Clear List"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnClearAll"_s)->text(); } },
+        { u"Form1.btnClearAll.Hint"_s, u"Clear the list"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnClearAll"_s)->toolTip(); } },
+        { u"Form1.Label2.Caption"_s, u"Save MP3 files in this folder:"_s,
+            [](const AppWindows& w) { return control<QLabel>(w.mainWindow(), u"Label2"_s)->text(); } },
+        { u"Form1.btnOpenFolder.Caption"_s, u"Open"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnOpenFolder"_s)->text(); } },
+        { u"Form1.btnConvert.Caption"_s, u"Convert"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnConvert"_s)->text(); } },
+        { u"Form1.btnStop.Caption"_s, u"Stop"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnStop"_s)->text(); } },
+        { u"Form1.Settings1.Caption"_s, u"Settings"_s,
+            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"Settings1"_s)->text(); } },
+        { u"Form1.Lv.Columns[0].Caption"_s, u"URL"_s, [](const AppWindows& w) { return heading(w, 0); } },
+        { u"Form1.Lv.Columns[1].Caption"_s, u"Title"_s, [](const AppWindows& w) { return heading(w, 1); } },
+        { u"Form1.Lv.Columns[2].Caption"_s, u"Status"_s, [](const AppWindows& w) { return heading(w, 2); } },
+        { u"Form1.Image2.Hint"_s, u"Follow us on Facebook"_s,
+            [](const AppWindows& w) { return control<QToolButton>(w.mainWindow(), u"Image2"_s)->toolTip(); } },
+        { u"Form1.Label1.Hint"_s, u"Visit our website"_s,
+            [](const AppWindows& w) { return control<QLabel>(w.mainWindow(), u"Label1"_s)->toolTip(); } },
+        { u"Form1.Menu1.Caption"_s, u"Menu"_s,
+            [](const AppWindows& w) { return control<QMenu>(w.mainWindow(), u"Menu1"_s)->title(); } },
+        { u"Form1.Exit1.Caption"_s, u"Exit"_s,
+            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"Exit1"_s)->text(); } },
+        { u"Form1.Help1.Caption"_s, u"Help"_s,
+            [](const AppWindows& w) { return control<QMenu>(w.mainWindow(), u"Help1"_s)->title(); } },
+        { u"Form1.FollowusonFacebook1.Caption"_s, u"Follow us on Facebook"_s,
+            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"FollowusonFacebook1"_s)->text(); } },
+        { u"Form1.Visitourwebsite1.Caption"_s, u"Visit our website"_s,
+            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"Visitourwebsite1"_s)->text(); } },
+        { u"Form1.Checkforupdates1.Caption"_s, u"Check for updates"_s,
+            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"Checkforupdates1"_s)->text(); } },
+        { u"Form1.btnEncoderOptions.Caption"_s, u"Encoder options..."_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnEncoderOptions"_s)->text(); } },
+        { u"Form1.btnSettings.Caption"_s, u"Settings"_s,
+            [](const AppWindows& w) { return w.settingsDialog()->windowTitle(); } },
+        { u"FrmSettings.tsGeneral.Caption"_s, u"General"_s,
+            [](const AppWindows& w) {
+                return tab(w.settingsDialog(), control<QWidget>(w.settingsDialog(), u"tsGeneral"_s));
+            } },
+        { u"FrmSettings.tsLanguage.Caption"_s, u"Language"_s,
+            [](const AppWindows& w) {
+                return tab(w.settingsDialog(), control<QWidget>(w.settingsDialog(), u"tsLanguage"_s));
+            } },
+        { u"FrmSettings.CheckBox2.Caption"_s, u"Shutdown computer when done (requires admin privileges)"_s,
+            [](const AppWindows& w) { return control<QCheckBox>(w.settingsDialog(), u"CheckBox2"_s)->text(); } },
+        { u"FrmSettings.CheckBox1.Caption"_s, u"Play a sound when done"_s,
+            [](const AppWindows& w) { return control<QCheckBox>(w.settingsDialog(), u"CheckBox1"_s)->text(); } },
+        { u"FrmSettings.btnOK.Caption"_s, u"OK"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.settingsDialog(), u"btnOK"_s)->text(); } },
+        { u"FrmSettings.cbxNotifyOnNewVersion.Caption"_s, u"Notify me when a new version is available"_s,
+            [](const AppWindows& w) {
+                return control<QCheckBox>(w.settingsDialog(), u"cbxNotifyOnNewVersion"_s)->text();
+            } },
+        { u"FrmEncoderOptions.Caption"_s, u"Encoder Options"_s,
+            [](const AppWindows& w) { return w.encoderOptionsDialog()->windowTitle(); } },
+        { u"FrmEncoderOptions.Label1.Caption"_s, u"Select bitrate:"_s,
+            [](const AppWindows& w) { return control<QLabel>(w.encoderOptionsDialog(), u"Label1"_s)->text(); } },
+        { u"FrmEncoderOptions.Label2.Caption"_s, u"Select sampling frequency:"_s,
+            [](const AppWindows& w) { return control<QLabel>(w.encoderOptionsDialog(), u"Label2"_s)->text(); } },
+        { u"FrmEncoderOptions.Label3.Caption"_s, u"Increase audio volume:"_s,
+            [](const AppWindows& w) { return control<QLabel>(w.encoderOptionsDialog(), u"Label3"_s)->text(); } },
+        { u"FrmEncoderOptions.btnOK.Caption"_s, u"OK"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.encoderOptionsDialog(), u"btnOK"_s)->text(); } },
+        { u"FrmUpdate2.Label3.Caption"_s, u"Would you like to visit the website to download it (recommended) ?"_s,
+            [](const AppWindows& w) { return control<QLabel>(w.updateNoticeDialog(), u"Label3"_s)->text(); } },
+        { u"FrmUpdate2.Label4.Caption"_s, u"Make sure to close the application before install the new version."_s,
+            [](const AppWindows& w) { return control<QLabel>(w.updateNoticeDialog(), u"Label4"_s)->text(); } },
+        { u"FrmUpdate2.btnYes.Caption"_s, u"Yes"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.updateNoticeDialog(), u"btnYes"_s)->text(); } },
+        { u"FrmUpdate2.btnNo.Caption"_s, u"No"_s,
+            [](const AppWindows& w) { return control<QPushButton>(w.updateNoticeDialog(), u"btnNo"_s)->text(); } },
     };
     return texts;
 }
@@ -100,9 +145,11 @@ QString asShown(const QString& key, const QString& text)
 // Texts not covered by any key, which a language leaves alone.
 QStringList unkeyedTexts(const AppWindows& w)
 {
-    return {w.Form1()->windowTitle(), w.Form1()->Label4->text(), w.Form1()->Button3->text(),
-            w.FrmEncoderOptions()->Label9->text(), w.FrmUpdate2()->windowTitle(), w.FrmUpdate2()->Label1->text(),
-            w.FrmUpdate2()->Label2->text()};
+    return { w.mainWindow()->windowTitle(), control<QLabel>(w.mainWindow(), u"Label4"_s)->text(),
+        control<QPushButton>(w.mainWindow(), u"Button3"_s)->text(),
+        control<QLabel>(w.encoderOptionsDialog(), u"Label9"_s)->text(), w.updateNoticeDialog()->windowTitle(),
+        control<QLabel>(w.updateNoticeDialog(), u"Label1"_s)->text(),
+        control<QLabel>(w.updateNoticeDialog(), u"Label2"_s)->text() };
 }
 
 } // namespace
@@ -119,7 +166,8 @@ private Q_SLOTS:
     void packSettingOneKeyChangesOnlyItsText();
 
 private:
-    static void writePack(const TestEnvironment& env, const QString& name, const QList<std::pair<QString, QString>>& texts);
+    static void writePack(
+        const TestEnvironment& env, const QString& name, const QList<std::pair<QString, QString>>& texts);
     static void writeFullPack(const TestEnvironment& env, const QString& name);
 };
 
@@ -129,8 +177,8 @@ void TestLanguageChoice::init()
     QTest::failOnWarning(QRegularExpression(u"window text key"_s));
 }
 
-void TestLanguageChoice::writePack(const TestEnvironment& env, const QString& name,
-                                   const QList<std::pair<QString, QString>>& texts)
+void TestLanguageChoice::writePack(
+    const TestEnvironment& env, const QString& name, const QList<std::pair<QString, QString>>& texts)
 {
     const QString folder = env.programFolder() + u"Langs/"_s;
     QVERIFY(QDir().mkpath(folder));
@@ -145,9 +193,9 @@ void TestLanguageChoice::writePack(const TestEnvironment& env, const QString& na
 // Every window key and one message, each with the pack's name in front of the key.
 void TestLanguageChoice::writeFullPack(const TestEnvironment& env, const QString& name)
 {
-    QList<std::pair<QString, QString>> texts{{u"sMex9"_s, name + u" sMex9"_s}};
+    QList<std::pair<QString, QString>> texts { { u"sMex9"_s, name + u" sMex9"_s } };
     for (const WindowText& text : windowTexts())
-        texts.append({text.key, name + u' ' + text.key});
+        texts.append({ text.key, name + u' ' + text.key });
     writePack(env, name, texts);
 }
 
@@ -155,18 +203,18 @@ void TestLanguageChoice::noPacksGivesBuiltInTexts()
 {
     TestEnvironment env;
     AppWindows windows(env.services());
-    const TFrmSettings& dialog = *windows.FrmSettings();
-    QCOMPARE(dialog.cbLang->count(), 0);
-    QCOMPARE(dialog.cbLang->currentText(), QString());
+    const SettingsDialog& dialog = *windows.settingsDialog();
+    QCOMPARE(control<QComboBox>(&dialog, u"cbLang"_s)->count(), 0);
+    QCOMPARE(control<QComboBox>(&dialog, u"cbLang"_s)->currentText(), QString());
     QVERIFY(env.settings().contains(u"cbLang"_s));
     QCOMPARE(env.settings().readText(u"cbLang"_s), QString());
     for (const WindowText& text : windowTexts())
         QCOMPARE(text.shown(windows), asShown(text.key, text.builtIn));
     // Spelled out: the design texts differ, the keyed defaults win.
-    QCOMPARE(windows.Form1()->btnClearAll->text(), u"Clear List"_s);
-    QCOMPARE(windows.Form1()->Label2->text(), u"Save MP3 files in this folder:"_s);
-    QCOMPARE(dialog.pages->tabText(0), u"  General  "_s);
-    QCOMPARE(dialog.pages->tabText(1), u"  Language  "_s);
+    QCOMPARE(control<QPushButton>(windows.mainWindow(), u"btnClearAll"_s)->text(), u"Clear List"_s);
+    QCOMPARE(control<QLabel>(windows.mainWindow(), u"Label2"_s)->text(), u"Save MP3 files in this folder:"_s);
+    QCOMPARE(control<QTabWidget>(&dialog, u"PageControl1"_s)->tabText(0), u"  General  "_s);
+    QCOMPARE(control<QTabWidget>(&dialog, u"PageControl1"_s)->tabText(1), u"  Language  "_s);
     QCOMPARE(env.texts().text(u"sMex9"_s, u"Completed!"_s), u"Completed!"_s);
 }
 
@@ -175,12 +223,13 @@ void TestLanguageChoice::choosesStoredPack_data()
     QTest::addColumn<QStringList>("packs");
     QTest::addColumn<QString>("stored"); // null: nothing stored
     QTest::addColumn<QString>("chosen");
-    QTest::newRow("English when nothing stored") << QStringList{u"English"_s, u"Deutsch"_s} << QString() << u"English"_s;
-    QTest::newRow("stored pack") << QStringList{u"English"_s, u"Deutsch"_s} << u"Deutsch"_s << u"Deutsch"_s;
-    QTest::newRow("letter case differs") << QStringList{u"English"_s, u"Deutsch"_s} << u"deutsch"_s << QString();
-    QTest::newRow("stored pack gone") << QStringList{u"English"_s} << u"Klingon"_s << QString();
-    QTest::newRow("stored empty") << QStringList{u"English"_s} << u""_s << u"English"_s;
-    QTest::newRow("no English pack") << QStringList{u"Deutsch"_s} << QString() << QString();
+    QTest::newRow("English when nothing stored")
+        << QStringList { u"English"_s, u"Deutsch"_s } << QString() << u"English"_s;
+    QTest::newRow("stored pack") << QStringList { u"English"_s, u"Deutsch"_s } << u"Deutsch"_s << u"Deutsch"_s;
+    QTest::newRow("letter case differs") << QStringList { u"English"_s, u"Deutsch"_s } << u"deutsch"_s << QString();
+    QTest::newRow("stored pack gone") << QStringList { u"English"_s } << u"Klingon"_s << QString();
+    QTest::newRow("stored empty") << QStringList { u"English"_s } << u""_s << u"English"_s;
+    QTest::newRow("no English pack") << QStringList { u"Deutsch"_s } << QString() << QString();
 }
 
 void TestLanguageChoice::choosesStoredPack()
@@ -190,22 +239,23 @@ void TestLanguageChoice::choosesStoredPack()
     QFETCH(QString, chosen);
     TestEnvironment env;
     for (const QString& pack : packs)
-        writePack(env, pack, {{u"Form1.btnConvert.Caption"_s, pack + u" convert"_s}});
+        writePack(env, pack, { { u"Form1.btnConvert.Caption"_s, pack + u" convert"_s } });
     if (!stored.isNull())
         env.settings().write(u"cbLang"_s, stored);
 
     AppWindows windows(env.services());
-    const TFrmSettings& dialog = *windows.FrmSettings();
+    const SettingsDialog& dialog = *windows.settingsDialog();
     QStringList listed;
-    for (int i = 0; i < dialog.cbLang->count(); ++i)
-        listed.append(dialog.cbLang->itemText(i));
+    for (int i = 0; i < control<QComboBox>(&dialog, u"cbLang"_s)->count(); ++i)
+        listed.append(control<QComboBox>(&dialog, u"cbLang"_s)->itemText(i));
     packs.sort();
     QCOMPARE(listed, packs);
-    QCOMPARE(dialog.cbLang->currentText(), chosen);
-    QCOMPARE(dialog.cbLang->currentIndex(), static_cast<int>(packs.indexOf(chosen)));
+    QCOMPARE(control<QComboBox>(&dialog, u"cbLang"_s)->currentText(), chosen);
+    QCOMPARE(control<QComboBox>(&dialog, u"cbLang"_s)->currentIndex(), static_cast<int>(packs.indexOf(chosen)));
     QCOMPARE(env.settings().readText(u"cbLang"_s), chosen);
     QCOMPARE(env.texts().languageFile(), env.programFolder() + u"Langs/"_s + chosen + u".ini"_s);
-    QCOMPARE(windows.Form1()->btnConvert->text(), chosen.isEmpty() ? u"Convert"_s : chosen + u" convert"_s);
+    QCOMPARE(control<QPushButton>(windows.mainWindow(), u"btnConvert"_s)->text(),
+        chosen.isEmpty() ? u"Convert"_s : chosen + u" convert"_s);
 }
 
 void TestLanguageChoice::newChoiceRewritesEveryWindow()
@@ -215,25 +265,25 @@ void TestLanguageChoice::newChoiceRewritesEveryWindow()
     writeFullPack(env, u"Beta"_s);
     env.settings().write(u"cbLang"_s, u"Alpha"_s);
     AppWindows windows(env.services());
-    TFrmSettings& dialog = *windows.FrmSettings();
+    SettingsDialog& dialog = *windows.settingsDialog();
     for (const WindowText& text : windowTexts())
         QCOMPARE(text.shown(windows), asShown(text.key, u"Alpha "_s + text.key));
 
-    JobListModel& jobs = windows.Form1()->jobs();
-    jobs.appendJob(u"http://www.youtube.com/watch?v=abc"_s, u"A title"_s,
-                   env.texts().text(u"sMex9"_s, u"Completed!"_s));
-    windows.FrmUpdate2()->Label2->setText(u"Alpha version line"_s);
+    JobListModel& jobs = windows.mainWindow()->jobs();
+    jobs.appendJob(
+        u"http://www.youtube.com/watch?v=abc"_s, u"A title"_s, env.texts().text(u"sMex9"_s, u"Completed!"_s));
+    control<QLabel>(windows.updateNoticeDialog(), u"Label2"_s)->setText(u"Alpha version line"_s);
     const QStringList untouched = unkeyedTexts(windows);
 
     // The user picks the next pack while the dialog is open and the other dialogs are hidden.
-    windows.Form1()->show();
+    windows.mainWindow()->show();
     dialog.show();
-    dialog.pages->setCurrentWidget(dialog.tsLanguage);
+    control<QTabWidget>(&dialog, u"PageControl1"_s)->setCurrentWidget(control<QWidget>(&dialog, u"tsLanguage"_s));
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.cbLang->setFocus();
-    QTest::keyClick(dialog.cbLang, Qt::Key_Down);
+    control<QComboBox>(&dialog, u"cbLang"_s)->setFocus();
+    QTest::keyClick(control<QComboBox>(&dialog, u"cbLang"_s), Qt::Key_Down);
 
-    QCOMPARE(dialog.cbLang->currentText(), u"Beta"_s);
+    QCOMPARE(control<QComboBox>(&dialog, u"cbLang"_s)->currentText(), u"Beta"_s);
     QCOMPARE(env.settings().readText(u"cbLang"_s), u"Beta"_s);
     for (const WindowText& text : windowTexts())
         QCOMPARE(text.shown(windows), asShown(text.key, u"Beta "_s + text.key));
@@ -255,13 +305,13 @@ void TestLanguageChoice::packSettingOneKeyChangesOnlyItsText()
     QFETCH(int, changed);
     const WindowText& target = windowTexts().at(changed);
     TestEnvironment env;
-    writePack(env, u"English"_s, {{target.key, u"Übersetzt"_s}});
+    writePack(env, u"English"_s, { { target.key, u"Übersetzt"_s } });
     AppWindows windows(env.services());
     for (const WindowText& text : windowTexts()) {
         const QString expected = text.key == target.key ? u"Übersetzt"_s : text.builtIn;
         QCOMPARE(text.shown(windows), asShown(text.key, expected));
     }
-    QCOMPARE(windows.Form1()->windowTitle(), u"Quaverly v1.6"_s);
+    QCOMPARE(windows.mainWindow()->windowTitle(), u"Quaverly v1.6"_s);
 }
 
 QTEST_MAIN(TestLanguageChoice)

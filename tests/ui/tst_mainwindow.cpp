@@ -1,10 +1,11 @@
 #include "app/appwindows.h"
-#include "ui/mainwindow/mainwindow.h"
-#include "ui/widgets/messagebox.h"
+#include "environment/testenvironment.h"
 #include "ui/dialogs/encoderoptionsdialog.h"
 #include "ui/dialogs/settingsdialog.h"
-#include "environment/testenvironment.h"
-#include "ui/dialogs/updatenotice.h"
+#include "ui/dialogs/updatenoticedialog.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/messagebox.h"
+#include "window/controls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,11 +16,13 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
-#include <QTreeView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
+
+using namespace Qt::StringLiterals;
 
 // Catches the addresses the program hands to the desktop, instead of opening a browser.
 class UrlRecorder : public QObject {
@@ -91,11 +94,11 @@ AppWindows& TestMainWindow::windows()
 
 void TestMainWindow::firstStartUsesTheDocumentsFolderAndStoresNothing()
 {
-    TForm1& form = *windows().Form1();
+    MainWindow& form = *windows().mainWindow();
     const QString expected = QDir::homePath() + u"/Documents/Quaverly/"_qs;
-    QCOMPARE(form.edOutputDir->text(), expected);
+    QCOMPARE(control<QLineEdit>(&form, u"edOutputDir"_s)->text(), expected);
     QVERIFY(QDir(expected).exists());
-    QCOMPARE(form.cbAudioCodec->currentText(), u"MP3"_qs);
+    QCOMPARE(control<QComboBox>(&form, u"cbAudioCodec"_s)->currentText(), u"MP3"_qs);
     QVERIFY(!m_env->settings().contains(u"edOutputDir"_qs));
     QVERIFY(!m_env->settings().contains(u"cbAudioCodec"_qs));
     QVERIFY(m_messages.isEmpty());
@@ -106,7 +109,7 @@ void TestMainWindow::storedFolderThatExistsIsShownAsStored()
     const QString stored = m_env->rootFolder() + u"My Music/"_qs;
     QVERIFY(QDir().mkpath(stored));
     m_env->settings().write(u"edOutputDir"_qs, stored);
-    QCOMPARE(windows().Form1()->edOutputDir->text(), stored);
+    QCOMPARE(control<QLineEdit>(windows().mainWindow(), u"edOutputDir"_s)->text(), stored);
     QVERIFY(!QDir(QDir::homePath() + u"/Documents/Quaverly"_qs).exists());
 }
 
@@ -114,7 +117,8 @@ void TestMainWindow::storedFolderThatIsGoneFallsBackWithoutChangingTheStore()
 {
     const QString gone = m_env->rootFolder() + u"unplugged-drive/Music/"_qs;
     m_env->settings().write(u"edOutputDir"_qs, gone);
-    QCOMPARE(windows().Form1()->edOutputDir->text(), QDir::homePath() + u"/Documents/Quaverly/"_qs);
+    QCOMPARE(control<QLineEdit>(windows().mainWindow(), u"edOutputDir"_s)->text(),
+        QDir::homePath() + u"/Documents/Quaverly/"_qs);
     QCOMPARE(m_env->settings().readText(u"edOutputDir"_qs), gone);
     QVERIFY(!QDir(gone).exists());
 }
@@ -134,7 +138,7 @@ void TestMainWindow::storedFormatIndex()
     QFETCH(int, stored);
     QFETCH(QString, shown);
     m_env->settings().write(u"cbAudioCodec"_qs, stored);
-    QComboBox* formats = windows().Form1()->cbAudioCodec;
+    QComboBox* formats = control<QComboBox>(windows().mainWindow(), u"cbAudioCodec"_s);
     QCOMPARE(formats->currentText(), shown);
     QCOMPARE(formats->currentIndex(), shown.isEmpty() ? -1 : stored);
     QCOMPARE(m_env->settings().readInt(u"cbAudioCodec"_qs), stored);
@@ -142,7 +146,7 @@ void TestMainWindow::storedFormatIndex()
 
 void TestMainWindow::formatChangeIsStored()
 {
-    QComboBox* formats = windows().Form1()->cbAudioCodec;
+    QComboBox* formats = control<QComboBox>(windows().mainWindow(), u"cbAudioCodec"_s);
     formats->setCurrentIndex(4);
     QCOMPARE(m_env->settings().readInt(u"cbAudioCodec"_qs), 4);
     formats->setCurrentIndex(2);
@@ -166,8 +170,8 @@ void TestMainWindow::pickedFolderIsShownAndStored()
         picked.prepend(m_env->rootFolder());
         stored.prepend(m_env->rootFolder());
     }
-    TForm1& form = *windows().Form1();
-    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    MainWindow& form = *windows().mainWindow();
+    QTest::mouseClick(control<QPushButton>(&form, u"Button3"_s), Qt::LeftButton);
     QFileDialog* picker = visibleFolderPicker();
     QVERIFY(picker);
     QVERIFY(picker->isVisible());
@@ -176,93 +180,107 @@ void TestMainWindow::pickedFolderIsShownAndStored()
     picker->setDirectory(picked);
     picker->selectFile(picked);
     QMetaObject::invokeMethod(picker, "accept");
-    QCOMPARE(form.edOutputDir->text(), stored);
+    QCOMPARE(control<QLineEdit>(&form, u"edOutputDir"_s)->text(), stored);
     QCOMPARE(m_env->settings().readText(u"edOutputDir"_qs), stored);
 }
 
 void TestMainWindow::cancelledPickerChangesNothing()
 {
-    TForm1& form = *windows().Form1();
-    const QString before = form.edOutputDir->text();
-    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    MainWindow& form = *windows().mainWindow();
+    const QString before = control<QLineEdit>(&form, u"edOutputDir"_s)->text();
+    QTest::mouseClick(control<QPushButton>(&form, u"Button3"_s), Qt::LeftButton);
     QFileDialog* picker = visibleFolderPicker();
     QVERIFY(picker);
     picker->reject();
-    QCOMPARE(form.edOutputDir->text(), before);
+    QCOMPARE(control<QLineEdit>(&form, u"edOutputDir"_s)->text(), before);
     QVERIFY(!m_env->settings().contains(u"edOutputDir"_qs));
 }
 
 void TestMainWindow::storedValueOfTheWrongTypeIsReported()
 {
     m_env->settings().write(u"cbAudioCodec"_qs, u"FLAC"_qs);
-    TForm1& form = *windows().Form1();
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.constFirst().icon, MessageIcon::Critical);
-    QVERIFY(m_messages.constFirst().text.contains(u"cbAudioCodec"_qs));
-    QCOMPARE(form.cbAudioCodec->currentText(), u"MP3"_qs);
+    const QString stored = m_env->rootFolder() + u"stored/"_qs;
+    QVERIFY(QDir().mkpath(stored));
+    m_env->settings().write(u"edOutputDir"_qs, stored);
+    MainWindow& form = *windows().mainWindow();
+    // Reported once, read as the default; the rest of the start goes on.
+    QCOMPARE(m_env->settingsProblems.size(), 1);
+    QVERIFY(m_env->settingsProblems.constFirst().contains(u"cbAudioCodec"_qs));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(control<QComboBox>(&form, u"cbAudioCodec"_s)->currentText(), u"MP3"_qs);
+    QCOMPARE(control<QLineEdit>(&form, u"edOutputDir"_s)->text(), stored);
+    QCOMPARE(m_env->userSettings().encoderSettings().formatIndex, 0);
+    QCOMPARE(m_env->settingsProblems.size(), 1);
+
+    // The next choice replaces the value.
+    control<QComboBox>(&form, u"cbAudioCodec"_s)->setCurrentIndex(5);
+    QCOMPARE(m_env->settings().readInt(u"cbAudioCodec"_qs), 5);
 }
 
 void TestMainWindow::windowsAreCreatedInOrderAndKeepTheirDesign()
 {
     AppWindows& all = windows();
-    TForm1& form = *all.Form1();
+    MainWindow& form = *all.mainWindow();
     QCOMPARE(form.objectName(), u"Form1"_qs);
     QCOMPARE(form.windowTitle(), u"Quaverly v1.6"_qs);
     QCOMPARE(form.centralWidget()->size(), QSize(736, 468));
-    QCOMPARE(all.FrmUpdate2()->objectName(), u"FrmUpdate2"_qs);
-    QCOMPARE(all.FrmEncoderOptions()->objectName(), u"FrmEncoderOptions"_qs);
-    QCOMPARE(all.FrmSettings()->objectName(), u"FrmSettings"_qs);
+    QCOMPARE(all.updateNoticeDialog()->objectName(), u"FrmUpdate2"_qs);
+    QCOMPARE(all.encoderOptionsDialog()->objectName(), u"FrmEncoderOptions"_qs);
+    QCOMPARE(all.settingsDialog()->objectName(), u"FrmSettings"_qs);
     const QObjectList children = form.children();
-    QVERIFY(children.indexOf(all.FrmUpdate2()) < children.indexOf(all.FrmEncoderOptions()));
-    QVERIFY(children.indexOf(all.FrmEncoderOptions()) < children.indexOf(all.FrmSettings()));
-    QVERIFY(!all.FrmSettings()->isVisible());
-    QVERIFY(!form.btnStop->isEnabled());
-    QVERIFY(form.btnConvert->font().bold());
-    QCOMPARE(form.cbAudioCodec->count(), 8);
-    for (const char* name : {"Settings1", "Exit1", "Checkforupdates1", "FollowusonFacebook1", "Visitourwebsite1"})
+    QVERIFY(children.indexOf(all.updateNoticeDialog()) < children.indexOf(all.encoderOptionsDialog()));
+    QVERIFY(children.indexOf(all.encoderOptionsDialog()) < children.indexOf(all.settingsDialog()));
+    QVERIFY(!all.settingsDialog()->isVisible());
+    QVERIFY(!control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
+    QVERIFY(control<QPushButton>(&form, u"btnConvert"_s)->font().bold());
+    QCOMPARE(control<QComboBox>(&form, u"cbAudioCodec"_s)->count(), 8);
+    for (const char* name : { "Settings1", "Exit1", "Checkforupdates1", "FollowusonFacebook1", "Visitourwebsite1" })
         QVERIFY2(form.findChild<QAction*>(QString::fromLatin1(name)), name);
 }
 
 void TestMainWindow::keyboardOrder()
 {
-    TForm1& form = *windows().Form1();
-    const QList<QWidget*> expected{form.Lv,           form.btnAddFiles,  form.btnRemove,    form.btnClearAll,
-                                   form.edOutputDir,  form.Button3,      form.btnOpenFolder, form.btnEncoderOptions,
-                                   form.cbAudioCodec, form.btnConvert,   form.btnStop};
+    MainWindow& form = *windows().mainWindow();
+    const QList<QWidget*> expected { control<QTreeView>(&form, u"Lv"_s), control<QPushButton>(&form, u"btnAddFiles"_s),
+        control<QPushButton>(&form, u"btnRemove"_s), control<QPushButton>(&form, u"btnClearAll"_s),
+        control<QLineEdit>(&form, u"edOutputDir"_s), control<QPushButton>(&form, u"Button3"_s),
+        control<QPushButton>(&form, u"btnOpenFolder"_s), control<QPushButton>(&form, u"btnEncoderOptions"_s),
+        control<QComboBox>(&form, u"cbAudioCodec"_s), control<QPushButton>(&form, u"btnConvert"_s),
+        control<QPushButton>(&form, u"btnStop"_s) };
     QList<QWidget*> chain;
-    QWidget* widget = form.Lv;
+    QWidget* widget = control<QTreeView>(&form, u"Lv"_s);
     do {
         if (expected.contains(widget))
             chain.append(widget);
         widget = widget->nextInFocusChain();
-    } while (widget != form.Lv && chain.size() < expected.size());
+    } while (widget != control<QTreeView>(&form, u"Lv"_s) && chain.size() < expected.size());
     QCOMPARE(chain, expected);
 }
 
 void TestMainWindow::exitStopsWithoutTheCloseFlag()
 {
-    TForm1& form = *windows().Form1();
+    MainWindow& form = *windows().mainWindow();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.btnConvert->setEnabled(false);
-    form.btnStop->setEnabled(true);
-    form.Exit1->trigger();
-    QVERIFY(form.StopRequested);
-    QVERIFY(!form.CloseRequested);
-    QVERIFY(form.btnConvert->isEnabled());
-    QVERIFY(!form.btnStop->isEnabled());
+    control<QPushButton>(&form, u"btnConvert"_s)->setEnabled(false);
+    control<QPushButton>(&form, u"btnStop"_s)->setEnabled(true);
+    control<QAction>(&form, u"Exit1"_s)->trigger();
+    QVERIFY(form.stopRequested());
+    QVERIFY(!form.closeRequested());
+    QVERIFY(control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
+    QVERIFY(!control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
     QVERIFY(!form.isVisible());
 }
 
 void TestMainWindow::closeCommandSetsTheCloseFlag()
 {
-    TForm1& form = *windows().Form1();
+    MainWindow& form = *windows().mainWindow();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QSignalSpy closing(&form, &TForm1::closeCommandReceived);
+    QSignalSpy closing(&form, &MainWindow::closeCommandReceived);
     QVERIFY(form.close());
-    QVERIFY(form.CloseRequested);
-    QVERIFY(!form.StopRequested);
+    QVERIFY(form.closeRequested());
+    QVERIFY(!form.stopRequested());
     QCOMPARE(closing.size(), 1);
 }
 
@@ -271,13 +289,13 @@ void TestMainWindow::linksOpenTheirAddresses()
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(u"https"_qs, &recorder, "open");
     QDesktopServices::setUrlHandler(u"file"_qs, &recorder, "open");
-    TForm1& form = *windows().Form1();
-    form.Visitourwebsite1->trigger();
-    form.FollowusonFacebook1->trigger();
-    QTest::mouseClick(form.Image2, Qt::LeftButton);
-    QTest::mouseClick(form.btnOpenFolder, Qt::LeftButton);
-    form.edOutputDir->setText(m_env->rootFolder() + u"no-such-folder/"_qs);
-    QTest::mouseClick(form.btnOpenFolder, Qt::LeftButton);
+    MainWindow& form = *windows().mainWindow();
+    control<QAction>(&form, u"Visitourwebsite1"_s)->trigger();
+    control<QAction>(&form, u"FollowusonFacebook1"_s)->trigger();
+    QTest::mouseClick(control<QToolButton>(&form, u"Image2"_s), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(&form, u"btnOpenFolder"_s), Qt::LeftButton);
+    control<QLineEdit>(&form, u"edOutputDir"_s)->setText(m_env->rootFolder() + u"no-such-folder/"_qs);
+    QTest::mouseClick(control<QPushButton>(&form, u"btnOpenFolder"_s), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(u"https"_qs);
     QDesktopServices::unsetUrlHandler(u"file"_qs);
     QCOMPARE(recorder.opened.size(), 4);
@@ -290,19 +308,19 @@ void TestMainWindow::linksOpenTheirAddresses()
 void TestMainWindow::dialogsAreShownModallyOverTheMainWindow()
 {
     AppWindows& all = windows();
-    TForm1& form = *all.Form1();
+    MainWindow& form = *all.mainWindow();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTest::mouseClick(form.btnEncoderOptions, Qt::LeftButton);
-    QDialog* options = all.FrmEncoderOptions();
+    QTest::mouseClick(control<QPushButton>(&form, u"btnEncoderOptions"_s), Qt::LeftButton);
+    QDialog* options = all.encoderOptionsDialog();
     QVERIFY(options->isVisible());
     QCOMPARE(options->windowModality(), Qt::ApplicationModal);
     QVERIFY((options->frameGeometry().center() - form.frameGeometry().center()).manhattanLength() <= 6);
     options->close();
     QVERIFY(!options->isVisible());
-    form.Settings1->trigger();
-    QVERIFY(all.FrmSettings()->isVisible());
-    all.FrmSettings()->close();
+    control<QAction>(&form, u"Settings1"_s)->trigger();
+    QVERIFY(all.settingsDialog()->isVisible());
+    all.settingsDialog()->close();
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,7 +1,8 @@
-#include "app/appwindows.h"
-#include "ui/widgets/messagebox.h"
-#include "ui/dialogs/settingsdialog.h"
 #include "environment/testenvironment.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/language/languageapplier.h"
+#include "ui/widgets/messagebox.h"
+#include "window/controls.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -25,13 +26,13 @@ public:
     void write(const QString& name, const StoredValue& value) override
     {
         values[name] = value;
-        writes.append({name, value});
+        writes.append({ name, value });
     }
     std::map<QString, StoredValue> values;
     QList<std::pair<QString, StoredValue>> writes;
 };
 
-QCheckBox* checkBox(const TFrmSettings& dialog, const QString& name)
+QCheckBox* checkBox(const SettingsDialog& dialog, const QString& name)
 {
     return dialog.findChild<QCheckBox*>(name);
 }
@@ -60,7 +61,7 @@ private Q_SLOTS:
     void restoresStoredStates();
     void clickStoresAtOnce_data();
     void clickStoresAtOnce();
-    void wrongTypeEndsCreation();
+    void wrongTypeIsReportedAndReadAsTheDefault();
     void closingOnlyCloses_data();
     void closingOnlyCloses();
 
@@ -82,13 +83,14 @@ void TestSettingsDialog::cleanup()
 void TestSettingsDialog::firstStartStoresNoCheckBox()
 {
     TestEnvironment env;
-    AppWindows windows(env.services());
-    const TFrmSettings& dialog = *windows.FrmSettings();
-    QVERIFY(dialog.CheckBox1->isChecked());
-    QVERIFY(dialog.cbxNotifyOnNewVersion->isChecked());
-    QVERIFY(!dialog.CheckBox2->isChecked());
-    QCOMPARE(dialog.CheckBox2->text(), u"Shutdown computer when done (requires admin privileges)"_s);
-    for (const QString& name : {u"CheckBox1"_s, u"CheckBox2"_s, u"cbxNotifyOnNewVersion"_s})
+    SettingsDialog dialog(env.services(), nullptr);
+    applyLanguage({ &dialog }, env.texts());
+    QVERIFY(control<QCheckBox>(&dialog, u"CheckBox1"_s)->isChecked());
+    QVERIFY(control<QCheckBox>(&dialog, u"cbxNotifyOnNewVersion"_s)->isChecked());
+    QVERIFY(!control<QCheckBox>(&dialog, u"CheckBox2"_s)->isChecked());
+    QCOMPARE(control<QCheckBox>(&dialog, u"CheckBox2"_s)->text(),
+        u"Shutdown computer when done (requires admin privileges)"_s);
+    for (const QString& name : { u"CheckBox1"_s, u"CheckBox2"_s, u"cbxNotifyOnNewVersion"_s })
         QVERIFY2(!env.settings().contains(name), qPrintable(name));
     QVERIFY(env.settings().contains(u"cbLang"_s));
     QVERIFY(m_messages.isEmpty());
@@ -116,13 +118,14 @@ void TestSettingsDialog::restoresStoredStates()
     RecordingSettings& recorded = *backend;
     recorded.values[name] = stored ? 1 : 0;
     SettingsStore settings(std::move(backend));
-    AppServices services{settings, env.texts(), env.services().paths, env.power()};
+    UserSettings userSettings(settings);
+    AppServices services { settings, userSettings, env.texts(), env.services().paths, env.power() };
 
-    AppWindows windows(services);
-    QCOMPARE(checkBox(*windows.FrmSettings(), name)->isChecked(), stored);
-    QList<std::pair<QString, StoredValue>> expectedWrites{{u"cbLang"_s, QString()}};
+    const SettingsDialog dialog(services, nullptr);
+    QCOMPARE(checkBox(dialog, name)->isChecked(), stored);
+    QList<std::pair<QString, StoredValue>> expectedWrites { { u"cbLang"_s, QString() } };
     if (writtenAgain)
-        expectedWrites.append({name, stored ? 1 : 0});
+        expectedWrites.append({ name, stored ? 1 : 0 });
     QCOMPARE(recorded.writes, expectedWrites);
 }
 
@@ -138,8 +141,7 @@ void TestSettingsDialog::clickStoresAtOnce()
 {
     QFETCH(QString, name);
     TestEnvironment env;
-    AppWindows windows(env.services());
-    TFrmSettings& dialog = *windows.FrmSettings();
+    SettingsDialog dialog(env.services(), nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCheckBox* box = checkBox(dialog, name);
@@ -152,23 +154,23 @@ void TestSettingsDialog::clickStoresAtOnce()
     QCOMPARE(env.settings().readBool(name), before);
 }
 
-void TestSettingsDialog::wrongTypeEndsCreation()
+void TestSettingsDialog::wrongTypeIsReportedAndReadAsTheDefault()
 {
     TestEnvironment env;
     env.settings().write(u"CheckBox1"_s, false);
     env.settings().write(u"CheckBox2"_s, u"yes"_s);
     env.settings().write(u"cbxNotifyOnNewVersion"_s, false);
-    AppWindows windows(env.services());
-    const TFrmSettings& dialog = *windows.FrmSettings();
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.constFirst().icon, MessageIcon::Critical);
-    QVERIFY2(m_messages.constFirst().text.contains(u"CheckBox2"_s), qPrintable(m_messages.constFirst().text));
-    // Restored before the failure; the language was applied too.
-    QVERIFY(!dialog.CheckBox1->isChecked());
-    QCOMPARE(dialog.CheckBox1->text(), u"Play a sound when done"_s);
-    // The failing box and the one after it keep their initial states.
-    QVERIFY(!dialog.CheckBox2->isChecked());
-    QVERIFY(dialog.cbxNotifyOnNewVersion->isChecked());
+    const SettingsDialog dialog(env.services(), nullptr);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(env.settingsProblems.size(), 1);
+    QVERIFY2(env.settingsProblems.constFirst().contains(u"CheckBox2"_s), qPrintable(env.settingsProblems.constFirst()));
+    // The box shows what a run does: a power-off stored as text is no power-off.
+    QVERIFY(!control<QCheckBox>(&dialog, u"CheckBox2"_s)->isChecked());
+    QVERIFY(!env.userSettings().powerOffWhenDone());
+    // The values around it are restored all the same.
+    QVERIFY(!control<QCheckBox>(&dialog, u"CheckBox1"_s)->isChecked());
+    QVERIFY(!control<QCheckBox>(&dialog, u"cbxNotifyOnNewVersion"_s)->isChecked());
+    QCOMPARE(env.settingsProblems.size(), 1);
 }
 
 void TestSettingsDialog::closingOnlyCloses_data()
@@ -182,21 +184,20 @@ void TestSettingsDialog::closingOnlyCloses()
 {
     QFETCH(bool, withOkButton);
     TestEnvironment env;
-    AppWindows windows(env.services());
-    TFrmSettings& dialog = *windows.FrmSettings();
+    SettingsDialog dialog(env.services(), nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    clickBox(dialog.CheckBox2);
+    clickBox(control<QCheckBox>(&dialog, u"CheckBox2"_s));
     const QByteArray storedBefore = fileBytes(env.settingsPath());
     QVERIFY(!storedBefore.isEmpty());
 
     if (withOkButton)
-        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&dialog, u"btnOK"_s), Qt::LeftButton);
     else
         QVERIFY(dialog.close());
     QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(fileBytes(env.settingsPath()), storedBefore);
-    QVERIFY(dialog.CheckBox2->isChecked());
+    QVERIFY(control<QCheckBox>(&dialog, u"CheckBox2"_s)->isChecked());
 }
 
 QTEST_MAIN(TestSettingsDialog)

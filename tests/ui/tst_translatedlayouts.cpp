@@ -1,11 +1,12 @@
 #include "app/appwindows.h"
 #include "core/joblist/joblistmodel.h"
-#include "ui/mainwindow/mainwindow.h"
-#include "ui/dialogs/encoderoptionsdialog.h"
 #include "core/language/languagepacks.h"
-#include "ui/dialogs/settingsdialog.h"
-#include "ui/dialogs/updatenotice.h"
 #include "environment/testenvironment.h"
+#include "ui/dialogs/encoderoptionsdialog.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/dialogs/updatenoticedialog.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "window/controls.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -104,16 +105,16 @@ void copyShippedPacks(const TestEnvironment& env)
 // A list as a user would have it while a batch runs, so the picture shows rows.
 void fillJobList(const AppWindows& windows, TextLookup& texts)
 {
-    TForm1& form = *windows.Form1();
+    MainWindow& form = *windows.mainWindow();
     JobListModel& jobs = form.jobs();
     jobs.appendJob(u"http://www.youtube.com/watch?v=8aRor905cCw"_s, u"Morning Piano Session (Live)"_s,
-                   texts.text(u"sMex9"_s, u"Completed!"_s));
+        texts.text(u"sMex9"_s, u"Completed!"_s));
     jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s,
-                   texts.text(u"sMex13"_s, u"Converting... Please wait..."_s));
+        texts.text(u"sMex13"_s, u"Converting... Please wait..."_s));
     jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s,
-                   texts.text(u"sMex1"_s, u"Ready..."_s));
-    form.ProgressBar1->setValue(40);
-    form.edOutputDir->setText(u"/home/user/Music/Quaverly/"_s);
+        texts.text(u"sMex1"_s, u"Ready..."_s));
+    control<QProgressBar>(&form, u"ProgressBar1"_s)->setValue(40);
+    control<QLineEdit>(&form, u"edOutputDir"_s)->setText(u"/home/user/Music/Quaverly/"_s);
 }
 
 } // namespace
@@ -140,7 +141,7 @@ QStringList TestTranslatedLayouts::show(QWidget* window, const QString& pack, co
 {
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
-        return {view + u": not shown"_s};
+        return { view + u": not shown"_s };
     QStringList problems = layoutProblems(window);
     const QString folder = qEnvironmentVariable("QUAVERLY_SCREENSHOT_DIR");
     const QString picture = QDir(folder).filePath(pack + u'-' + view + u".png"_s);
@@ -159,14 +160,14 @@ void TestTranslatedLayouts::textsFit()
     QCOMPARE(env.settings().readText(u"cbLang"_s), pack);
     fillJobList(windows, env.texts());
 
-    QStringList problems = show(windows.Form1(), pack, u"main-window"_s);
-    TFrmSettings& settings = *windows.FrmSettings();
-    settings.pages->setCurrentWidget(settings.tsGeneral);
+    QStringList problems = show(windows.mainWindow(), pack, u"main-window"_s);
+    SettingsDialog& settings = *windows.settingsDialog();
+    control<QTabWidget>(&settings, u"PageControl1"_s)->setCurrentWidget(control<QWidget>(&settings, u"tsGeneral"_s));
     problems += show(&settings, pack, u"settings-general"_s);
-    settings.pages->setCurrentWidget(settings.tsLanguage);
+    control<QTabWidget>(&settings, u"PageControl1"_s)->setCurrentWidget(control<QWidget>(&settings, u"tsLanguage"_s));
     problems += show(&settings, pack, u"settings-language"_s);
-    problems += show(windows.FrmEncoderOptions(), pack, u"encoder-options"_s);
-    problems += show(windows.FrmUpdate2(), pack, u"update-notice"_s);
+    problems += show(windows.encoderOptionsDialog(), pack, u"encoder-options"_s);
+    problems += show(windows.updateNoticeDialog(), pack, u"update-notice"_s);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
 }
 

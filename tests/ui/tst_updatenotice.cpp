@@ -1,13 +1,14 @@
-#include "core/platform/addresses.h"
 #include "app/appwindows.h"
+#include "core/platform/addresses.h"
+#include "core/update/updatechecker.h"
+#include "environment/testenvironment.h"
+#include "http/fakevideoservice.h"
+#include "http/unreachableproxy.h"
+#include "ui/dialogs/settingsdialog.h"
+#include "ui/dialogs/updatenoticedialog.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/widgets/messagebox.h"
-#include "http/fakevideoservice.h"
-#include "ui/dialogs/settingsdialog.h"
-#include "environment/testenvironment.h"
-#include "http/unreachableproxy.h"
-#include "core/update/updatecheck.h"
-#include "ui/dialogs/updatenotice.h"
+#include "window/controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -73,13 +74,14 @@ private Q_SLOTS:
     void noticeButtons();
 
 private:
-    TFrmUpdate2* notice() const { return m_windows->FrmUpdate2(); }
+    UpdateNoticeDialog* notice() const { return m_windows->updateNoticeDialog(); }
+    UpdateChecker& checker() const { return m_windows->updateChecker(); }
     void announce(const FakeRoute& route) { m_service.addRoute(QUrl(Addresses::updateInfoAddress()), route); }
     // The update server's answer: the announced file's text, "404" for that status, or "-" for
     // no network at all.
     void serve(const QByteArray& announced);
     // Waits until no version query is running any more.
-    bool queriesEnded() const { return notice()->findChildren<UpdateCheck*>().isEmpty(); }
+    bool queriesEnded() const { return checker().findChildren<UpdateCheck*>().isEmpty(); }
     std::optional<QString> storedLastCheck();
     void verifyNoticeShown(const QString& text);
 
@@ -111,9 +113,9 @@ void TestUpdateNotice::init()
     m_env = std::make_unique<TestEnvironment>();
     m_windows = std::make_unique<AppWindows>(m_env->services());
     // The timed check runs only when a test asks for it.
-    notice()->Timer1->stop();
-    notice()->setClock(&testNow);
-    m_windows->Form1()->show();
+    checker().timer().stop();
+    checker().setClock(&testNow);
+    m_windows->mainWindow()->show();
 }
 
 void TestUpdateNotice::cleanup()
@@ -143,9 +145,9 @@ std::optional<QString> TestUpdateNotice::storedLastCheck()
 void TestUpdateNotice::verifyNoticeShown(const QString& text)
 {
     QVERIFY(notice()->isVisible());
-    QCOMPARE(notice()->Label2->text(), text);
+    QCOMPARE(control<QLabel>(notice(), u"Label2"_s)->text(), text);
     QCOMPARE(notice()->windowModality(), Qt::ApplicationModal);
-    const QPoint offset = notice()->frameGeometry().center() - m_windows->Form1()->frameGeometry().center();
+    const QPoint offset = notice()->frameGeometry().center() - m_windows->mainWindow()->frameGeometry().center();
     // Centred up to the width of the window frame, which is not known before the first showing.
     QVERIFY2(offset.manhattanLength() <= 8, qPrintable(QDebug::toString(offset)));
 }
@@ -155,9 +157,9 @@ void TestUpdateNotice::timerIsArmedAtCreationAndRunsTheCheckOnce()
     announce(FakeRoute::bytes("[Quaverly]\r\nVersion=1.7.0.0\r\n"));
     m_windows.reset();
     m_windows = std::make_unique<AppWindows>(m_env->services());
-    m_windows->Form1()->show();
-    notice()->setClock(&testNow);
-    QTimer* timer = notice()->Timer1;
+    m_windows->mainWindow()->show();
+    checker().setClock(&testNow);
+    QTimer* timer = &checker().timer();
     QVERIFY(timer->isActive());
     QVERIFY(timer->isSingleShot());
     QCOMPARE(timer->interval(), 6000);
@@ -196,15 +198,15 @@ void TestUpdateNotice::timedCheck_data()
     QTest::newRow("no network") << true << QVariant(hours25Ago) << QByteArray("-") << 0 << QVariant(hours25Ago)
                                 << QString();
     QTest::newRow("bad status") << true << QVariant() << QByteArray("404") << 1 << QVariant() << QString();
-    QTest::newRow("announced text without a dot") << true << QVariant() << QByteArray("Version=1234567") << 1
-                                                  << QVariant() << QString();
+    QTest::newRow("announced text without a dot")
+        << true << QVariant() << QByteArray("Version=1234567") << 1 << QVariant() << QString();
     QTest::newRow("unreadable text") << true << QVariant(u"yesterday"_s) << v170 << 0 << QVariant(now) << QString();
     QTest::newRow("no such day") << true << QVariant(u"31/02/2014 10:00:00"_s) << v170 << 0 << QVariant(now)
                                  << QString();
     QTest::newRow("stored as a number") << true << QVariant(5) << v170 << 0 << QVariant(now) << QString();
     QTest::newRow("not wanted") << false << QVariant() << v170 << 0 << QVariant() << QString();
-    QTest::newRow("not wanted, old time") << false << QVariant(hours25Ago) << v170 << 0 << QVariant(hours25Ago)
-                                          << QString();
+    QTest::newRow("not wanted, old time")
+        << false << QVariant(hours25Ago) << v170 << 0 << QVariant(hours25Ago) << QString();
 }
 
 void TestUpdateNotice::timedCheck()
@@ -216,14 +218,14 @@ void TestUpdateNotice::timedCheck()
     QFETCH(QVariant, storedAfter);
     QFETCH(QString, shown);
 
-    m_windows->FrmSettings()->cbxNotifyOnNewVersion->setChecked(ticked);
+    control<QCheckBox>(m_windows->settingsDialog(), u"cbxNotifyOnNewVersion"_s)->setChecked(ticked);
     if (stored.typeId() == QMetaType::QString)
         m_env->settings().write(lastCheck, stored.toString());
     else if (stored.isValid())
         m_env->settings().write(lastCheck, stored.toInt());
     serve(announced);
 
-    notice()->Timer1Timer();
+    checker().runTimedCheck();
     QTRY_VERIFY(queriesEnded());
 
     QCOMPARE(m_service.requests().size(), requests);
@@ -252,13 +254,13 @@ void TestUpdateNotice::storedTimeIgnoresTheLocale()
     const QLocale before;
     QLocale::setDefault(locale);
     announce(FakeRoute::bytes("Version=1.6.0.0"));
-    notice()->Timer1Timer();
+    checker().runTimedCheck();
     QTRY_VERIFY(queriesEnded());
     const std::optional<QString> written = storedLastCheck();
 
     // The next start, an hour later, reads it back and does not ask again.
-    notice()->setClock([] { return testNow().addSecs(3600); });
-    notice()->Timer1Timer();
+    checker().setClock([] { return testNow().addSecs(3600); });
+    checker().runTimedCheck();
     QTRY_VERIFY(queriesEnded());
     QLocale::setDefault(before);
 
@@ -292,12 +294,12 @@ void TestUpdateNotice::menuCommandAlwaysAnswers()
     QFETCH(QString, text);
 
     // The command ignores the choice of notifications and the time of the last check.
-    m_windows->FrmSettings()->cbxNotifyOnNewVersion->setChecked(false);
+    control<QCheckBox>(m_windows->settingsDialog(), u"cbxNotifyOnNewVersion"_s)->setChecked(false);
     const QString recently = storedForm(testNow().addSecs(-3600));
     m_env->settings().write(lastCheck, recently);
     serve(announced);
 
-    m_windows->Form1()->Checkforupdates1->trigger();
+    control<QAction>(m_windows->mainWindow(), u"Checkforupdates1"_s)->trigger();
     QTRY_VERIFY(queriesEnded());
 
     if (caption.isEmpty()) {
@@ -316,25 +318,26 @@ void TestUpdateNotice::menuCommandAlwaysAnswers()
 void TestUpdateNotice::queryWaitsWithoutBlockingTheWindow()
 {
     announce(FakeRoute::bytes("Version=1.7.0.0").delayedBy(20000));
-    notice()->setCheckTimeLimit(800ms);
+    checker().setTimeLimit(800ms);
     int ticks = 0;
-    QTimer ticker(m_windows->Form1());
-    connect(&ticker, &QTimer::timeout, m_windows->Form1(), [&ticks] { ++ticks; });
+    QTimer ticker(m_windows->mainWindow());
+    connect(&ticker, &QTimer::timeout, m_windows->mainWindow(), [&ticks] { ++ticks; });
     ticker.start(20);
 
-    std::optional<QString> answer;
-    notice()->CheckForUpdates([&answer](const QString& result) { answer = result; });
+    std::optional<UpdateAnswer> answer;
+    checker().query(m_windows->mainWindow(), [&answer](const UpdateAnswer& result) { answer = result; });
     QVERIFY2(!answer, "the query returns at once and answers later");
     QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10000);
-    QCOMPARE(*answer, QString());
+    QCOMPARE(answer->outcome, UpdateAnswer::Outcome::NothingNew);
     QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
 
     // The silent server's late answer cannot reach the next query, which gets its own.
     announce(FakeRoute::bytes("Version=1.8.0.0"));
     answer.reset();
-    notice()->CheckForUpdates([&answer](const QString& result) { answer = result; });
+    checker().query(m_windows->mainWindow(), [&answer](const UpdateAnswer& result) { answer = result; });
     QTRY_VERIFY(answer.has_value());
-    QCOMPARE(*answer, u"1.8.0.0"_s);
+    QCOMPARE(answer->outcome, UpdateAnswer::Outcome::NewVersion);
+    QCOMPARE(answer->version, u"1.8.0.0"_s);
 }
 
 void TestUpdateNotice::noticeTakesTheVersionInAnyLetterCase_data()
@@ -361,18 +364,18 @@ void TestUpdateNotice::noticeTakesTheVersionInAnyLetterCase()
     }
     announce(FakeRoute::bytes("Version=1.7.0.0"));
 
-    m_windows->Form1()->Checkforupdates1->trigger();
+    control<QAction>(m_windows->mainWindow(), u"Checkforupdates1"_s)->trigger();
     QTRY_VERIFY(queriesEnded());
     verifyNoticeShown(shown);
 }
 
 void TestUpdateNotice::noticeIsNotShownTwice()
 {
-    notice()->ShowNotice(u"1.7.0.0"_s);
+    notice()->showNotice(u"1.7.0.0"_s);
     announce(FakeRoute::bytes("Version=1.8.0.0"));
 
-    notice()->Timer1Timer();
-    m_windows->Form1()->Checkforupdates1->trigger();
+    checker().runTimedCheck();
+    control<QAction>(m_windows->mainWindow(), u"Checkforupdates1"_s)->trigger();
     QTRY_VERIFY(queriesEnded());
 
     QCOMPARE(m_service.requests().size(), 2);
@@ -385,15 +388,15 @@ void TestUpdateNotice::noticeButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QList<QUrl>>("opened");
 
-    QTest::newRow("Yes") << u"btnYes"_s << QList<QUrl>{QUrl(Addresses::downloadPageAddress())};
-    QTest::newRow("No") << u"btnNo"_s << QList<QUrl>{};
+    QTest::newRow("Yes") << u"btnYes"_s << QList<QUrl> { QUrl(Addresses::downloadPageAddress()) };
+    QTest::newRow("No") << u"btnNo"_s << QList<QUrl> {};
 }
 
 void TestUpdateNotice::noticeButtons()
 {
     QFETCH(QString, button);
     QFETCH(QList<QUrl>, opened);
-    notice()->ShowNotice(u"1.7.0.0"_s);
+    notice()->showNotice(u"1.7.0.0"_s);
     QVERIFY(notice()->isVisible());
 
     QTest::mouseClick(notice()->findChild<QPushButton*>(button), Qt::LeftButton);
@@ -401,7 +404,7 @@ void TestUpdateNotice::noticeButtons()
     QCOMPARE(m_openedUrls, opened);
     QVERIFY(!notice()->isVisible());
     // Hidden, not destroyed: it can be shown again.
-    notice()->ShowNotice(u"1.7.0.0"_s);
+    notice()->showNotice(u"1.7.0.0"_s);
     QVERIFY(notice()->isVisible());
 }
 

@@ -14,11 +14,24 @@ QString cleanVideoTitle(const QString& title)
     // The order matters: "&" and ";" go before "#39", so "&#39;" vanishes whole while other
     // entities keep their names ("&amp;" becomes "amp").
     static const QString removals[] = {
-        QStringLiteral("&quot;"), QStringLiteral("&"), QStringLiteral(":"), QStringLiteral("?"),
-        QStringLiteral("/"),      QStringLiteral("`"), QStringLiteral("\\"), QStringLiteral("+"),
-        QStringLiteral("}"),      QStringLiteral("{"), QStringLiteral("!"), QStringLiteral(","),
-        QStringLiteral(";"),      QStringLiteral("'"), QStringLiteral("@"), QStringLiteral("\""),
-        QStringLiteral("|"),      QStringLiteral("#39"),
+        QStringLiteral("&quot;"),
+        QStringLiteral("&"),
+        QStringLiteral(":"),
+        QStringLiteral("?"),
+        QStringLiteral("/"),
+        QStringLiteral("`"),
+        QStringLiteral("\\"),
+        QStringLiteral("+"),
+        QStringLiteral("}"),
+        QStringLiteral("{"),
+        QStringLiteral("!"),
+        QStringLiteral(","),
+        QStringLiteral(";"),
+        QStringLiteral("'"),
+        QStringLiteral("@"),
+        QStringLiteral("\""),
+        QStringLiteral("|"),
+        QStringLiteral("#39"),
     };
     QString cleaned = title;
     for (const QString& removal : removals)
@@ -26,19 +39,19 @@ QString cleanVideoTitle(const QString& title)
     return cleaned;
 }
 
-QString videoTitleFromPage(const QByteArray& body)
+std::optional<QString> videoTitleFromPage(const QByteArray& body)
 {
     const QString page = QString::fromUtf8(body);
     if (page.isEmpty())
-        return noConnectionTitle();
+        return std::nullopt;
     const QString title = cleanVideoTitle(firstCapture(page, TitlePattern, 1));
     return title.isEmpty() ? unknownVideoTitle() : title;
 }
 
 void fetchVideoTitle(QNetworkAccessManager& network, const QString& address, QObject* context,
-                     std::function<void(const QString& title)> done, const HttpGetLimits& limits)
+    std::function<void(const std::optional<QString>& title)> done, const HttpGetLimits& limits)
 {
     httpGetText(
-        network, address, context,
-        [done = std::move(done)](const QByteArray& body) { done(videoTitleFromPage(body)); }, limits);
+        network, address, context, [done = std::move(done)](const QByteArray& body) { done(videoTitleFromPage(body)); },
+        limits);
 }

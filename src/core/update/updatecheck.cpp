@@ -12,7 +12,7 @@ namespace {
 
 QNetworkRequest versionInfoRequest()
 {
-    QNetworkRequest request(QUrl(Addresses::updateInfoAddress()));
+    QNetworkRequest request { QUrl(Addresses::updateInfoAddress()) };
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Orvenna Update Check"));
     // Always ask the server and keep nothing: a cached file could hide a new version.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -60,21 +60,27 @@ void UpdateCheck::replyFinished()
     m_limit.stop();
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        Q_EMIT finished(QStringLiteral("error1"));
+        Q_EMIT finished({ UpdateAnswer::Outcome::Unreachable, {} });
         return;
     }
     if (status.toInt() != 200) {
-        Q_EMIT finished(QStringLiteral("error2"));
+        Q_EMIT finished({ UpdateAnswer::Outcome::BadStatus, {} });
         return;
     }
     // A transfer broken off after the status line leaves a cut body, whose "Version=" may be
     // cut too (a cut "1.6" would look like another version): treat it as a failed connection.
     if (m_reply->error() != QNetworkReply::NoError) {
-        Q_EMIT finished(QStringLiteral("error1"));
+        Q_EMIT finished({ UpdateAnswer::Outcome::Unreachable, {} });
         return;
     }
     const QString ownVersion = fileVersionText(QCoreApplication::applicationFilePath());
-    Q_EMIT finished(otherAnnouncedVersion(m_reply->readAll(), ownVersion));
+    const QString announced = otherAnnouncedVersion(m_reply->readAll(), ownVersion);
+    if (announced.isEmpty())
+        Q_EMIT finished({});
+    else if (announced.contains(u'.'))
+        Q_EMIT finished({ UpdateAnswer::Outcome::NewVersion, announced });
+    else
+        Q_EMIT finished({ UpdateAnswer::Outcome::Unrecognised, announced });
 }
 
 void UpdateCheck::timeLimitReached()
@@ -83,5 +89,5 @@ void UpdateCheck::timeLimitReached()
     // a late answer then can neither pile up connections nor be taken for a later query's.
     disconnect(m_reply, nullptr, this, nullptr);
     m_reply->abort();
-    Q_EMIT finished(QString());
+    Q_EMIT finished({});
 }

@@ -1,8 +1,10 @@
 #include "ui/dialogs/encoderoptionsdialog.h"
 
+#include "core/conversion/transcodercommand.h"
+#include "core/language/controlnames.h"
+#include "core/settings/usersettings.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
-#include "core/settings/settingsstore.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -45,74 +47,73 @@ public:
     }
 
     // An empty field (or a lone sign) becomes the lowest value.
-    void fixup(QString& input) const override
-    {
-        input = textFromValue(minimum());
-    }
+    void fixup(QString& input) const override { input = textFromValue(minimum()); }
 };
 
 } // namespace
 
-TFrmEncoderOptions::TFrmEncoderOptions(AppServices& services, QWidget* parent)
+namespace Names = EncoderOptionsNames;
+
+EncoderOptionsDialog::EncoderOptionsDialog(AppServices& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_services(services)
 {
-    setObjectName(QStringLiteral("FrmEncoderOptions"));
+    setObjectName(Names::window);
     setWindowTitle(QStringLiteral("Encoder Options"));
     setFixedSize(457, 275);
     useWhiteBackground(this);
 
-    Label1 = new QLabel(QStringLiteral("Select bitrate:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    cbBitrate = new QComboBox(this);
-    cbBitrate->setObjectName(QStringLiteral("cbBitrate"));
-    cbBitrate->setEditable(true);
-    cbBitrate->setInsertPolicy(QComboBox::NoInsert);
-    cbBitrate->addItems({QStringLiteral("30 Kbit/s (Low Quality)"), QStringLiteral("64 Kbit/s (Low Quality)"),
-                         QStringLiteral("96 Kbit/s (Low Quality)"), QStringLiteral("112 Kbit/s (Low Quality)"),
-                         QStringLiteral("128 Kbit/s (Standard Quality)"), QStringLiteral("160 Kbit/s (Medium Quality)"),
-                         QStringLiteral("192 Kbit/s (Medium Quality)"), QStringLiteral("256 Kbit/s (High Quality)"),
-                         QStringLiteral("320 Kbit/s (Insane Quality)")});
-    cbBitrate->setCurrentIndex(4);
+    auto* bitrateLabel = new QLabel(QStringLiteral("Select bitrate:"), this);
+    bitrateLabel->setObjectName(Names::bitrateLabel);
+    m_bitrateList = new QComboBox(this);
+    m_bitrateList->setObjectName(Names::bitrateList);
+    m_bitrateList->setEditable(true);
+    m_bitrateList->setInsertPolicy(QComboBox::NoInsert);
+    m_bitrateList->addItems({ QStringLiteral("30 Kbit/s (Low Quality)"), QStringLiteral("64 Kbit/s (Low Quality)"),
+        QStringLiteral("96 Kbit/s (Low Quality)"), QStringLiteral("112 Kbit/s (Low Quality)"),
+        QStringLiteral("128 Kbit/s (Standard Quality)"), QStringLiteral("160 Kbit/s (Medium Quality)"),
+        QStringLiteral("192 Kbit/s (Medium Quality)"), QStringLiteral("256 Kbit/s (High Quality)"),
+        QStringLiteral("320 Kbit/s (Insane Quality)") });
+    m_bitrateList->setCurrentIndex(4);
 
-    Label2 = new QLabel(QStringLiteral("Select sampling frequency:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    cbFrequency = new QComboBox(this);
-    cbFrequency->setObjectName(QStringLiteral("cbFrequency"));
-    cbFrequency->setEditable(true);
-    cbFrequency->setInsertPolicy(QComboBox::NoInsert);
-    cbFrequency->addItems({QStringLiteral("32 kHz (Low Quality)"), QStringLiteral("44.1 kHz (Standard Quality)"),
-                           QStringLiteral("48 kHz (High Quality)")});
-    cbFrequency->setCurrentIndex(2);
+    auto* frequencyLabel = new QLabel(QStringLiteral("Select sampling frequency:"), this);
+    frequencyLabel->setObjectName(Names::frequencyLabel);
+    m_frequencyList = new QComboBox(this);
+    m_frequencyList->setObjectName(Names::frequencyList);
+    m_frequencyList->setEditable(true);
+    m_frequencyList->setInsertPolicy(QComboBox::NoInsert);
+    m_frequencyList->addItems({ QStringLiteral("32 kHz (Low Quality)"), QStringLiteral("44.1 kHz (Standard Quality)"),
+        QStringLiteral("48 kHz (High Quality)") });
+    m_frequencyList->setCurrentIndex(2);
 
-    Label3 = new QLabel(QStringLiteral("Increase audio volume:"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    spDecibels = new DecibelsSpinBox(this);
-    spDecibels->setObjectName(QStringLiteral("spDecibels"));
-    spDecibels->setRange(0, 250);
-    spDecibels->setSingleStep(1);
-    spDecibels->setValue(3);
-    spDecibels->setMinimumWidth(80);
-    Label9 = new QLabel(QStringLiteral("Decibels (dB)"), this);
-    Label9->setObjectName(QStringLiteral("Label9"));
+    auto* volumeLabel = new QLabel(QStringLiteral("Increase audio volume:"), this);
+    volumeLabel->setObjectName(Names::volumeLabel);
+    m_volumeField = new DecibelsSpinBox(this);
+    m_volumeField->setObjectName(Names::volumeField);
+    m_volumeField->setRange(0, 250);
+    m_volumeField->setSingleStep(1);
+    m_volumeField->setValue(3);
+    m_volumeField->setMinimumWidth(80);
+    auto* unitLabel = new QLabel(QStringLiteral("Decibels (dB)"), this);
+    unitLabel->setObjectName(Names::volumeUnitLabel);
 
-    btnOK = new QPushButton(QStringLiteral("OK"));
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::close);
+    auto* okButton = new QPushButton(QStringLiteral("OK"));
+    okButton->setObjectName(Names::okButton);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
 
     auto* form = new QVBoxLayout;
     form->setContentsMargins(20, 16, 20, 12);
     form->setSpacing(4);
-    form->addWidget(Label1);
-    form->addWidget(cbBitrate);
+    form->addWidget(bitrateLabel);
+    form->addWidget(m_bitrateList);
     form->addSpacing(8);
-    form->addWidget(Label2);
-    form->addWidget(cbFrequency);
+    form->addWidget(frequencyLabel);
+    form->addWidget(m_frequencyList);
     form->addSpacing(8);
-    form->addWidget(Label3);
+    form->addWidget(volumeLabel);
     auto* volumeRow = new QHBoxLayout;
-    volumeRow->addWidget(spDecibels);
-    volumeRow->addWidget(Label9);
+    volumeRow->addWidget(m_volumeField);
+    volumeRow->addWidget(unitLabel);
     volumeRow->addStretch(1);
     form->addLayout(volumeRow);
     form->addStretch(1);
@@ -121,57 +122,42 @@ TFrmEncoderOptions::TFrmEncoderOptions(AppServices& services, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(form, 1);
-    layout->addWidget(makeButtonStrip(this, 56, QColor(240, 240, 240), {btnOK}));
+    layout->addWidget(makeButtonStrip(this, 56, QColor(240, 240, 240), { okButton }));
 
     // Restoring stores nothing but a corrected volume; the handlers are connected afterwards.
-    guarded([this] { FormCreate(); })();
+    guarded([this] { restoreSettings(); })();
     connectCommands();
 }
 
-void TFrmEncoderOptions::FormCreate()
+void EncoderOptionsDialog::restoreSettings()
 {
-    SettingsStore& settings = m_services.settings;
+    const UserSettings& settings = m_services.userSettings;
     // An index outside a list is applied as it is: the list then has no selection (-1).
-    if (settings.contains(QStringLiteral("cbBitrate")))
-        cbBitrate->setCurrentIndex(settings.readInt(QStringLiteral("cbBitrate")));
-    if (settings.contains(QStringLiteral("cbFrequency")))
-        cbFrequency->setCurrentIndex(settings.readInt(QStringLiteral("cbFrequency")));
-    if (settings.contains(QStringLiteral("spDecibels"))) {
-        const QString before = spDecibels->text();
-        spDecibels->setValue(settings.readInt(QStringLiteral("spDecibels")));
-        if (spDecibels->text() != before)
-            spDecibelsChange();
+    m_bitrateList->setCurrentIndex(settings.bitrateIndex());
+    m_frequencyList->setCurrentIndex(settings.frequencyIndex());
+    if (const std::optional<int> volume = settings.storedVolumeDecibels()) {
+        const QString before = m_volumeField->text();
+        m_volumeField->setValue(*volume);
+        if (m_volumeField->text() != before)
+            storeVolume();
     }
 }
 
-void TFrmEncoderOptions::connectCommands()
+void EncoderOptionsDialog::connectCommands()
 {
-    connect(cbBitrate, &QComboBox::currentIndexChanged, this, guarded([this] { cbBitrateChange(); }));
-    connect(cbFrequency, &QComboBox::currentIndexChanged, this, guarded([this] { cbFrequencyChange(); }));
+    connect(m_bitrateList, &QComboBox::currentIndexChanged, this,
+        guarded([this] { m_services.userSettings.setBitrateIndex(m_bitrateList->currentIndex()); }));
+    connect(m_frequencyList, &QComboBox::currentIndexChanged, this,
+        guarded([this] { m_services.userSettings.setFrequencyIndex(m_frequencyList->currentIndex()); }));
     // Typing changes the text field; stepping and setting change the value; leaving the field
     // or Enter may correct the text without changing the value. A change may be stored twice.
-    connect(static_cast<DecibelsSpinBox*>(spDecibels)->editor(), &QLineEdit::textChanged, this,
-            guarded([this] { spDecibelsChange(); }));
-    connect(spDecibels, &QSpinBox::textChanged, this, guarded([this] { spDecibelsChange(); }));
-    connect(spDecibels, &QSpinBox::editingFinished, this, guarded([this] { spDecibelsChange(); }));
+    connect(static_cast<DecibelsSpinBox*>(m_volumeField)->editor(), &QLineEdit::textChanged, this,
+        guarded([this] { storeVolume(); }));
+    connect(m_volumeField, &QSpinBox::textChanged, this, guarded([this] { storeVolume(); }));
+    connect(m_volumeField, &QSpinBox::editingFinished, this, guarded([this] { storeVolume(); }));
 }
 
-void TFrmEncoderOptions::cbBitrateChange()
+void EncoderOptionsDialog::storeVolume()
 {
-    m_services.settings.write(QStringLiteral("cbBitrate"), cbBitrate->currentIndex());
-}
-
-void TFrmEncoderOptions::cbFrequencyChange()
-{
-    m_services.settings.write(QStringLiteral("cbFrequency"), cbFrequency->currentIndex());
-}
-
-void TFrmEncoderOptions::spDecibelsChange()
-{
-    m_services.settings.write(QStringLiteral("spDecibels"), volumeFromFieldText(spDecibels->text()));
-}
-
-EncoderSettings TFrmEncoderOptions::encoderSettings(int formatIndex) const
-{
-    return {formatIndex, cbBitrate->currentIndex(), cbFrequency->currentIndex(), volumeFromFieldText(spDecibels->text())};
+    m_services.userSettings.setVolumeDecibels(volumeFromFieldText(m_volumeField->text()));
 }

@@ -1,73 +1,67 @@
 #include "ui/dialogs/settingsdialog.h"
 
-#include "app/appwindows.h"
+#include "core/language/controlnames.h"
+#include "core/language/languagepacks.h"
+#include "core/language/textlookup.h"
+#include "core/settings/usersettings.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
-#include "ui/mainwindow/mainwindow.h"
-#include "ui/dialogs/encoderoptionsdialog.h"
-#include "ui/language/languageapplier.h"
-#include "core/language/languagepacks.h"
-#include "core/settings/settingsstore.h"
-#include "core/language/textlookup.h"
-#include "core/language/windowtextkeys.h"
-#include "ui/dialogs/updatenotice.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
-#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 
-TFrmSettings::TFrmSettings(AppServices& services, AppWindows& windows, QWidget* parent)
+namespace Names = SettingsDialogNames;
+
+SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_services(services)
-    , m_windows(windows)
 {
-    setObjectName(QStringLiteral("FrmSettings"));
+    setObjectName(Names::window);
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(648, 387);
     useWhiteBackground(this);
 
-    pages = new QTabWidget(this);
-    pages->setObjectName(QStringLiteral("PageControl1"));
-    tsGeneral = new QWidget(pages);
-    tsGeneral->setObjectName(QStringLiteral("tsGeneral"));
-    CheckBox1 = new QCheckBox(QStringLiteral("Play a sound when done"), tsGeneral);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
-    cbxNotifyOnNewVersion = new QCheckBox(QStringLiteral("Notify me when a new version is available"), tsGeneral);
-    cbxNotifyOnNewVersion->setObjectName(QStringLiteral("cbxNotifyOnNewVersion"));
-    cbxNotifyOnNewVersion->setChecked(true);
-    CheckBox2 = new QCheckBox(QStringLiteral("Shutdown computer when done"), tsGeneral);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    auto* general = new QVBoxLayout(tsGeneral);
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(Names::pages);
+    auto* generalPage = new QWidget(pages);
+    generalPage->setObjectName(Names::generalPage);
+    m_playSoundBox = new QCheckBox(QStringLiteral("Play a sound when done"), generalPage);
+    m_playSoundBox->setObjectName(Names::playSoundBox);
+    m_playSoundBox->setChecked(true);
+    m_notifyOnNewVersionBox = new QCheckBox(QStringLiteral("Notify me when a new version is available"), generalPage);
+    m_notifyOnNewVersionBox->setObjectName(Names::notifyOnNewVersionBox);
+    m_notifyOnNewVersionBox->setChecked(true);
+    m_powerOffBox = new QCheckBox(QStringLiteral("Shutdown computer when done"), generalPage);
+    m_powerOffBox->setObjectName(Names::powerOffBox);
+    auto* general = new QVBoxLayout(generalPage);
     general->setContentsMargins(16, 16, 16, 16);
     general->setSpacing(10);
-    general->addWidget(CheckBox1);
-    general->addWidget(cbxNotifyOnNewVersion);
-    general->addWidget(CheckBox2);
+    general->addWidget(m_playSoundBox);
+    general->addWidget(m_notifyOnNewVersionBox);
+    general->addWidget(m_powerOffBox);
     general->addStretch(1);
 
-    tsLanguage = new QWidget(pages);
-    tsLanguage->setObjectName(QStringLiteral("tsLanguage"));
-    cbLang = new QComboBox(tsLanguage);
-    cbLang->setObjectName(QStringLiteral("cbLang"));
-    cbLang->setEditable(false);
-    cbLang->setMinimumWidth(240);
-    auto* language = new QVBoxLayout(tsLanguage);
+    auto* languagePage = new QWidget(pages);
+    languagePage->setObjectName(Names::languagePage);
+    m_languageList = new QComboBox(languagePage);
+    m_languageList->setObjectName(Names::languageList);
+    m_languageList->setEditable(false);
+    m_languageList->setMinimumWidth(240);
+    auto* language = new QVBoxLayout(languagePage);
     language->setContentsMargins(16, 16, 16, 16);
-    language->addWidget(cbLang, 0, Qt::AlignLeft);
+    language->addWidget(m_languageList, 0, Qt::AlignLeft);
     language->addStretch(1);
 
-    pages->addTab(tsGeneral, QStringLiteral("  General  "));
-    pages->addTab(tsLanguage, QStringLiteral("  Language  "));
-    pages->setCurrentWidget(tsGeneral);
+    pages->addTab(generalPage, QStringLiteral("  General  "));
+    pages->addTab(languagePage, QStringLiteral("  Language  "));
+    pages->setCurrentWidget(generalPage);
 
-    btnOK = new QPushButton(QStringLiteral("OK"));
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::close);
+    auto* okButton = new QPushButton(QStringLiteral("OK"));
+    okButton->setObjectName(Names::okButton);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,80 +71,43 @@ TFrmSettings::TFrmSettings(AppServices& services, AppWindows& windows, QWidget* 
     pageMargins->setContentsMargins(10, 10, 10, 10);
     pageMargins->addWidget(pages);
     layout->addLayout(pageMargins, 1);
-    layout->addWidget(makeButtonStrip(this, 56, QColor(239, 239, 239), {btnOK}));
+    layout->addWidget(makeButtonStrip(this, 56, QColor(239, 239, 239), { okButton }));
 
     // toggled, not clicked: a state restored at creation is stored again like a user's click.
-    connect(CheckBox1, &QCheckBox::toggled, this, guarded([this] { CheckBox1Click(); }));
-    connect(CheckBox2, &QCheckBox::toggled, this, guarded([this] { CheckBox2Click(); }));
-    connect(cbxNotifyOnNewVersion, &QCheckBox::toggled, this, guarded([this] { cbxNotifyOnNewVersionClick(); }));
-    // activated: only the user's choices; creation selects and applies the stored pack itself.
-    connect(cbLang, &QComboBox::activated, this, guarded([this] { cbLangChange(); }));
-    guarded([this] { FormCreate(); })();
+    connect(m_playSoundBox, &QCheckBox::toggled, this,
+        guarded([this] { m_services.userSettings.setPlaySoundWhenDone(m_playSoundBox->isChecked()); }));
+    connect(m_powerOffBox, &QCheckBox::toggled, this,
+        guarded([this] { m_services.userSettings.setPowerOffWhenDone(m_powerOffBox->isChecked()); }));
+    connect(m_notifyOnNewVersionBox, &QCheckBox::toggled, this,
+        guarded([this] { m_services.userSettings.setNotifyOnNewVersion(m_notifyOnNewVersionBox->isChecked()); }));
+    // activated: only the user's choices; creation selects the stored pack itself.
+    connect(m_languageList, &QComboBox::activated, this, guarded([this] { chooseLanguage(); }));
+    guarded([this] { restoreSettings(); })();
 }
 
-void TFrmSettings::FormCreate()
+void SettingsDialog::restoreSettings()
 {
-    InitializeLanguage();
-    restoreCheckBox(CheckBox1);
-    restoreCheckBox(CheckBox2);
-    restoreCheckBox(cbxNotifyOnNewVersion);
+    restoreLanguage();
+    const UserSettings& settings = m_services.userSettings;
+    m_playSoundBox->setChecked(settings.playSoundWhenDone());
+    m_powerOffBox->setChecked(settings.powerOffWhenDone());
+    m_notifyOnNewVersionBox->setChecked(settings.notifyOnNewVersion());
 }
 
-void TFrmSettings::restoreCheckBox(QCheckBox* box)
+void SettingsDialog::restoreLanguage()
 {
-    const QString name = box->objectName();
-    if (m_services.settings.contains(name))
-        box->setChecked(m_services.settings.readBool(name));
-}
-
-void TFrmSettings::storeCheckBox(const QCheckBox* box)
-{
-    m_services.settings.write(box->objectName(), box->isChecked());
-}
-
-void TFrmSettings::CheckBox1Click()
-{
-    storeCheckBox(CheckBox1);
-}
-
-void TFrmSettings::CheckBox2Click()
-{
-    storeCheckBox(CheckBox2);
-}
-
-void TFrmSettings::cbxNotifyOnNewVersionClick()
-{
-    storeCheckBox(cbxNotifyOnNewVersion);
-}
-
-void TFrmSettings::InitializeLanguage()
-{
-    cbLang->addItems(listLanguagePacks(languagePackFolder(m_services.paths)));
-    const QString stored = m_services.settings.readText(QStringLiteral("cbLang"));
+    m_languageList->addItems(listLanguagePacks(languagePackFolder(m_services.paths)));
+    const QString stored = m_services.userSettings.language();
     // Exact match, letter case included; a pack that is gone selects nothing.
-    cbLang->setCurrentIndex(cbLang->findText(stored.isEmpty() ? QStringLiteral("English") : stored,
-                                             Qt::MatchExactly | Qt::MatchCaseSensitive));
-    cbLangChange();
+    m_languageList->setCurrentIndex(m_languageList->findText(
+        stored.isEmpty() ? QStringLiteral("English") : stored, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    chooseLanguage();
 }
 
-void TFrmSettings::cbLangChange()
+void SettingsDialog::chooseLanguage()
 {
-    const QString chosen = cbLang->currentText();
-    m_services.settings.write(QStringLiteral("cbLang"), chosen);
+    const QString chosen = m_languageList->currentText();
+    m_services.userSettings.setLanguage(chosen);
     m_services.texts.setLanguageFile(languagePackFile(languagePackFolder(m_services.paths), chosen));
-    SetLanguage();
-}
-
-void TFrmSettings::SetLanguage()
-{
-    // This dialog is still being created when the language is first applied, so it is not yet
-    // known to the window list.
-    const QList<QWidget*> windows{m_windows.Form1(), m_windows.FrmUpdate2(), m_windows.FrmEncoderOptions(), this};
-    for (const WindowTextKey& entry : WindowTextKeys)
-        applyWindowText(windows, entry.key, text(entry.key.toString(), entry.defaultText.toString()));
-}
-
-QString TFrmSettings::text(const QString& keyName, const QString& defaultText) const
-{
-    return m_services.texts.text(keyName, defaultText);
+    Q_EMIT languageChanged();
 }

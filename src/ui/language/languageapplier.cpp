@@ -1,6 +1,9 @@
 #include "ui/language/languageapplier.h"
 
 #include "core/joblist/joblistmodel.h"
+#include "core/language/controlnames.h"
+#include "core/language/textlookup.h"
+#include "core/language/windowtextkeys.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +19,6 @@ namespace {
 
 // The main window has no settings button: its key names the settings dialog's title.
 constexpr QStringView settingsTitleKey = u"Form1.btnSettings.Caption";
-constexpr QStringView settingsWindowName = u"FrmSettings";
 
 QWidget* windowNamed(const QList<QWidget*>& windows, QStringView name)
 {
@@ -110,7 +112,7 @@ bool placeText(const QList<QWidget*>& windows, QStringView key, const QString& t
     QStringList parts = key.toString().split(u'.');
     const QString property = parts.takeLast();
     if (key == settingsTitleKey)
-        parts = QStringList{settingsWindowName.toString()};
+        parts = QStringList { SettingsDialogNames::window };
     QWidget* window = parts.isEmpty() ? nullptr : windowNamed(windows, parts.constFirst());
     if (window == nullptr)
         return false;
@@ -134,4 +136,10 @@ void applyWindowText(const QList<QWidget*>& windows, QStringView key, const QStr
 {
     if (!placeText(windows, key, text))
         qWarning("No control for the window text key %s", qUtf8Printable(key.toString()));
+}
+
+void applyLanguage(const QList<QWidget*>& windows, const TextLookup& texts)
+{
+    for (const WindowTextKey& entry : WindowTextKeys)
+        applyWindowText(windows, entry.key, texts.text(entry.key.toString(), entry.defaultText.toString()));
 }

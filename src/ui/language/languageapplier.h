@@ -5,6 +5,10 @@
 #include <QStringView>
 
 class QWidget;
+class TextLookup;
+
+// Rewrites every text that follows the language in the given windows, from the current pack.
+void applyLanguage(const QList<QWidget*>& windows, const TextLookup& texts);
 
 // Puts a looked-up text where its window key says ("Window.Control.Property", see
 // windowtextkeys.h), replacing the whole text. The window is the one of windows whose object

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "core/services/appservices.h"
 #include "core/network/httpgettext.h"
+#include "core/services/appservices.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
-class AppWindows;
 class BatchRun;
-class BatchRunSettings;
 class CompletionSound;
 class JobListModel;
 class QAction;
@@ -26,48 +25,45 @@ class QToolButton;
 class QTreeView;
 
 // The main window: banner, the five list and run buttons, the job list, the progress bar and the
-// output folder and format controls, with the menu bar above.
-class TForm1 final : public QMainWindow {
+// output folder and format controls, with the menu bar above. It knows no other window: what it
+// wants of the dialogs it asks through its signals, which the program wires.
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    TForm1(AppServices& services, AppWindows& windows);
-    ~TForm1() override;
+    explicit MainWindow(AppServices& services);
+    ~MainWindow() override;
 
     JobListModel& jobs() const;
-
-    // Set by the Stop command and, through it, by Exit; set by closing the window. Both are
-    // cleared when a batch run starts.
-    bool StopRequested = false;
-    bool CloseRequested = false;
+    // The conversion behind Convert and Stop (tests set its seams).
+    BatchRun& batchRun() const;
+    // Bounds of the page fetch behind "Paste URL" (tests shorten the stall limit).
+    void setPageFetchLimits(const HttpGetLimits& limits) { m_pageFetchLimits = limits; }
 
     // The output folder that the next conversion uses, with a trailing separator.
     QString outputFolder() const;
 
-    // Commands of this window.
-    void Button3Click();
-    void btnOpenFolderClick();
-    void cbAudioCodecChange();
-    void btnEncoderOptionsClick();
-    void Settings1Click();
-    void Exit1Click();
-    void Label1Click();
-    void Image2Click();
-    void btnConvertClick();
-    void btnStopClick();
-    void Checkforupdates1Click();
+    // Set by the Stop command and, through it, by Exit; set by closing the window. Both are
+    // cleared when a batch run starts.
+    bool stopRequested() const { return m_stopRequested; }
+    bool closeRequested() const { return m_closeRequested; }
 
-    // The conversion behind Convert and Stop (tests set its seams).
-    BatchRun& batchRun() const;
-
-    // Job list commands.
-    void btnAddFilesClick();
-    void btnRemoveClick();
-    void btnClearAllClick();
-
-    // Bounds of the page fetch behind "Paste URL" (tests shorten the stall limit).
-    HttpGetLimits pageFetchLimits;
+    // The window's commands.
+    void pasteAddress();
+    void removeSelectedJobs();
+    void clearJobs();
+    void chooseOutputFolder();
+    void openOutputFolder();
+    void startConversion();
+    void stopConversion();
+    void exitProgram();
+    void openWebsite();
+    void openSocialPage();
+    void checkForUpdatesNow();
 
 Q_SIGNALS:
+    void settingsRequested();
+    void encoderOptionsRequested();
+    void updateCheckRequested();
     // The user asked to close the window (not through Exit).
     void closeCommandReceived();
 
@@ -78,53 +74,46 @@ private:
     void buildMenu();
     QWidget* buildBanner();
     QWidget* buildButtonRow();
+    QWidget* buildJobView(QWidget* parent);
     QWidget* buildBottomPanel();
     void applyKeyboardOrder();
     void connectCommands();
-    void FormCreate();
-    void showDialogCentred(QWidget* dialog);
+    void restoreSettings();
     void setUpConversion();
     void showRunButtons(bool running);
     void showProgress(qint64 value, qint64 maximum);
-    void addFetchedJob(const QString& address, const QString& title);
+    void addFetchedJob(const QString& address, const std::optional<QString>& title);
     void showListWarning(const QString& key, const QString& defaultText);
 
     AppServices& m_services;
-    AppWindows& m_windows;
     JobListModel* m_jobs;
     QNetworkAccessManager* m_network;
+    HttpGetLimits m_pageFetchLimits;
     QPointer<QFileDialog> m_folderPicker;
     bool m_exiting = false;
+    bool m_stopRequested = false;
+    bool m_closeRequested = false;
     // Declared in this order so the run goes before what it uses.
-    std::unique_ptr<BatchRunSettings> m_runSettings;
     std::unique_ptr<CompletionSound> m_completionSound;
     std::unique_ptr<BatchRun> m_batchRun;
 
-public:
-    // Controls, named as the language packs and stored values know them.
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QToolButton* Image2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QPushButton* btnAddFiles = nullptr;
-    QPushButton* btnRemove = nullptr;
-    QPushButton* btnClearAll = nullptr;
-    QPushButton* btnConvert = nullptr;
-    QPushButton* btnStop = nullptr;
-    QTreeView* Lv = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* edOutputDir = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* btnOpenFolder = nullptr;
-    QLabel* Label4 = nullptr;
-    QComboBox* cbAudioCodec = nullptr;
-    QPushButton* btnEncoderOptions = nullptr;
-    QMenu* Menu1 = nullptr;
-    QAction* Settings1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* Checkforupdates1 = nullptr;
-    QAction* FollowusonFacebook1 = nullptr;
-    QAction* Visitourwebsite1 = nullptr;
+    QLabel* m_websiteLink = nullptr;
+    QToolButton* m_socialBadge = nullptr;
+    QPushButton* m_pasteButton = nullptr;
+    QPushButton* m_removeButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_convertButton = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QTreeView* m_jobView = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    QLineEdit* m_outputFolderEdit = nullptr;
+    QPushButton* m_chooseFolderButton = nullptr;
+    QPushButton* m_openFolderButton = nullptr;
+    QComboBox* m_formatList = nullptr;
+    QPushButton* m_encoderOptionsButton = nullptr;
+    QAction* m_settingsAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QAction* m_checkForUpdatesAction = nullptr;
+    QAction* m_socialPageAction = nullptr;
+    QAction* m_websiteAction = nullptr;
 };

@@ -1,12 +1,12 @@
 // The job list commands of the main window: "Paste URL", "Remove" and "Clear".
 
-#include "ui/widgets/handlerguard.h"
 #include "core/joblist/joblistmodel.h"
-#include "ui/mainwindow/mainwindow.h"
-#include "ui/widgets/messagebox.h"
 #include "core/joblist/pastedaddress.h"
 #include "core/joblist/videotitle.h"
 #include "core/language/textlookup.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/handlerguard.h"
+#include "ui/widgets/messagebox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,10 +15,10 @@
 #include <QScopeGuard>
 #include <QTreeView>
 
-void TForm1::btnAddFilesClick()
+void MainWindow::pasteAddress()
 {
-    btnAddFiles->setEnabled(false);
-    auto enableAgain = qScopeGuard([this] { btnAddFiles->setEnabled(true); });
+    m_pasteButton->setEnabled(false);
+    auto enableAgain = qScopeGuard([this] { m_pasteButton->setEnabled(true); });
 
     const QString address = normalizePastedAddress(QGuiApplication::clipboard()->text());
     if (!isVideoServiceAddress(address)) {
@@ -31,39 +31,39 @@ void TForm1::btnAddFilesClick()
     // The page arrives later; the window stays usable meanwhile, only "Paste URL" waits for it.
     fetchVideoTitle(
         *m_network, address, this,
-        [this, address](const QString& title) { guarded([&] { addFetchedJob(address, title); })(); },
-        pageFetchLimits);
+        [this, address](const std::optional<QString>& title) { guarded([&] { addFetchedJob(address, title); })(); },
+        m_pageFetchLimits);
     enableAgain.dismiss();
 }
 
-void TForm1::addFetchedJob(const QString& address, const QString& title)
+void MainWindow::addFetchedJob(const QString& address, const std::optional<QString>& title)
 {
     // A batch run started while the page was on its way keeps the list commands disabled; it
     // enables them again when it ends.
-    btnAddFiles->setEnabled(btnClearAll->isEnabled());
-    if (title == noConnectionTitle()) {
+    m_pasteButton->setEnabled(m_clearButton->isEnabled());
+    if (!title) {
         showListWarning(QStringLiteral("sMex12"), QStringLiteral("Cannot connect to Internet."));
         return;
     }
-    m_jobs->appendJob(address, title, m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready...")));
+    m_jobs->appendJob(address, *title, m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready...")));
 }
 
-void TForm1::showListWarning(const QString& key, const QString& defaultText)
+void MainWindow::showListWarning(const QString& key, const QString& defaultText)
 {
     showMessageBox(MessageIcon::Warning, QStringLiteral("Quaverly"), m_services.texts.text(key, defaultText));
 }
 
-void TForm1::btnRemoveClick()
+void MainWindow::removeSelectedJobs()
 {
     QVector<int> rows;
-    for (const QModelIndex& selected : Lv->selectionModel()->selectedRows())
+    for (const QModelIndex& selected : m_jobView->selectionModel()->selectedRows())
         rows.append(selected.row());
     m_jobs->removeJobs(rows);
 }
 
-void TForm1::btnClearAllClick()
+void MainWindow::clearJobs()
 {
-    Lv->setUpdatesEnabled(false);
+    m_jobView->setUpdatesEnabled(false);
     m_jobs->clear();
-    Lv->setUpdatesEnabled(true);
+    m_jobView->setUpdatesEnabled(true);
 }

@@ -52,7 +52,8 @@ void useWhiteBackground(QWidget* dialog)
 void showModalCentred(QWidget* dialog, const QWidget* over)
 {
     dialog->adjustSize();
-    dialog->move(over->frameGeometry().center() - dialog->rect().center());
+    if (over != nullptr)
+        dialog->move(over->frameGeometry().center() - dialog->rect().center());
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
     dialog->raise();

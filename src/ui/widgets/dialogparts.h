@@ -18,5 +18,6 @@ QFrame* makeSeparatorLine(QWidget* parent, const QString& name = {});
 // White dialog background.
 void useWhiteBackground(QWidget* dialog);
 
-// Shows the dialog modal to the whole program, centred over the window, without blocking.
+// Shows the dialog modal to the whole program, centred over the window (when there is one),
+// without blocking.
 void showModalCentred(QWidget* dialog, const QWidget* over);

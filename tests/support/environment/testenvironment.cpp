@@ -21,9 +21,12 @@ TestEnvironment::TestEnvironment()
     // that tests (or the tools they start) address directly are still reached directly.
     if (qEnvironmentVariableIsEmpty("http_proxy") && !useUnreachableProxy())
         qFatal("no free loopback port for the unreachable proxy");
-    m_settings = SettingsStore::openFile(settingsPath(), [this](const QString& problem) { settingsProblems.append(problem); });
-    m_services = std::make_unique<AppServices>(
-        AppServices{*m_settings, m_texts, AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power});
+    m_settings
+        = SettingsStore::openFile(settingsPath(), [this](const QString& problem) { settingsProblems.append(problem); });
+    m_userSettings = std::make_unique<UserSettings>(
+        *m_settings, [this](const QString& problem) { settingsProblems.append(problem); });
+    m_services = std::make_unique<AppServices>(AppServices { *m_settings, *m_userSettings, m_texts,
+        AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power });
 }
 
 TestEnvironment::~TestEnvironment()

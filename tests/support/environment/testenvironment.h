@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/services/appservices.h"
-#include "core/settings/settingsstore.h"
 #include "core/language/textlookup.h"
 #include "core/platform/power.h"
+#include "core/services/appservices.h"
+#include "core/settings/settingsstore.h"
+#include "core/settings/usersettings.h"
 
 #include <QTemporaryDir>
 
@@ -35,11 +36,12 @@ public:
     QString settingsPath() const;
 
     SettingsStore& settings() { return *m_settings; }
+    UserSettings& userSettings() { return *m_userSettings; }
     TextLookup& texts() { return m_texts; }
     RecordingPowerControl& power() { return m_power; }
     AppServices& services() { return *m_services; }
 
-    // Problems the settings store reported (unreadable file).
+    // Problems the settings reported (an unreadable file, a value stored with another type).
     QStringList settingsProblems;
 
 private:
@@ -49,6 +51,7 @@ private:
     QByteArray m_oldHttpProxy;
     QByteArray m_oldNoProxy;
     std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<UserSettings> m_userSettings;
     TextLookup m_texts;
     RecordingPowerControl m_power;
     std::unique_ptr<AppServices> m_services;

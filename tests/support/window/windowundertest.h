@@ -3,11 +3,12 @@
 // For the window tests only (they link the windows; the fixture library does not): header only.
 
 #include "app/appwindows.h"
-#include "ui/mainwindow/mainwindow.h"
 #include "core/conversion/batchrun.h"
-#include "tools/fakeresolver.h"
-#include "window/recordingsound.h"
 #include "environment/testenvironment.h"
+#include "tools/fakeresolver.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "window/controls.h"
+#include "window/recordingsound.h"
 
 #include <QDir>
 
@@ -24,9 +25,9 @@ struct WindowUnderTest {
     }
 
     TestEnvironment env;
-    FakeResolver resolver{env.programFolder(), env.rootFolder()};
+    FakeResolver resolver { env.programFolder(), env.rootFolder() };
     QString tempBase = env.rootFolder() + QStringLiteral("tmp");
     RecordingSound sound;
-    AppWindows windows{env.services()};
-    TForm1& form = *windows.Form1();
+    AppWindows windows { env.services() };
+    MainWindow& form = *windows.mainWindow();
 };
