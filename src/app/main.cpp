@@ -8,6 +8,7 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 
 int main(int argc, char* argv[])
@@ -24,8 +25,9 @@ int main(int argc, char* argv[])
     const auto settings = SettingsStore::openUserStore(reportProblem);
     UserSettings userSettings(*settings, reportProblem);
     TextLookup texts;
+    QNetworkAccessManager network;
     const auto power = createSystemPowerControl();
-    AppServices services { *settings, userSettings, texts, AppPaths::forRunningProgram(), *power };
+    AppServices services { *settings, userSettings, texts, AppPaths::forRunningProgram(), *power, network };
 
     AppWindows windows(services);
     windows.mainWindow()->show();

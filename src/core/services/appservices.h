@@ -3,6 +3,7 @@
 #include "core/platform/apppaths.h"
 
 class PowerControl;
+class QNetworkAccessManager;
 class SettingsStore;
 class TextLookup;
 class UserSettings;
@@ -15,4 +16,6 @@ struct AppServices {
     TextLookup& texts;
     AppPaths paths;
     PowerControl& power;
+    // The one network access manager of the program: page fetches, downloads, update checks.
+    QNetworkAccessManager& network;
 };

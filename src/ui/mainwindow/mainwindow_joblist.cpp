@@ -30,7 +30,7 @@ void MainWindow::pasteAddress()
 
     // The page arrives later; the window stays usable meanwhile, only "Paste URL" waits for it.
     fetchVideoTitle(
-        *m_network, address, this,
+        m_services.network, address, this,
         [this, address](const std::optional<QString>& title) { guarded([&] { addFetchedJob(address, title); })(); },
         m_pageFetchLimits);
     enableAgain.dismiss();

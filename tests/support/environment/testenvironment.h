@@ -6,6 +6,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/settings/usersettings.h"
 
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -54,5 +55,6 @@ private:
     std::unique_ptr<UserSettings> m_userSettings;
     TextLookup m_texts;
     RecordingPowerControl m_power;
+    QNetworkAccessManager m_network;
     std::unique_ptr<AppServices> m_services;
 };
