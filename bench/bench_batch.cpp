@@ -9,11 +9,11 @@
 #include "serviceprocess.h"
 #include "toolprocess.h"
 
-#include "core/joblist/joblistmodel.h"
 #include "core/conversion/batchrun.h"
 #include "core/conversion/batchrunsettings.h"
-#include "window/recordingsound.h"
+#include "core/joblist/joblistmodel.h"
 #include "environment/testenvironment.h"
+#include "window/recordingsound.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,17 +32,20 @@ constexpr int sideTimeLimitMs = 300000;
 // MP3 at 128 kbit/s and the clip's own 44.1 kHz, no volume change: what yt-dlp -x does.
 class Mp3At128k final : public BatchRunSettings {
 public:
-    explicit Mp3At128k(QString folder)
+    Mp3At128k(QString folder, int atOnce)
         : m_folder(std::move(folder))
+        , m_atOnce(atOnce)
     {
     }
     QString outputFolder() const override { return m_folder; }
-    EncoderSettings encoderSettings() const override { return {0, 4, 1, 0}; }
+    EncoderSettings encoderSettings() const override { return { 0, 4, 1, 0 }; }
+    int conversionsAtOnce() const override { return m_atOnce; }
     bool powerOffWhenDone() const override { return false; }
     bool playSoundWhenDone() const override { return false; }
 
 private:
     QString m_folder;
+    int m_atOnce;
 };
 
 QString rowId(int row)
@@ -60,7 +63,7 @@ QString emptyFolder(const QString& path)
 
 qsizetype mp3Count(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral("*.mp3")}, QDir::Files).size();
+    return QDir(folder).entryList({ QStringLiteral("*.mp3") }, QDir::Files).size();
 }
 
 // The program's side: a batch run over the ten rows. Wall seconds, or -1 with the problem.
@@ -69,7 +72,8 @@ double runProgram(TestEnvironment& env, QString& problem)
     const QString output = emptyFolder(env.rootFolder() + QStringLiteral("program-out"));
     JobListModel jobs;
     for (int row = 0; row < rowCount; ++row)
-        jobs.appendJob(videoPageAddress(rowId(row)), QStringLiteral("Clip %1").arg(row + 1), QStringLiteral("Ready..."));
+        jobs.appendJob(
+            videoPageAddress(rowId(row)), QStringLiteral("Clip %1").arg(row + 1), QStringLiteral("Ready..."));
     Mp3At128k settings(output);
     RecordingSound sound;
     BatchRun run(env.services(), jobs, settings, sound);
@@ -103,11 +107,11 @@ double runYtDlp(const TestEnvironment& env, const ServiceProcess& service, int p
     const QString output = emptyFolder(env.rootFolder() + QStringLiteral("yt-dlp-out"));
     QList<Command> items;
     for (int row = 0; row < rowCount; ++row) {
-        items.append({realYtDlp(),
-                      {QStringLiteral("-x"), QStringLiteral("--audio-format"), QStringLiteral("mp3"),
-                       QStringLiteral("--audio-quality"), QStringLiteral("128K"), QStringLiteral("-o"),
-                       output + QStringLiteral("%(title)s.%(ext)s"),
-                       service.url(QStringLiteral("/media/%1.m4a").arg(rowId(row))).toString()}});
+        items.append({ realYtDlp(),
+            { QStringLiteral("-x"), QStringLiteral("--audio-format"), QStringLiteral("mp3"),
+                QStringLiteral("--audio-quality"), QStringLiteral("128K"), QStringLiteral("-o"),
+                output + QStringLiteral("%(title)s.%(ext)s"),
+                service.url(QStringLiteral("/media/%1.m4a").arg(rowId(row))).toString() } });
     }
     const ToolOutcome outcome = runTools(items, parallel, sideTimeLimitMs);
     if (!outcome.ok) {
@@ -143,8 +147,8 @@ int main(int argc, char* argv[])
     }
 
     // The three sides take turns, in the reverse order every other round.
-    const QStringList names{QStringLiteral("program"), QStringLiteral("yt-dlp one at a time"),
-                            QStringLiteral("yt-dlp four at a time")};
+    const QStringList names { QStringLiteral("program"), QStringLiteral("yt-dlp one at a time"),
+        QStringLiteral("yt-dlp four at a time") };
     const std::function<double(QString&)> sides[] = {
         [&](QString& problem) { return runProgram(env, problem); },
         [&](QString& problem) { return runYtDlp(env, service, 1, problem); },
@@ -163,19 +167,22 @@ int main(int argc, char* argv[])
                 printFailure(what, names.at(side) + QStringLiteral(": ") + problem);
                 return 1;
             }
-            Note(QStringLiteral("batch round %1: %2 %3").arg(round + 1).arg(names.at(side), formatSeconds(thisRound[side])));
+            Note(QStringLiteral("batch round %1: %2 %3")
+                     .arg(round + 1)
+                     .arg(names.at(side), formatSeconds(thisRound[side])));
             seconds[side].append(thisRound[side]);
         }
         ratioOne.append(thisRound[0] / thisRound[1]);
         ratioFour.append(thisRound[0] / thisRound[2]);
     }
 
-    printRow({what, formatSeconds(median(seconds[0])), QStringLiteral("yt-dlp one at a time: ") + formatSeconds(median(seconds[1])),
-              QStringLiteral("program/yt-dlp %1").arg(formatRatio(median(ratioOne))), QStringLiteral("≤ 1.0"),
-              median(ratioOne) <= 1.0});
-    printRow({what + QStringLiteral(", yt-dlp four at a time"), formatSeconds(median(seconds[0])),
-              QStringLiteral("yt-dlp four at a time: ") + formatSeconds(median(seconds[2])),
-              QStringLiteral("program/yt-dlp %1").arg(formatRatio(median(ratioFour))), QStringLiteral("for information"),
-              std::nullopt});
+    printRow({ what, formatSeconds(median(seconds[0])),
+        QStringLiteral("yt-dlp one at a time: ") + formatSeconds(median(seconds[1])),
+        QStringLiteral("program/yt-dlp %1").arg(formatRatio(median(ratioOne))), QStringLiteral("≤ 1.0"),
+        median(ratioOne) <= 1.0 });
+    printRow({ what + QStringLiteral(", yt-dlp four at a time"), formatSeconds(median(seconds[0])),
+        QStringLiteral("yt-dlp four at a time: ") + formatSeconds(median(seconds[2])),
+        QStringLiteral("program/yt-dlp %1").arg(formatRatio(median(ratioFour))), QStringLiteral("for information"),
+        std::nullopt });
     return 0;
 }

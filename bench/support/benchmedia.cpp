@@ -16,14 +16,15 @@ QString cachedToneClip(int seconds)
     QDir().mkpath(folder);
     // Made under another name first, so an interrupted run leaves no short clip behind.
     const QString partPath = folder + QStringLiteral("tone-%1s.part.m4a").arg(seconds);
-    const ToolOutcome made = runTool(
-        {QStringLiteral("ffmpeg"),
-         {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
-          QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=%1").arg(seconds),
-          QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"),
-          QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"),
-          QStringLiteral("-y"), partPath}},
-        600000);
+    const ToolOutcome made
+        = runTool({ QStringLiteral("ffmpeg"),
+                      { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                          QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), QStringLiteral("-ac"),
+                          QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("44100"), QStringLiteral("-c:a"),
+                          QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k"), QStringLiteral("-y"),
+                          partPath } },
+            600000);
     if (!made.ok || !QFile::rename(partPath, path)) {
         QFile::remove(partPath);
         return {};
@@ -41,17 +42,22 @@ bool installResolverWrapper(const QString& programFolder, const QUrl& mediaFolde
     const QString ytDlp = realYtDlp();
     if (ytDlp.isEmpty())
         return false;
-    // The page address comes last; the arguments before it are passed on as they are.
-    const QByteArray body = "for page; do :; done\n"
-                            "count=$#\n"
-                            "index=0\n"
-                            "for argument; do\n"
-                            "  [ \"$index\" -eq 0 ] && set --\n"
-                            "  index=$((index + 1))\n"
-                            "  [ \"$index\" -lt \"$count\" ] && set -- \"$@\" \"$argument\"\n"
-                            "done\n"
-                            "exec "
-        + shellQuoted(ytDlp) + " \"$@\" " + shellQuoted(mediaFolder.toString()) + "\"${page##*v=}.m4a\"";
+    // The page addresses come after "--"; each becomes its clip's address, and the answers name
+    // the page again, as yt-dlp does for the page it was given. The options are passed on as
+    // they are.
+    const QByteArray body = "media=" + shellQuoted(mediaFolder.toString())
+        + "\n"
+          "options=yes; rename=\n"
+          "for argument; do\n"
+          "  [ -n \"$options\" ] && { set -- \"$@\" \"$argument\"; [ \"$argument\" = -- ] && options=; shift; "
+          "continue; }\n"
+          "  clip=\"$media${argument##*v=}.m4a\"\n"
+          "  rename=\"$rename -e "
+          "s|\\\"original_url\\\":[[:space:]]*\\\"$clip\\\"|\\\"original_url\\\":\\\"$argument\\\"|\"\n"
+          "  set -- \"$@\" \"$clip\"; shift\n"
+          "done\n"
+          "set -f\n"
+        + shellQuoted(ytDlp) + " \"$@\" | sed $rename\n";
     return !installToolScript(programFolder + QStringLiteral("ytdl/yt-dlp"), body).isEmpty();
 }
 

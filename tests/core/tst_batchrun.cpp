@@ -2,21 +2,22 @@
 // from the fake video service, the real ffmpeg. After every test no tool is left running and
 // the run's temporary folder is gone.
 
-#include "core/joblist/joblistmodel.h"
 #include "core/conversion/batchrun.h"
 #include "core/conversion/batchrunsettings.h"
 #include "core/conversion/outputname.h"
+#include "core/joblist/joblistmodel.h"
 #include "core/platform/runtempfolder.h"
-#include "tools/childprocesses.h"
 #include "environment/leftbehind.h"
-#include "tools/fakeresolver.h"
+#include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
-#include "window/recordingsound.h"
 #include "media/servedclips.h"
-#include "environment/testenvironment.h"
+#include "tools/childprocesses.h"
+#include "tools/fakeresolver.h"
+#include "window/recordingsound.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -24,12 +25,15 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 class FixedRunSettings final : public BatchRunSettings {
 public:
     QString outputFolder() const override { return folder; }
     EncoderSettings encoderSettings() const override { return encoder; }
+    int conversionsAtOnce() const override { return atOnce; }
     bool powerOffWhenDone() const override { return powerOff; }
     bool playSoundWhenDone() const override { return sound; }
 
@@ -37,6 +41,7 @@ public:
     EncoderSettings encoder;
     bool powerOff = false;
     bool sound = false;
+    int atOnce = 1;
 };
 
 QUrl page(const QString& id)
@@ -110,10 +115,10 @@ void TestBatchRun::init()
     m_run->setStallTimeout(400);
     m_statuses.clear();
     connect(m_jobs.get(), &JobListModel::dataChanged, m_jobs.get(),
-            [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
-                if (from.column() == JobListModel::StatusColumn && roles.contains(Qt::DisplayRole))
-                    m_statuses.append({from.row(), m_jobs->job(from.row()).status});
-            });
+        [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+            if (from.column() == JobListModel::StatusColumn && roles.contains(Qt::DisplayRole))
+                m_statuses.append({ from.row(), m_jobs->job(from.row()).status });
+        });
     m_service.clearRequests();
 }
 
@@ -184,9 +189,11 @@ void TestBatchRun::convertsEveryRowThenEnds()
     QCOMPARE(first.constFirst(), QStringLiteral("Downloading..."));
     QVERIFY(first.indexOf(QStringLiteral("Converting... Please wait...")) > 0);
     QCOMPARE(first.constLast(), QStringLiteral("Completed!"));
-    QCOMPARE(m_resolver->calls(), QStringList({page(QStringLiteral("one")).toString(), page(QStringLiteral("two")).toString()}));
-    QCOMPARE(outputFiles(), QStringList({QStringLiteral("100 Pure.mp3"), QStringLiteral("Second.mp3")}));
-    QCOMPARE(probeAudioStream(m_settings.folder + QStringLiteral("Second.mp3")).value(u"codec_name").toString(), QStringLiteral("mp3"));
+    QCOMPARE(m_resolver->calls(),
+        QStringList({ page(QStringLiteral("one")).toString(), page(QStringLiteral("two")).toString() }));
+    QCOMPARE(outputFiles(), QStringList({ QStringLiteral("100 Pure.mp3"), QStringLiteral("Second.mp3") }));
+    QCOMPARE(probeAudioStream(m_settings.folder + QStringLiteral("Second.mp3")).value(u"codec_name").toString(),
+        QStringLiteral("mp3"));
     // The transcoder's duration became the progress maximum.
     bool sawDuration = false;
     for (const QList<QVariant>& report : std::as_const(progress))
@@ -194,18 +201,20 @@ void TestBatchRun::convertsEveryRowThenEnds()
     QVERIFY(sawDuration);
     QCOMPARE(m_env->power().requests, 1);
     QCOMPARE(powerOffsBeforeSound, 1);
-    QCOMPARE(m_sound->played, QStringList{soundFile});
+    QCOMPARE(m_sound->played, QStringList { soundFile });
 }
 
 void TestBatchRun::addressOfAnotherSiteFailsAtOnce()
 {
-    m_jobs->appendJob(QStringLiteral("http://vimeo.com/12345"), QStringLiteral("Elsewhere"), QStringLiteral("Ready..."));
+    m_jobs->appendJob(
+        QStringLiteral("http://vimeo.com/12345"), QStringLiteral("Elsewhere"), QStringLiteral("Ready..."));
     addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(statusesOf(0), QStringList({QStringLiteral("Downloading..."), QStringLiteral("Error: Website not supported")}));
-    QCOMPARE(m_resolver->calls(), QStringList{page(QStringLiteral("fine")).toString()});
+    QCOMPARE(statusesOf(0),
+        QStringList({ QStringLiteral("Downloading..."), QStringLiteral("Error: Website not supported") }));
+    QCOMPARE(m_resolver->calls(), QStringList { page(QStringLiteral("fine")).toString() });
     QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
-    QCOMPARE(outputFiles(), QStringList{QStringLiteral("Fine.mp3")});
+    QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
     QCOMPARE(m_sound->played, QStringList()); // no sound file, no sound
 }
 
@@ -219,8 +228,8 @@ void TestBatchRun::resolverOutcomes_data()
                            << QStringLiteral("ERROR: [youtube] abc: Video unavailable. This video is private");
     QTest::newRow("prints garbage") << QStringLiteral("garbage") << QStringLiteral("Error: Cannot download this video")
                                     << QString();
-    QTest::newRow("answers a local file") << QStringLiteral("file") << QStringLiteral("Error: Cannot download this video")
-                                          << QString();
+    QTest::newRow("answers a local file")
+        << QStringLiteral("file") << QStringLiteral("Error: Cannot download this video") << QString();
     QTest::newRow("warns, then answers") << QStringLiteral("warn") << QStringLiteral("Completed!") << QString();
 }
 
@@ -238,7 +247,8 @@ void TestBatchRun::resolverOutcomes()
     else if (behaviour == u"file")
         m_resolver->print(tested, QUrl::fromLocalFile(m_env->settingsPath()).toEncoded() + '\n');
     else
-        m_resolver->warnThenAnswer(tested, QStringLiteral("WARNING: [youtube] Falling back to generic n function search"), m_clips.shortClip);
+        m_resolver->warnThenAnswer(
+            tested, QStringLiteral("WARNING: [youtube] Falling back to generic n function search"), m_clips.shortClip);
     m_jobs->appendJob(tested.toString(), QStringLiteral("Tested"), QStringLiteral("Ready..."));
     addRow(QStringLiteral("next"), QStringLiteral("Next"), m_clips.shortClip);
 
@@ -277,14 +287,17 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow()
     const QString tooltip = m_jobs->data(m_jobs->index(0, 0), Qt::ToolTipRole).toString();
     QVERIFY2(!tooltip.isEmpty() && tooltip.contains(tooltipMentions), qPrintable(tooltip));
     QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
-    QCOMPARE(outputFiles(), QStringList{QStringLiteral("Fine.mp3")});
+    QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
 }
 
+// The resolver is asked about the first rows together; those rows have started, the rows
+// beyond them have not.
 void TestBatchRun::stopDuringTheResolver()
 {
     m_resolver->hang(page(QStringLiteral("hangs")));
     m_jobs->appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
-    addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
+    for (const QString& id : { u"a"_s, u"b"_s, u"c"_s, u"d"_s })
+        addRow(id, id, m_clips.shortClip);
     QSignalSpy finished(m_run.get(), &BatchRun::finished);
     m_run->start();
     QTRY_COMPARE(m_resolver->calls().size(), 1);
@@ -292,9 +305,19 @@ void TestBatchRun::stopDuringTheResolver()
 
     m_run->requestStop();
     QVERIFY(finished.wait(5000));
+    QCOMPARE(m_resolver->runs(), 1);
+    int stopped = 0;
+    for (int row = 0; row < m_jobs->rowCount(); ++row) {
+        const QString status = m_jobs->job(row).status;
+        QVERIFY2(status == u"Stopped" || status == u"Ready...", qPrintable(status));
+        // Rows that had not started keep their status, and they all come after the started ones.
+        QVERIFY(status == u"Ready..." || stopped == row);
+        stopped += status == u"Stopped" ? 1 : 0;
+    }
+    QVERIFY(stopped >= 1 && stopped < m_jobs->rowCount());
     QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
-    QCOMPARE(m_jobs->job(1).status, QStringLiteral("Ready..."));
-    QCOMPARE(m_resolver->calls().size(), 1);
+    QCOMPARE(m_jobs->job(4).status, QStringLiteral("Ready..."));
+    QCOMPARE(outputFiles(), QStringList());
 }
 
 void TestBatchRun::stopDuringTheDownload()
@@ -304,21 +327,25 @@ void TestBatchRun::stopDuringTheDownload()
     const QUrl slow = m_service.url(QStringLiteral("/media/slow.m4a"));
     m_service.addRoute(slow, FakeRoute::bytes(clip.readAll()).paced(2000, 50));
     addRow(QStringLiteral("slow"), QStringLiteral("Slow"), slow);
+    // Rows the run prepares ahead, then one it has not reached when it stops.
+    for (const QString& id : { u"a"_s, u"b"_s, u"c"_s })
+        addRow(id, id, m_clips.shortClip);
     addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
-    m_jobs->setStatus(1, QStringLiteral("Completed!")); // an earlier run's status stays
+    m_jobs->setStatus(4, QStringLiteral("Completed!")); // an earlier run's status stays
     m_settings.powerOff = true;
     QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
     QSignalSpy finished(m_run.get(), &BatchRun::finished);
     m_run->start();
     QTRY_VERIFY(!progress.isEmpty() && progress.constLast().at(0).toLongLong() > 0);
-    const QString partial = QDir(m_tempBase).entryList(QDir::Dirs | QDir::NoDotAndDotDot).constFirst();
-    QVERIFY(QFile::exists(m_tempBase + u'/' + partial + QStringLiteral("/Slow.flv")));
+    QDirIterator partial(m_tempBase, { QStringLiteral("Slow.flv") }, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY(partial.hasNext());
 
     m_run->requestStop();
     QVERIFY(finished.wait(5000));
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
-    QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
-    QCOMPARE(statusesOf(1), QStringList{QStringLiteral("Completed!")});
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(m_jobs->job(row).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_jobs->job(4).status, QStringLiteral("Completed!"));
+    QCOMPARE(statusesOf(4), QStringList { QStringLiteral("Completed!") });
     QCOMPARE(m_env->power().requests, 1); // the end-of-run actions still run
     QCOMPARE(outputFiles(), QStringList());
 }
@@ -331,7 +358,7 @@ void TestBatchRun::stopDuringTranscoding()
     m_run->start();
     // The duration is known once ffmpeg has read the input: it is at work now.
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-    QTRY_COMPARE(outputFiles(), QStringList{QStringLiteral("Long.mp3")});
+    QTRY_COMPARE(outputFiles(), QStringList { QStringLiteral("Long.mp3") });
 
     QElapsedTimer stopping;
     stopping.start();
@@ -349,7 +376,7 @@ void TestBatchRun::programEndingMidRunLeavesNothing()
     QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
     m_run->start();
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-    QTRY_COMPARE(outputFiles(), QStringList{QStringLiteral("Long.mp3")});
+    QTRY_COMPARE(outputFiles(), QStringList { QStringLiteral("Long.mp3") });
 
     m_run.reset();
     QCOMPARE(LeftBehind(m_tempBase), QString());
@@ -370,7 +397,7 @@ void TestBatchRun::settingsAreReadForEachRow()
     });
     QVERIFY(runToEnd());
     QVERIFY(QFile::exists(m_env->rootFolder() + QStringLiteral("out/One.mp3")));
-    QCOMPARE(QDir(otherFolder).entryList(QDir::Files), QStringList{QStringLiteral("Two.flac")});
+    QCOMPARE(QDir(otherFolder).entryList(QDir::Files), QStringList { QStringLiteral("Two.flac") });
 }
 
 // Titles come from web pages: whatever they hold, each gives one file in the output folder and
@@ -393,8 +420,8 @@ void TestBatchRun::hostileTitlesStayFileNames()
     addRow(QStringLiteral("hostile"), title, m_clips.shortClip);
     QVERIFY(runToEnd());
     QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
-    QCOMPARE(outputFiles(), QStringList{outputBaseName(title) + QStringLiteral(".mp3")});
-    for (const QString& folder : {m_env->rootFolder(), m_env->programFolder(), QDir::currentPath() + u'/'})
+    QCOMPARE(outputFiles(), QStringList { outputBaseName(title) + QStringLiteral(".mp3") });
+    for (const QString& folder : { m_env->rootFolder(), m_env->programFolder(), QDir::currentPath() + u'/' })
         QVERIFY2(!QFile::exists(folder + QStringLiteral("X")), qPrintable(folder));
 }
 

@@ -1,14 +1,15 @@
-#include "tools/childprocesses.h"
 #include "core/conversion/mediaresolver.h"
 #include "core/conversion/tools.h"
+#include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
-#include "environment/testenvironment.h"
+#include "tools/childprocesses.h"
 #include "tools/toolscripts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -29,8 +30,10 @@ private Q_SLOTS:
     void endsAHangingResolver_data();
     void endsAHangingResolver();
     void missingResolver();
+    void oneRunAnswersForSeveralPages();
     void realYtDlpResolvesADirectMediaAddress();
     void realYtDlpReportsAFailure();
+    void realYtDlpKeepsAFailingPageApart();
 
 private:
     // A fake resolver beside the program that notes its arguments (NUL-separated), its working
@@ -39,6 +42,9 @@ private:
     QString noted(const QString& what) const;
     // Starts a resolution and waits for its one result.
     ResolvedMedia resolve(MediaResolver& resolver, const QString& page);
+    // Starts a resolution of several pages and waits for the answers; empty when a page was
+    // answered twice or the run did not end once.
+    QMap<QString, ResolvedMedia> resolveAll(MediaResolver& resolver, const QStringList& pages);
 
     std::unique_ptr<TestEnvironment> m_env;
 };
@@ -58,7 +64,7 @@ QString TestMediaResolver::installFakeResolver(const QString& name, const QByteA
 {
     const QByteArray notes = shellQuoted(m_env->rootFolder() + QStringLiteral("noted-"));
     installToolScript(m_env->programFolder() + QStringLiteral("ytdl/") + name,
-                      "printf '%s\\0' \"$@\" > " + notes + "args\npwd > " + notes + "cwd\necho $$ > " + notes + "pid\n" + body);
+        "printf '%s\\0' \"$@\" > " + notes + "args\npwd > " + notes + "cwd\necho $$ > " + notes + "pid\n" + body);
     return findResolver(m_env->services().paths);
 }
 
@@ -70,14 +76,27 @@ QString TestMediaResolver::noted(const QString& what) const
 
 ResolvedMedia TestMediaResolver::resolve(MediaResolver& resolver, const QString& page)
 {
+    const QMap<QString, ResolvedMedia> results = resolveAll(resolver, { page });
+    return results.value(page, { false, {}, {}, QStringLiteral("(no answer for the page)") });
+}
+
+QMap<QString, ResolvedMedia> TestMediaResolver::resolveAll(MediaResolver& resolver, const QStringList& pages)
+{
+    QSignalSpy resolved(&resolver, &MediaResolver::resolved);
     QSignalSpy finished(&resolver, &MediaResolver::finished);
-    resolver.start(page);
+    resolver.start(pages);
     if (!finished.wait(60000))
-        return {false, {}, {}, QStringLiteral("(never finished)")};
+        return {};
     QTest::qWait(100);
-    if (finished.count() != 1)
-        return {false, {}, {}, QStringLiteral("(finished %1 times)").arg(finished.count())};
-    return finished.at(0).at(0).value<ResolvedMedia>();
+    QMap<QString, ResolvedMedia> results;
+    for (const QList<QVariant>& answer : std::as_const(resolved)) {
+        const QString page = answer.at(0).toString();
+        // Exactly one answer per page, and all of them before the end.
+        if (results.contains(page) || finished.count() != 1)
+            return {};
+        results.insert(page, answer.at(1).value<ResolvedMedia>());
+    }
+    return results;
 }
 
 void TestMediaResolver::readsTheAnswer_data()
@@ -92,26 +111,30 @@ void TestMediaResolver::readsTheAnswer_data()
     const QByteArray printMedia = "printf '%s\\n' " + shellQuoted(media) + '\n';
     QTest::newRow("plain address") << printMedia << true << media << Headers() << QString();
     QTest::newRow("warnings on the error stream do not spoil it")
-        << "echo 'WARNING: [youtube] falling back' >&2\n" + printMedia + "echo 'WARNING: late' >&2" << true << media << Headers()
-        << QString();
+        << "echo 'WARNING: [youtube] falling back' >&2\n" + printMedia + "echo 'WARNING: late' >&2" << true << media
+        << Headers() << QString();
     QTest::newRow("address with headers")
         << QByteArray("printf '%s\\n' '{\"url\": \"https://media.example/a.m4a?x=1\", \"http_headers\": "
                       "{\"User-Agent\": \"Mozilla/5.0 (X11)\", \"Accept\": \"*/*\"}}'")
         << true << QStringLiteral("https://media.example/a.m4a?x=1")
-        << Headers{{"Accept", "*/*"}, {"User-Agent", "Mozilla/5.0 (X11)"}} << QString();
-    QTest::newRow("failure keeps the last ERROR line")
-        << QByteArray("echo 'WARNING: first' >&2\necho 'ERROR: [youtube] abc: Video unavailable' >&2\necho 'see the FAQ' >&2\nexit 1")
-        << false << QString() << Headers() << QStringLiteral("ERROR: [youtube] abc: Video unavailable");
-    QTest::newRow("address but failed") << printMedia + "echo 'ERROR: interrupted' >&2\nexit 1" << false << QString() << Headers()
-                                        << QStringLiteral("ERROR: interrupted");
+        << Headers { { "Accept", "*/*" }, { "User-Agent", "Mozilla/5.0 (X11)" } } << QString();
+    QTest::newRow("failure keeps the last ERROR line") << QByteArray(
+        "echo 'WARNING: first' >&2\necho 'ERROR: [youtube] abc: Video unavailable' >&2\necho 'see the FAQ' >&2\nexit 1")
+                                                       << false << QString() << Headers()
+                                                       << QStringLiteral("ERROR: [youtube] abc: Video unavailable");
+    QTest::newRow("address but failed") << printMedia + "echo 'ERROR: interrupted' >&2\nexit 1" << false << QString()
+                                        << Headers() << QStringLiteral("ERROR: interrupted");
     QTest::newRow("failure without ERROR line keeps the last line")
-        << QByteArray("echo 'Traceback (most recent call last):' >&2\necho 'KeyError: 1' >&2\nexit 1") << false << QString()
-        << Headers() << QStringLiteral("KeyError: 1");
+        << QByteArray("echo 'Traceback (most recent call last):' >&2\necho 'KeyError: 1' >&2\nexit 1") << false
+        << QString() << Headers() << QStringLiteral("KeyError: 1");
     QTest::newRow("garbage") << QByteArray("echo 'this is no address'") << false << QString() << Headers() << QString();
-    QTest::newRow("binary garbage") << QByteArray("printf '\\001\\377\\376{\\n'") << false << QString() << Headers() << QString();
+    QTest::newRow("binary garbage") << QByteArray("printf '\\001\\377\\376{\\n'") << false << QString() << Headers()
+                                    << QString();
     QTest::newRow("two addresses") << printMedia + printMedia << false << QString() << Headers() << QString();
-    QTest::newRow("not http") << QByteArray("echo 'file:///etc/passwd'") << false << QString() << Headers() << QString();
-    QTest::newRow("JSON without an address") << QByteArray("echo '{\"url\": 5}'") << false << QString() << Headers() << QString();
+    QTest::newRow("not http") << QByteArray("echo 'file:///etc/passwd'") << false << QString() << Headers()
+                              << QString();
+    QTest::newRow("JSON without an address")
+        << QByteArray("echo '{\"url\": 5}'") << false << QString() << Headers() << QString();
     QTest::newRow("nothing") << QByteArray("exit 0") << false << QString() << Headers() << QString();
 }
 
@@ -135,21 +158,24 @@ void TestMediaResolver::passesThePageAsOneArgument_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("options");
-    const QStringList ytDlp{QStringLiteral("-f"), QStringLiteral("ba/b"), QStringLiteral("--print"),
-                            QStringLiteral("%(.{url,http_headers})j"), QStringLiteral("--no-playlist"), QStringLiteral("--")};
-    const QStringList youtubeDl{QStringLiteral("-g"), QStringLiteral("-f"), QStringLiteral("bestaudio/best"),
-                                QStringLiteral("--no-playlist"), QStringLiteral("--")};
+    const QStringList ytDlp { QStringLiteral("-f"), QStringLiteral("ba/b"), QStringLiteral("--print"),
+        QStringLiteral("%(.{url,http_headers,original_url})j"), QStringLiteral("--ignore-errors"),
+        QStringLiteral("--no-playlist"), QStringLiteral("--") };
+    const QStringList youtubeDl { QStringLiteral("-g"), QStringLiteral("-f"), QStringLiteral("bestaudio/best"),
+        QStringLiteral("--no-playlist"), QStringLiteral("--") };
     const QString marker = QStringLiteral("MARKER");
     QTest::newRow("plain") << QStringLiteral("yt-dlp") << QStringLiteral("http://www.youtube.com/watch?v=abc") << ytDlp;
     QTest::newRow("command separators and substitutions")
         << QStringLiteral("yt-dlp")
-        << QStringLiteral("http://www.youtube.com/watch?v=a&b=1;touch MARKER|touch MARKER `touch MARKER` $(touch MARKER)") << ytDlp;
-    QTest::newRow("quotes and spaces") << QStringLiteral("yt-dlp")
-                                       << QStringLiteral("http://www.youtube.com/watch?v=\"a\" 'b' c\" & touch MARKER & \"")
+        << QStringLiteral(
+               "http://www.youtube.com/watch?v=a&b=1;touch MARKER|touch MARKER `touch MARKER` $(touch MARKER)")
+        << ytDlp;
+    QTest::newRow("quotes and spaces") << QStringLiteral(
+        "yt-dlp") << QStringLiteral("http://www.youtube.com/watch?v=\"a\" 'b' c\" & touch MARKER & \"")
                                        << ytDlp;
     QTest::newRow("looks like an option") << QStringLiteral("yt-dlp") << QStringLiteral("--exec=touch MARKER") << ytDlp;
-    QTest::newRow("youtube-dl") << QStringLiteral("youtube-dl") << QStringLiteral("http://www.youtube.com/watch?v=a&touch MARKER")
-                                << youtubeDl;
+    QTest::newRow("youtube-dl") << QStringLiteral("youtube-dl")
+                                << QStringLiteral("http://www.youtube.com/watch?v=a&touch MARKER") << youtubeDl;
 }
 
 void TestMediaResolver::passesThePageAsOneArgument()
@@ -166,7 +192,7 @@ void TestMediaResolver::passesThePageAsOneArgument()
 
     MediaResolver resolver(program, workingFolder);
     QCOMPARE(resolve(resolver, page).ok, false);
-    QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts), options + QStringList{page});
+    QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts), options + QStringList { page });
     QCOMPARE(noted(QStringLiteral("cwd")).trimmed(), workingFolder);
     QVERIFY(!QFileInfo::exists(marker));
 }
@@ -182,12 +208,13 @@ void TestMediaResolver::endsAHangingResolver()
 {
     QFETCH(bool, byStop);
     MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"),
-                                               "echo 'WARNING: waiting' >&2\nsleep 30\necho http://127.0.0.1:9/late.m4a"),
-                           m_env->programFolder());
+                               "echo 'WARNING: waiting' >&2\nsleep 30\necho http://127.0.0.1:9/late.m4a"),
+        m_env->programFolder());
     if (!byStop)
         resolver.setTimeLimit(500);
+    QSignalSpy resolved(&resolver, &MediaResolver::resolved);
     QSignalSpy finished(&resolver, &MediaResolver::finished);
-    resolver.start(QStringLiteral("http://www.youtube.com/watch?v=abc"));
+    resolver.start({ QStringLiteral("http://www.youtube.com/watch?v=abc") });
     QTRY_VERIFY(!noted(QStringLiteral("pid")).isEmpty());
     const qint64 pid = noted(QStringLiteral("pid")).trimmed().toLongLong();
     QVERIFY(processGroupAlive(pid));
@@ -195,7 +222,8 @@ void TestMediaResolver::endsAHangingResolver()
         resolver.stop();
 
     QVERIFY(finished.wait(5000));
-    const auto result = finished.at(0).at(0).value<ResolvedMedia>();
+    QCOMPARE(resolved.count(), 1);
+    const auto result = resolved.at(0).at(1).value<ResolvedMedia>();
     QCOMPARE(result.ok, false);
     QCOMPARE(result.address, QString());
     QCOMPARE(result.errorLine, QStringLiteral("WARNING: waiting"));
@@ -213,10 +241,39 @@ void TestMediaResolver::missingResolver()
     QVERIFY2(!result.errorLine.isEmpty() && !result.errorLine.startsWith(u'('), qPrintable(result.errorLine));
 }
 
+// Answers come in any order and name their page; the pages that got none fail, each with the
+// error line that names its video.
+void TestMediaResolver::oneRunAnswersForSeveralPages()
+{
+    const QString first = QStringLiteral("http://www.youtube.com/watch?v=first");
+    const QString broken = QStringLiteral("http://www.youtube.com/watch?v=broken");
+    const QString gone = QStringLiteral("http://www.youtube.com/watch?v=gone");
+    const QString last = QStringLiteral("http://www.youtube.com/watch?v=last");
+    const QByteArray script = "printf '%s\\n' '{\"url\": \"http://127.0.0.1:9/last.m4a\", \"original_url\": \""
+        + last.toUtf8()
+        + "\"}'\n"
+          "echo 'ERROR: [youtube] broken: Sign in to confirm your age' >&2\n"
+          "printf '%s\\n' '{\"url\": \"http://127.0.0.1:9/first.m4a\", \"original_url\": \""
+        + first.toUtf8()
+        + "\"}'\n"
+          "echo 'ERROR: [youtube] gone: Video unavailable' >&2\nexit 1";
+    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"), script), m_env->programFolder());
+    const QMap<QString, ResolvedMedia> results = resolveAll(resolver, { first, broken, gone, last });
+    QCOMPARE(results.size(), 4);
+    QCOMPARE(results.value(first).address, QStringLiteral("http://127.0.0.1:9/first.m4a"));
+    QCOMPARE(results.value(last).address, QStringLiteral("http://127.0.0.1:9/last.m4a"));
+    QVERIFY(results.value(first).ok && results.value(last).ok);
+    QCOMPARE(results.value(broken).ok, false);
+    QCOMPARE(results.value(broken).errorLine, QStringLiteral("ERROR: [youtube] broken: Sign in to confirm your age"));
+    QCOMPARE(results.value(gone).errorLine, QStringLiteral("ERROR: [youtube] gone: Video unavailable"));
+    QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts).mid(7),
+        QStringList({ first, broken, gone, last }));
+}
+
 void TestMediaResolver::realYtDlpResolvesADirectMediaAddress()
 {
     const QString clip = m_env->rootFolder() + QStringLiteral("clip.m4a");
-    QVERIFY(makeToneClip(clip, 2, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
+    QVERIFY(makeToneClip(clip, 2, { QStringLiteral("-c:a"), QStringLiteral("aac") }));
     FakeVideoService service;
     QVERIFY(service.start());
     const QUrl media = service.url(QStringLiteral("/media/clip.m4a"));
@@ -230,7 +287,7 @@ void TestMediaResolver::realYtDlpResolvesADirectMediaAddress()
     QVERIFY(result.ok);
     QCOMPARE(result.address, media.toString());
     QVERIFY(std::any_of(result.headers.cbegin(), result.headers.cend(),
-                        [](const auto& header) { return header.first == "User-Agent" && !header.second.isEmpty(); }));
+        [](const auto& header) { return header.first == "User-Agent" && !header.second.isEmpty(); }));
     QVERIFY(!service.requests().isEmpty());
 }
 
@@ -242,6 +299,27 @@ void TestMediaResolver::realYtDlpReportsAFailure()
     const ResolvedMedia result = resolve(resolver, service.url(QStringLiteral("/media/gone.m4a")).toString());
     QCOMPARE(result.ok, false);
     QVERIFY2(result.errorLine.startsWith(u"ERROR:") && result.errorLine.contains(u"404"), qPrintable(result.errorLine));
+}
+
+// The real yt-dlp, given a good and a missing page in one run, answers for the first and keeps
+// the second's error apart.
+void TestMediaResolver::realYtDlpKeepsAFailingPageApart()
+{
+    const QString clip = m_env->rootFolder() + QStringLiteral("clip.m4a");
+    QVERIFY(makeToneClip(clip, 2, { QStringLiteral("-c:a"), QStringLiteral("aac") }));
+    FakeVideoService service;
+    QVERIFY(service.start());
+    const QString gone = service.url(QStringLiteral("/media/gone.m4a")).toString();
+    const QString media = service.url(QStringLiteral("/media/clip.m4a")).toString();
+    service.addRoute(QUrl(media), FakeRoute::file(clip, "audio/mp4"));
+
+    MediaResolver resolver(findResolver(m_env->services().paths), m_env->programFolder());
+    const QMap<QString, ResolvedMedia> results = resolveAll(resolver, { gone, media });
+    QCOMPARE(results.size(), 2);
+    QVERIFY(results.value(media).ok);
+    QCOMPARE(results.value(media).address, media);
+    QCOMPARE(results.value(gone).ok, false);
+    QVERIFY2(results.value(gone).errorLine.contains(u"404"), qPrintable(results.value(gone).errorLine));
 }
 
 QTEST_GUILESS_MAIN(TestMediaResolver)

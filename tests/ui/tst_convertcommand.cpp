@@ -180,6 +180,8 @@ void TestConvertCommand::buttonsFollowTheRun()
 
 void TestConvertCommand::progressBarFollowsTheTranscoder()
 {
+    // One at a time the bar follows the row at work (several at once, it counts rows).
+    m_window->env.userSettings().setConversionsAtOnce(1);
     addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     // While transcoding the bar counts the input's seconds.
@@ -212,6 +214,7 @@ void TestConvertCommand::exitStopsTheRun()
 // its partial output deleted, the tools ended, the end-of-run actions done.
 void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
 {
+    m_window->env.userSettings().setConversionsAtOnce(1);
     addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
     addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
     control<QCheckBox>(m_window->windows.settingsDialog(), u"CheckBox1"_s)->setChecked(true);
@@ -239,7 +242,8 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     QCOMPARE(soundsEndedAtQuit, 1);
     QCOMPARE(m_window->env.power().requests, 1);
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
-    QCOMPARE(m_form->jobs().job(1).status, QStringLiteral("Ready..."));
+    // The next row was being prepared while the first converted: it had started too.
+    QCOMPARE(m_form->jobs().job(1).status, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 

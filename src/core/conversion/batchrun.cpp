@@ -2,12 +2,11 @@
 
 #include "core/conversion/batchrunsettings.h"
 #include "core/conversion/completionsound.h"
-#include "core/conversion/mediaresolver.h"
 #include "core/conversion/outputname.h"
+#include "core/conversion/rowwork.h"
 #include "core/conversion/tools.h"
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
-#include "core/conversion/transcoderrun.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
@@ -19,12 +18,16 @@
 #include <QEventLoopLocker>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 QString completionSoundPath(const AppPaths& paths)
 {
     return paths.dataPath(QStringLiteral("sound/music-box-big-daddy.wav"));
 }
+
+using Stage = RowWork::Stage;
 
 } // namespace
 
@@ -35,27 +38,21 @@ BatchRun::BatchRun(
     , m_jobs(jobs)
     , m_settings(settings)
     , m_sound(&sound)
-    , m_download(services.network)
 {
-    connect(&m_download, &MediaDownload::progressChanged, this, &BatchRun::progressChanged);
-    connect(&m_download, &MediaDownload::statusTextChanged, this,
-        [this](const QString& text) { m_jobs.setStatus(m_row, text); });
-    connect(&m_download, &MediaDownload::finished, this, &BatchRun::downloadFinished);
 }
 
 BatchRun::~BatchRun()
 {
     // A run cut short by the end of the program: its tools end now without reporting back, and
     // a half-written output does not stay behind. The temporary folder goes with its member.
-    if (m_transcoder)
-        m_transcoder->disconnect(this);
     if (m_resolver)
         m_resolver->disconnect(this);
-    m_download.disconnect(this);
-    m_transcoder.reset();
     m_resolver.reset();
-    if (m_step == Step::Transcoding)
-        forceDeleteFile(m_outputPath);
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        endTools(*row);
+        if (row->stage == Stage::Converting)
+            forceDeleteFile(row->outputPath);
+    }
 }
 
 void BatchRun::setTempBaseFolder(const QString& folder)
@@ -65,7 +62,7 @@ void BatchRun::setTempBaseFolder(const QString& folder)
 
 void BatchRun::setStallTimeout(int milliseconds)
 {
-    m_download.setStallTimeout(milliseconds);
+    m_stallTimeout = milliseconds;
 }
 
 void BatchRun::setCompletionSound(CompletionSound& sound)
@@ -75,143 +72,331 @@ void BatchRun::setCompletionSound(CompletionSound& sound)
 
 void BatchRun::start()
 {
-    if (m_step != Step::Idle)
+    if (m_active)
         return;
+    m_active = true;
+    m_ending = false;
     m_stopRequested = false;
-    m_row = 0;
-    m_rowCount = m_jobs.rowCount();
+    m_rowsFinished = 0;
+    m_reservedOutputs.clear();
+    m_conversionsAtOnce = std::clamp(m_settings.conversionsAtOnce(), 1, maximumConversionsAtOnce);
+    m_rows.clear();
+    for (int index = 0; index < m_jobs.rowCount(); ++index) {
+        auto row = std::make_unique<RowWork>();
+        const JobListModel::Job& job = m_jobs.job(index);
+        row->jobId = job.id;
+        row->pageAddress = job.url;
+        row->baseName = outputBaseName(job.title);
+        m_rows.push_back(std::move(row));
+    }
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
-    scheduleNextRow();
+    schedule();
 }
 
 void BatchRun::requestStop()
 {
+    if (!m_active || m_ending)
+        return;
     m_stopRequested = true;
-    switch (m_step) {
-    case Step::Resolving:
-        m_resolver->stop();
-        break;
-    case Step::Downloading:
-        m_download.stop();
-        break;
-    case Step::Transcoding:
-        m_transcoder->stop();
-        break;
-    case Step::Idle:
-    case Step::BetweenRows:
-    case Step::Ending:
-        break;
+    schedule();
+}
+
+// Every change of a row leads here through the event loop, so no tool is destroyed while it is
+// still reporting, and a long list never deepens the stack.
+void BatchRun::schedule()
+{
+    if (m_advanceScheduled)
+        return;
+    m_advanceScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_advanceScheduled = false;
+            advance();
+        },
+        Qt::QueuedConnection);
+}
+
+void BatchRun::advance()
+{
+    if (!m_active || m_ending)
+        return;
+    for (const std::unique_ptr<RowWork>& row : m_rows)
+        dropIfRemoved(*row);
+    // Ends are shown in list order when rows convert one at a time.
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::Finished)
+            break;
+        if (!row->endShown)
+            showEnd(*row);
     }
-}
-
-// Rows follow each other through the event loop, so a long list never deepens the stack and
-// no tool is destroyed while it is still reporting.
-void BatchRun::scheduleNextRow()
-{
-    m_step = Step::BetweenRows;
-    QMetaObject::invokeMethod(this, &BatchRun::startRow, Qt::QueuedConnection);
-}
-
-void BatchRun::startRow()
-{
-    m_resolver.reset();
-    m_transcoder.reset();
-    m_mediaPath.clear();
-    if (m_stopRequested || m_row >= m_rowCount || m_row >= m_jobs.rowCount()) {
+    if (m_stopRequested) {
+        if (m_resolver)
+            m_resolver->stop();
+        for (const std::unique_ptr<RowWork>& row : m_rows)
+            stopRow(*row);
+    } else {
+        const int converting = static_cast<int>(std::count_if(
+            m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->stage == Stage::Converting; }));
+        int freeConversions = m_conversionsAtOnce - converting;
+        int prepared = 0;
+        int preparing = 0;
+        bool earlierUnfinished = false;
+        for (const std::unique_ptr<RowWork>& row : m_rows) {
+            RowWork& work = *row;
+            if (work.stage == Stage::Downloaded && freeConversions > 0 && !(oneAtATime() && earlierUnfinished)) {
+                startConversion(work);
+                --freeConversions;
+            }
+            if (work.stage == Stage::Resolved && prepared < m_conversionsAtOnce + 1) {
+                startDownload(work);
+            }
+            if (work.stage == Stage::Downloading || work.stage == Stage::Downloaded)
+                ++prepared;
+            if (work.stage == Stage::Resolving || work.stage == Stage::Resolved)
+                ++preparing;
+            earlierUnfinished = earlierUnfinished || work.stage != Stage::Finished;
+        }
+        // The resolver runs again when few rows are left prepared ahead.
+        if (!m_resolver && preparing + prepared <= m_conversionsAtOnce)
+            startResolver();
+    }
+    const bool allShown = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->endShown; });
+    if (allShown && !m_resolver)
         endRun();
-        return;
+}
+
+void BatchRun::startResolver()
+{
+    const QString resolverPath = findResolver(m_services.paths);
+    const int batchSize = std::min(pagesPerResolverRun(resolverPath), std::max(4, 2 * m_conversionsAtOnce));
+    QStringList pages;
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::Waiting)
+            continue;
+        if (pages.size() >= batchSize)
+            break;
+        RowWork& work = *row;
+        m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
+        setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
+        if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
+            endRow(work, RunStatus::WebsiteNotSupported);
+            continue;
+        }
+        if (!m_tempFolder->isValid()) {
+            endRow(work, RunStatus::CannotDownload, QStringLiteral("Cannot create a temporary folder"));
+            continue;
+        }
+        work.stage = Stage::Resolving;
+        pages.append(work.pageAddress);
     }
-    const JobListModel::Job job = m_jobs.job(m_row);
-    m_jobs.setDetail(m_row, {});
-    setStatus(RunStatus::Downloading);
-    m_progressMaximum = 0;
-    Q_EMIT progressChanged(0, 0);
-    if (!matchesPattern(job.url, Addresses::serviceDomainLabel())) {
-        endRow(RunStatus::WebsiteNotSupported);
+    if (pages.isEmpty())
         return;
-    }
-    if (!m_tempFolder->isValid()) {
-        endRow(RunStatus::CannotDownload, QStringLiteral("Cannot create a temporary folder"));
-        return;
-    }
-    m_baseName = outputBaseName(job.title);
-    m_step = Step::Resolving;
     // The resolver works in the private folder, so anything it writes goes with the folder.
-    m_resolver = std::make_unique<MediaResolver>(findResolver(m_services.paths), m_tempFolder->path());
-    connect(m_resolver.get(), &MediaResolver::finished, this, &BatchRun::mediaResolved);
-    m_resolver->start(job.url);
-}
-
-void BatchRun::mediaResolved(const ResolvedMedia& media)
-{
-    if (m_stopRequested) {
-        endRow(RunStatus::Stopped);
-        return;
-    }
-    if (!media.ok) {
-        endRow(RunStatus::CannotDownload, media.errorLine);
-        return;
-    }
-    m_mediaPath = m_tempFolder->filePath(m_baseName + QStringLiteral(".flv"));
-    forceDeleteFile(m_mediaPath);
-    m_step = Step::Downloading;
-    m_download.start(QUrl(media.address), media.headers, m_mediaPath);
-}
-
-void BatchRun::downloadFinished(bool ok, const QString& failure)
-{
-    if (m_stopRequested) {
-        endRow(RunStatus::Stopped);
-        return;
-    }
-    if (!ok) {
-        endRow(RunStatus::CannotDownload, failure);
-        return;
-    }
-    m_progressMaximum = 0;
-    Q_EMIT progressChanged(0, 0);
-    setStatus(RunStatus::Converting);
-    const EncoderSettings encoder = m_settings.encoderSettings();
-    m_outputPath = QFileInfo(m_settings.outputFolder() + m_baseName + u'.' + outputExtension(encoder.formatIndex))
-                       .absoluteFilePath();
-    const QString logPath = transcodeLogPath(*m_tempFolder);
-    forceDeleteFile(logPath);
-    m_step = Step::Transcoding;
-    m_transcoder = std::make_unique<TranscoderRun>(findTranscoder(m_services.paths), logPath);
-    connect(m_transcoder.get(), &TranscoderRun::durationKnown, this, [this](int seconds) {
-        m_progressMaximum = seconds;
-        Q_EMIT progressChanged(0, seconds);
+    m_resolver = std::make_unique<MediaResolver>(resolverPath, m_tempFolder->path());
+    connect(m_resolver.get(), &MediaResolver::resolved, this, &BatchRun::mediaResolved);
+    connect(m_resolver.get(), &MediaResolver::finished, this, [this] {
+        m_resolver.release()->deleteLater();
+        schedule();
     });
-    connect(m_transcoder.get(), &TranscoderRun::progress, this,
-        [this](int seconds) { Q_EMIT progressChanged(seconds, m_progressMaximum); });
-    connect(m_transcoder.get(), &TranscoderRun::finished, this, &BatchRun::transcoderFinished);
-    m_transcoder->start(transcoderArguments(encoder, m_mediaPath, m_outputPath));
+    m_resolver->start(pages);
 }
 
-void BatchRun::transcoderFinished(const QString& transcodeError)
+void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& media)
 {
-    const RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(m_outputPath));
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(),
+        [&pageAddress](const auto& row) { return row->stage == Stage::Resolving && row->pageAddress == pageAddress; });
+    if (found == m_rows.end())
+        return;
+    RowWork& row = **found;
+    if (m_stopRequested)
+        endRow(row, RunStatus::Stopped);
+    else if (!media.ok)
+        endRow(row, RunStatus::CannotDownload, media.errorLine);
+    else {
+        row.media = media;
+        row.stage = Stage::Resolved;
+        schedule();
+    }
+}
+
+void BatchRun::startDownload(RowWork& row)
+{
+    row.folder = std::make_unique<RunTempFolder>(m_tempFolder->path());
+    row.mediaPath = row.folder->filePath(row.baseName + QStringLiteral(".flv"));
+    row.stage = Stage::Downloading;
+    row.download = std::make_unique<MediaDownload>(m_services.network);
+    row.download->setStallTimeout(m_stallTimeout);
+    connect(row.download.get(), &MediaDownload::progressChanged, this, [this, &row](qint64 position, qint64 maximum) {
+        row.progressValue = position;
+        row.progressMaximum = maximum;
+        showProgress(row);
+    });
+    connect(row.download.get(), &MediaDownload::statusTextChanged, this,
+        [this, &row](const QString& text) { setStatus(row, text); });
+    connect(row.download.get(), &MediaDownload::finished, this,
+        [this, &row](bool ok, const QString& failure) { downloadFinished(row, ok, failure); });
+    row.download->start(QUrl(row.media.address), row.media.headers, row.mediaPath);
+}
+
+void BatchRun::downloadFinished(RowWork& row, bool ok, const QString& failure)
+{
+    row.download.release()->deleteLater();
+    if (m_stopRequested)
+        endRow(row, RunStatus::Stopped);
+    else if (!ok)
+        endRow(row, RunStatus::CannotDownload, failure);
+    else {
+        row.stage = Stage::Downloaded;
+        schedule();
+    }
+}
+
+// The settings in force are read now, when the row reaches the transcoder.
+void BatchRun::startConversion(RowWork& row)
+{
+    row.progressValue = 0;
+    row.progressMaximum = 0;
+    showProgress(row);
+    setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
+    const EncoderSettings encoder = m_settings.encoderSettings();
+    row.outputPath = reserveOutputPath(m_settings.outputFolder(), row.baseName, outputExtension(encoder.formatIndex));
+    const QString logPath = transcodeLogPath(*row.folder);
+    row.stage = Stage::Converting;
+    row.transcoder = std::make_unique<TranscoderRun>(findTranscoder(m_services.paths), logPath);
+    connect(row.transcoder.get(), &TranscoderRun::durationKnown, this, [this, &row](int seconds) {
+        row.progressMaximum = seconds;
+        showProgress(row);
+    });
+    connect(row.transcoder.get(), &TranscoderRun::progress, this, [this, &row](int seconds) {
+        row.progressValue = seconds;
+        showProgress(row);
+    });
+    connect(row.transcoder.get(), &TranscoderRun::finished, this,
+        [this, &row](const QString& transcodeError) { conversionFinished(row, transcodeError); });
+    row.transcoder->start(transcoderArguments(encoder, row.mediaPath, row.outputPath));
+}
+
+// Two rows of one run never write the same file: a later one gets " (2)", " (3)"... A file of
+// that name from before the run is replaced, as converting again is meant to.
+QString BatchRun::reserveOutputPath(const QString& folder, const QString& baseName, const QString& extension)
+{
+    QString path;
+    for (int copy = 1;; ++copy) {
+        const QString suffix = copy == 1 ? QString() : QStringLiteral(" (%1)").arg(copy);
+        path = QFileInfo(folder + baseName + suffix + u'.' + extension).absoluteFilePath();
+        if (!m_reservedOutputs.contains(path))
+            break;
+    }
+    m_reservedOutputs.insert(path);
+    return path;
+}
+
+void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
+{
+    row.transcoder.release()->deleteLater();
+    const RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.outputPath));
     if (outcome != RunStatus::Completed)
-        forceDeleteFile(m_outputPath);
-    endRow(outcome, {}, transcodeError);
+        forceDeleteFile(row.outputPath);
+    endRow(row, outcome, {}, transcodeError);
 }
 
-void BatchRun::endRow(RunStatus status, const QString& detail, const QString& transcodeError)
+void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, const QString& transcodeError)
 {
-    if (!m_mediaPath.isEmpty())
-        forceDeleteFile(m_mediaPath);
-    setStatus(status, transcodeError);
-    if (!detail.isEmpty())
-        m_jobs.setDetail(m_row, detail);
-    Q_EMIT progressChanged(0, m_progressMaximum);
-    ++m_row;
-    scheduleNextRow();
+    row.folder.reset();
+    row.stage = Stage::Finished;
+    row.end = RowWork::End { status, detail, transcodeError };
+    ++m_rowsFinished;
+    if (!oneAtATime()) {
+        showEnd(row);
+        Q_EMIT progressChanged(m_rowsFinished, static_cast<qint64>(m_rows.size()));
+    }
+    schedule();
+}
+
+void BatchRun::showEnd(RowWork& row)
+{
+    row.endShown = true;
+    if (!row.end)
+        return;
+    setStatus(row, runStatusText(m_services.texts, row.end->status, row.end->transcodeError));
+    if (!row.end->detail.isEmpty())
+        m_jobs.setDetail(m_jobs.rowOfJob(row.jobId), row.end->detail);
+    if (!oneAtATime())
+        return;
+    Q_EMIT progressChanged(0, row.progressMaximum);
+    // The bar moves on to the next row, which may be on its way already.
+    const auto next = std::find_if(m_rows.cbegin(), m_rows.cend(), [](const auto& work) { return !work->endShown; });
+    if (next != m_rows.cend() && (*next)->stage != Stage::Finished)
+        Q_EMIT progressChanged((*next)->progressValue, (*next)->progressMaximum);
+}
+
+void BatchRun::endTools(RowWork& row)
+{
+    for (QObject* tool : { static_cast<QObject*>(row.download.get()), static_cast<QObject*>(row.transcoder.get()) }) {
+        if (tool != nullptr)
+            tool->disconnect(this);
+    }
+    row.download.reset();
+    row.transcoder.reset();
+}
+
+// A row taken off the list is dropped: its tools end without reporting, what it made goes.
+bool BatchRun::dropIfRemoved(RowWork& row)
+{
+    if (row.stage == Stage::Finished || m_jobs.rowOfJob(row.jobId) >= 0)
+        return false;
+    endTools(row);
+    if (row.stage == Stage::Converting)
+        forceDeleteFile(row.outputPath);
+    row.folder.reset();
+    row.stage = Stage::Finished;
+    row.endShown = true;
+    ++m_rowsFinished;
+    return true;
+}
+
+void BatchRun::stopRow(RowWork& row)
+{
+    switch (row.stage) {
+    case Stage::Resolved:
+    case Stage::Downloaded:
+        endRow(row, RunStatus::Stopped);
+        break;
+    case Stage::Downloading:
+        row.download->stop();
+        break;
+    case Stage::Converting:
+        row.transcoder->stop();
+        break;
+    case Stage::Waiting:
+        // Not started: it keeps its status.
+        row.stage = Stage::Finished;
+        row.endShown = true;
+        ++m_rowsFinished;
+        break;
+    case Stage::Resolving: // ended with the resolver
+    case Stage::Finished:
+        break;
+    }
+}
+
+// One at a time, the bar follows the first row that has not finished; several at once, it
+// counts the rows finished (see endRow).
+void BatchRun::showProgress(const RowWork& row)
+{
+    if (!oneAtATime())
+        return;
+    const auto head = std::find_if(m_rows.cbegin(), m_rows.cend(), [](const auto& work) { return !work->endShown; });
+    if (head != m_rows.cend() && head->get() == &row)
+        Q_EMIT progressChanged(row.progressValue, row.progressMaximum);
 }
 
 void BatchRun::endRun()
 {
-    m_step = Step::Ending;
+    m_ending = true;
+    m_rows.clear();
     m_tempFolder.reset();
     if (m_settings.powerOffWhenDone())
         m_services.power.powerOff();
@@ -226,12 +411,13 @@ void BatchRun::endRun()
 
 void BatchRun::runEnded()
 {
-    m_step = Step::Idle;
+    m_active = false;
+    m_ending = false;
     m_keepApplication.reset();
     Q_EMIT finished();
 }
 
-void BatchRun::setStatus(RunStatus status, const QString& transcodeError)
+void BatchRun::setStatus(const RowWork& row, const QString& text)
 {
-    m_jobs.setStatus(m_row, runStatusText(m_services.texts, status, transcodeError));
+    m_jobs.setStatus(m_jobs.rowOfJob(row.jobId), text);
 }

@@ -1,29 +1,35 @@
 #pragma once
 
-#include "core/conversion/mediadownload.h"
+#include "core/conversion/mediaresolver.h"
 #include "core/conversion/runstatus.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class BatchRunSettings;
 class CompletionSound;
 class JobListModel;
-class MediaResolver;
 class QEventLoopLocker;
 class RunTempFolder;
-class TranscoderRun;
 struct AppServices;
-struct ResolvedMedia;
+struct RowWork;
 
-// What "Convert" starts: the rows of the job list, one after the other, each turned into an
-// audio file in the output folder. A row's steps: the address test, the resolver (the media
-// address), the download into the run's private temporary folder, the transcoder. Every step is
-// asynchronous; a stop request ends the step in flight, marks its row "Stopped" and ends the
-// run. When the run ends the temporary folder goes, the computer is powered off and the
-// completion sound played as the settings say, then finished() is emitted.
+// What "Convert" starts: the rows of the job list, each turned into an audio file in the output
+// folder. A row's steps: the address test, the resolver (the media address), the download into
+// the run's private temporary folder, the transcoder. The steps of different rows overlap: one
+// resolver run answers for several rows ahead, the next rows download while earlier ones
+// convert, and up to the settings' number of rows convert at once. With one at a time, rows
+// still finish one by one in list order. Every step is asynchronous; a stop request ends every
+// step in flight, marks each row that had started "Stopped", leaves the rows that had not as
+// they are, and ends the run. When the run ends the temporary folder goes, the computer is
+// powered off and the completion sound played as the settings say, then finished() is emitted.
+//
+// Rows are followed by their job id, so a row removed from the list while it is being prepared
+// is dropped (its tools ended, its files deleted) instead of writing into another row.
 //
 // While a run is active the application does not quit, so a window closed in the middle of a
 // run ends the program only once the run has unwound.
@@ -41,50 +47,58 @@ public:
     void setCompletionSound(CompletionSound& sound);
 
     // From start() until finished() has been emitted, unwinding after a stop included.
-    bool isActive() const { return m_step != Step::Idle; }
+    bool isActive() const { return m_active; }
     // Starts a run over the rows the list has now. Ignored while a run is active.
     void start();
-    // Stop, Exit or the close command: the step in flight ends, its row becomes "Stopped", the
-    // rows after it are left as they are, and the run ends.
+    // Stop, Exit or the close command.
     void requestStop();
 
 Q_SIGNALS:
-    // Where the progress bar stands: bytes while downloading, seconds while transcoding;
-    // maximum 0 when nothing is known.
+    // Where the progress bar stands. One at a time: the first unfinished row's bytes while it
+    // downloads, seconds while it converts (maximum 0 when nothing is known). Several at once:
+    // rows finished out of rows.
     void progressChanged(qint64 value, qint64 maximum);
     void finished();
 
 private:
-    enum class Step { Idle, BetweenRows, Resolving, Downloading, Transcoding, Ending };
-
-    void scheduleNextRow();
-    void startRow();
-    void mediaResolved(const ResolvedMedia& media);
-    void downloadFinished(bool ok, const QString& failure);
-    void transcoderFinished(const QString& transcodeError);
-    void endRow(RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
+    void schedule();
+    void advance();
+    void startResolver();
+    void mediaResolved(const QString& pageAddress, const ResolvedMedia& media);
+    void startDownload(RowWork& row);
+    void downloadFinished(RowWork& row, bool ok, const QString& failure);
+    void startConversion(RowWork& row);
+    void conversionFinished(RowWork& row, const QString& transcodeError);
+    void endRow(RowWork& row, RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
+    void showEnd(RowWork& row);
+    bool dropIfRemoved(RowWork& row);
+    // Ends the row's tools at once, without hearing from them again.
+    void endTools(RowWork& row);
+    void stopRow(RowWork& row);
+    QString reserveOutputPath(const QString& folder, const QString& baseName, const QString& extension);
+    void showProgress(const RowWork& row);
     void endRun();
     void runEnded();
-    void setStatus(RunStatus status, const QString& transcodeError = {});
+    void setStatus(const RowWork& row, const QString& text);
+    bool oneAtATime() const { return m_conversionsAtOnce == 1; }
 
     AppServices& m_services;
     JobListModel& m_jobs;
     BatchRunSettings& m_settings;
     CompletionSound* m_sound;
     QString m_tempBaseFolder;
+    int m_stallTimeout = 30000;
     // Declared before the tools: the tools go first, then the folder they worked in.
     std::unique_ptr<RunTempFolder> m_tempFolder;
     std::unique_ptr<QEventLoopLocker> m_keepApplication;
-    MediaDownload m_download;
     std::unique_ptr<MediaResolver> m_resolver;
-    std::unique_ptr<TranscoderRun> m_transcoder;
+    std::vector<std::unique_ptr<RowWork>> m_rows;
+    QSet<QString> m_reservedOutputs;
 
-    Step m_step = Step::Idle;
+    bool m_active = false;
+    bool m_ending = false;
     bool m_stopRequested = false;
-    int m_row = 0;
-    int m_rowCount = 0;
-    qint64 m_progressMaximum = 0;
-    QString m_baseName;
-    QString m_mediaPath;
-    QString m_outputPath;
+    bool m_advanceScheduled = false;
+    int m_conversionsAtOnce = 1;
+    int m_rowsFinished = 0;
 };

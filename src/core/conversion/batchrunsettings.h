@@ -7,6 +7,8 @@
 // The settings a batch run reads at the moment it needs them, so a change made during a run
 // applies from the next row that reaches that step. The windows implement it from their
 // controls; tests implement it with plain values.
+inline constexpr int maximumConversionsAtOnce = 8;
+
 class BatchRunSettings {
 public:
     virtual ~BatchRunSettings() = default;
@@ -14,6 +16,9 @@ public:
     // The output folder, with a trailing separator.
     virtual QString outputFolder() const = 0;
     virtual EncoderSettings encoderSettings() const = 0;
+    // How many rows may convert at the same time (1 to maximumConversionsAtOnce); read when a
+    // run starts.
+    virtual int conversionsAtOnce() const = 0;
     // Read when the run ends.
     virtual bool powerOffWhenDone() const = 0;
     virtual bool playSoundWhenDone() const = 0;

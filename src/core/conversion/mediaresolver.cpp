@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -29,28 +30,26 @@ QList<QByteArray> nonEmptyLines(const QByteArray& output)
 bool isDownloadableAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == u"http" || url.scheme() == u"https");
+    return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
 }
 
-// The answer on standard output: exactly one line, either the JSON object
-// {"url": ..., "http_headers": {...}} or the bare address.
-ResolvedMedia parseAnswer(const QByteArray& standardOutput)
+// One answer line of yt-dlp: {"url": ..., "http_headers": {...}, "original_url": ...}. page is
+// the page it belongs to as the resolver names it.
+ResolvedMedia parseJsonAnswer(const QByteArray& line, QString& page)
 {
     ResolvedMedia media;
-    const QList<QByteArray> lines = nonEmptyLines(standardOutput);
-    if (lines.size() != 1)
-        return media;
-    const QByteArray& line = lines.constFirst();
-    if (line.startsWith('{')) {
-        const QJsonObject answer = QJsonDocument::fromJson(line).object();
-        media.address = answer.value(u"url").toString();
-        const QJsonObject headers = answer.value(u"http_headers").toObject();
-        for (auto header = headers.constBegin(); header != headers.constEnd(); ++header)
-            media.headers.append({header.key().toUtf8(), header.value().toString().toUtf8()});
-    } else {
-        media.address = QString::fromLocal8Bit(line);
-    }
+    const QJsonObject answer = QJsonDocument::fromJson(line).object();
+    page = answer.value(u"original_url").toString();
+    media.address = answer.value(u"url").toString();
+    const QJsonObject headers = answer.value(u"http_headers").toObject();
+    for (auto header = headers.constBegin(); header != headers.constEnd(); ++header)
+        media.headers.append({ header.key().toUtf8(), header.value().toString().toUtf8() });
+    return media;
+}
+
+// An answer made usable: only an http(s) address can be downloaded.
+ResolvedMedia checked(ResolvedMedia media)
+{
     media.ok = isDownloadableAddress(media.address);
     if (!media.ok) {
         media.address.clear();
@@ -59,10 +58,18 @@ ResolvedMedia parseAnswer(const QByteArray& standardOutput)
     return media;
 }
 
-// The resolver's last "ERROR:" line; when it wrote none, its last line at all.
-QString lastErrorLine(const QByteArray& standardError)
+// The answer of a resolver that prints the bare address: exactly one line, the address.
+ResolvedMedia parseBareAnswer(const QList<QByteArray>& lines)
 {
-    const QList<QByteArray> lines = nonEmptyLines(standardError);
+    ResolvedMedia media;
+    if (lines.size() == 1)
+        media.address = QString::fromLocal8Bit(lines.constFirst());
+    return checked(media);
+}
+
+// The resolver's last "ERROR:" line; when it wrote none, its last line at all.
+QString lastErrorLine(const QList<QByteArray>& lines)
+{
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         if (line->startsWith("ERROR:"))
             return QString::fromLocal8Bit(*line);
@@ -70,19 +77,60 @@ QString lastErrorLine(const QByteArray& standardError)
     return lines.isEmpty() ? QString() : QString::fromLocal8Bit(lines.constLast());
 }
 
+// The video id a page address carries (its "v" parameter, else its last path part): the
+// resolver names the page by it in its error lines.
+QString videoIdOf(const QString& pageAddress)
+{
+    const QUrl url(pageAddress);
+    const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("v"));
+    return id.isEmpty() ? url.fileName() : id;
+}
+
+// The last "ERROR:" line that names the page's video.
+QString errorLineAbout(const QList<QByteArray>& lines, const QString& pageAddress)
+{
+    const QByteArray id = videoIdOf(pageAddress).toUtf8();
+    if (id.isEmpty())
+        return {};
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        if (line->startsWith("ERROR:") && line->contains(id))
+            return QString::fromLocal8Bit(*line);
+    }
+    return {};
+}
+
+// The pending page an answer belongs to: the same address, or the same address once parsed.
+qsizetype indexOfPage(const QStringList& pending, const QString& page)
+{
+    const qsizetype exact = pending.indexOf(page);
+    if (exact >= 0 || page.isEmpty())
+        return exact;
+    const QUrl wanted(page);
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        if (QUrl(pending.at(i)).matches(wanted, QUrl::NormalizePathSegments | QUrl::StripTrailingSlash))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
 
-QStringList resolverArguments(const QString& resolverPath, const QString& pageAddress)
+QStringList resolverArguments(const QString& resolverPath, const QStringList& pageAddresses)
 {
     QStringList arguments;
     if (isYoutubeDl(resolverPath)) {
         arguments << QStringLiteral("-g") << QStringLiteral("-f") << QStringLiteral("bestaudio/best");
     } else {
         arguments << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("--print")
-                  << QStringLiteral("%(.{url,http_headers})j");
+                  << QStringLiteral("%(.{url,http_headers,original_url})j") << QStringLiteral("--ignore-errors");
     }
-    arguments << QStringLiteral("--no-playlist") << QStringLiteral("--") << pageAddress;
+    arguments << QStringLiteral("--no-playlist") << QStringLiteral("--") << pageAddresses;
     return arguments;
+}
+
+int pagesPerResolverRun(const QString& resolverPath)
+{
+    return isYoutubeDl(resolverPath) ? 1 : 8;
 }
 
 MediaResolver::MediaResolver(QString resolverPath, QString workingFolder, QObject* parent)
@@ -92,15 +140,15 @@ MediaResolver::MediaResolver(QString resolverPath, QString workingFolder, QObjec
     , m_process(new ChildProcess(this))
 {
     m_timeLimit.setSingleShot(true);
-    m_timeLimit.setInterval(120000);
     connect(&m_timeLimit, &QTimer::timeout, this, &MediaResolver::timeLimitReached);
     connect(m_process, &QProcess::errorOccurred, this, &MediaResolver::processFailedToStart);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &MediaResolver::readAnswers);
     connect(m_process, &QProcess::finished, this, &MediaResolver::processEnded);
 }
 
 void MediaResolver::setTimeLimit(int ms)
 {
-    m_timeLimit.setInterval(ms);
+    m_timeLimitPerPage = ms;
 }
 
 bool MediaResolver::isRunning() const
@@ -108,15 +156,19 @@ bool MediaResolver::isRunning() const
     return m_running;
 }
 
-void MediaResolver::start(const QString& pageAddress)
+void MediaResolver::start(const QStringList& pageAddresses)
 {
-    if (m_running)
+    if (m_running || pageAddresses.isEmpty())
         return;
     m_running = true;
     m_cutShort = false;
-    m_timeLimit.start();
+    m_pending = pageAddresses;
+    m_pageCount = static_cast<int>(pageAddresses.size());
+    m_partialLine.clear();
+    m_bareLines.clear();
+    m_timeLimit.start(m_timeLimitPerPage * static_cast<int>(pageAddresses.size()));
     m_process->setWorkingDirectory(m_workingFolder);
-    m_process->start(m_resolverPath, resolverArguments(m_resolverPath, pageAddress));
+    m_process->start(m_resolverPath, resolverArguments(m_resolverPath, pageAddresses));
 }
 
 void MediaResolver::stop()
@@ -133,34 +185,85 @@ void MediaResolver::timeLimitReached()
     stop();
 }
 
+// Answers in JSON name their page and are passed on as they come; a bare address can only be
+// told apart from other output once the resolver has ended.
+void MediaResolver::readAnswers()
+{
+    if (!m_running || m_cutShort)
+        return;
+    m_partialLine += m_process->readAllStandardOutput();
+    const qsizetype lastBreak = m_partialLine.lastIndexOf('\n');
+    if (lastBreak < 0)
+        return;
+    const QByteArray complete = m_partialLine.left(lastBreak);
+    m_partialLine.remove(0, lastBreak + 1);
+    for (const QByteArray& line : nonEmptyLines(complete)) {
+        if (!line.startsWith('{')) {
+            m_bareLines.append(line);
+            continue;
+        }
+        QString page;
+        const ResolvedMedia media = parseJsonAnswer(line, page);
+        const qsizetype index = m_pending.size() == 1 && page.isEmpty() ? 0 : indexOfPage(m_pending, page);
+        if (index >= 0)
+            answer(m_pending.at(index), checked(media));
+    }
+}
+
 void MediaResolver::processFailedToStart(QProcess::ProcessError error)
 {
     if (error != QProcess::FailedToStart || !m_running)
         return;
-    ResolvedMedia failed;
-    failed.errorLine = m_process->errorString();
+    const QString why = m_process->errorString();
     // Never from inside start(): the caller hears of the outcome after start() has returned.
-    QMetaObject::invokeMethod(this, [this, failed] { finish(failed); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, why] { finish(why); }, Qt::QueuedConnection);
 }
 
 void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
 {
     if (!m_running)
         return;
+    readAnswers();
+    const QList<QByteArray> errorLines = nonEmptyLines(m_process->readAllStandardError());
     const bool succeeded = !m_cutShort && status == QProcess::NormalExit && exitCode == 0;
-    const QByteArray standardOutput = m_process->readAllStandardOutput();
-    const QByteArray standardError = m_process->readAllStandardError();
-    ResolvedMedia result = succeeded ? parseAnswer(standardOutput) : ResolvedMedia();
-    if (!result.ok)
-        result.errorLine = lastErrorLine(standardError);
-    finish(result);
+    m_bareLines += nonEmptyLines(m_partialLine + m_process->readAllStandardOutput());
+    if (succeeded && m_pageCount == 1 && m_pending.size() == 1 && !m_bareLines.isEmpty()) {
+        const ResolvedMedia bare = parseBareAnswer(m_bareLines);
+        if (bare.ok)
+            answer(m_pending.constFirst(), bare);
+    }
+    // The pages left failed: each with the error line that names it, or, when one page alone is
+    // left, with the resolver's last error line.
+    const QStringList failed = m_pending;
+    for (const QString& page : failed) {
+        ResolvedMedia media;
+        media.errorLine = errorLineAbout(errorLines, page);
+        if (media.errorLine.isEmpty() && failed.size() == 1)
+            media.errorLine = lastErrorLine(errorLines);
+        answer(page, media);
+    }
+    finish({});
 }
 
-void MediaResolver::finish(const ResolvedMedia& result)
+void MediaResolver::answer(const QString& pageAddress, const ResolvedMedia& media)
+{
+    if (!m_pending.removeOne(pageAddress))
+        return;
+    Q_EMIT resolved(pageAddress, media);
+}
+
+void MediaResolver::finish(const QString& errorForTheRest)
 {
     if (!m_running)
         return;
+    const QStringList rest = m_pending;
+    for (const QString& page : rest) {
+        ResolvedMedia failed;
+        failed.errorLine = errorForTheRest;
+        answer(page, failed);
+    }
     m_running = false;
     m_timeLimit.stop();
-    Q_EMIT finished(result);
+    Q_EMIT finished();
 }

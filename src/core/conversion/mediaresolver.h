@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPair>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -20,42 +21,57 @@ struct ResolvedMedia {
     QString errorLine;
 };
 
-// The resolver's arguments for a page address. yt-dlp prints the chosen stream's address and
-// headers as one JSON line; youtube-dl (named so) prints the address alone. The page address
-// comes last, after "--", so that it can never be read as an option.
-QStringList resolverArguments(const QString& resolverPath, const QString& pageAddress);
+// The resolver's arguments for some page addresses. yt-dlp takes many pages in one run and
+// prints, for each, the chosen stream's address, headers and the page it belongs to as one JSON
+// line, going on past a page that fails; youtube-dl (named so) takes one page and prints the
+// address alone. The page addresses come last, after "--", so that none can be read as an option.
+QStringList resolverArguments(const QString& resolverPath, const QStringList& pageAddresses);
+// How many pages one run of this resolver may be given.
+int pagesPerResolverRun(const QString& resolverPath);
 
-// Asks the resolver (yt-dlp or youtube-dl) for the media address of a video page. The tool is
-// started directly with an argument list (no shell) in the given working folder; its standard
-// output carries the answer and its standard error is kept apart, so a warning cannot spoil
-// the address.
+// Asks the resolver (yt-dlp or youtube-dl) for the media addresses of video pages. One start of
+// the tool serves several pages, so its start-up (most of a second of CPU) is paid once for
+// them. The tool is started directly with an argument list (no shell) in the given working
+// folder; its standard output carries the answers and its standard error is kept apart, so a
+// warning cannot spoil an address, and a failing page spoils no other.
 class MediaResolver final : public QObject {
     Q_OBJECT
 public:
     MediaResolver(QString resolverPath, QString workingFolder, QObject* parent = nullptr);
 
-    // How long the resolver may take before it is ended (120 s).
+    // How long the resolver may take for each page before it is ended (120 s).
     void setTimeLimit(int ms);
-    // Asynchronous; ignored while a resolution is going on.
-    void start(const QString& pageAddress);
-    // Ends the resolver and everything it started now; finished() follows with ok false.
+    // Asynchronous; ignored while a resolution is going on. At most pagesPerResolverRun() pages.
+    void start(const QStringList& pageAddresses);
+    // Ends the resolver and everything it started now; the pages not answered yet are reported
+    // with ok false.
     void stop();
     bool isRunning() const;
 
 Q_SIGNALS:
-    // Exactly once per start, also after stop() or the time limit (then ok is false).
-    void finished(const ResolvedMedia& result);
+    // Once for every page of a start, as soon as its answer is known, in any order; after stop()
+    // or the time limit with ok false.
+    void resolved(const QString& pageAddress, const ResolvedMedia& media);
+    // After the last resolved() of a start.
+    void finished();
 
 private:
+    void readAnswers();
     void timeLimitReached();
     void processFailedToStart(QProcess::ProcessError error);
     void processEnded(int exitCode, QProcess::ExitStatus status);
-    void finish(const ResolvedMedia& result);
+    void answer(const QString& pageAddress, const ResolvedMedia& media);
+    void finish(const QString& errorForTheRest);
 
     QString m_resolverPath;
     QString m_workingFolder;
     ChildProcess* m_process;
     QTimer m_timeLimit;
+    int m_timeLimitPerPage = 120000;
+    QStringList m_pending;
+    QByteArray m_partialLine;
+    QList<QByteArray> m_bareLines;
+    int m_pageCount = 0;
     bool m_running = false;
     bool m_cutShort = false;
 };

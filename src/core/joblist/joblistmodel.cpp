@@ -4,7 +4,7 @@
 
 JobListModel::JobListModel(QObject* parent)
     : QAbstractTableModel(parent)
-    , m_columnTitles{QStringLiteral("URL"), QStringLiteral("Title"), QStringLiteral("Status")}
+    , m_columnTitles { QStringLiteral("URL"), QStringLiteral("Title"), QStringLiteral("Status") }
 {
 }
 
@@ -56,7 +56,7 @@ void JobListModel::appendJob(const QString& url, const QString& title, const QSt
 {
     const int row = static_cast<int>(m_jobs.size());
     beginInsertRows({}, row, row);
-    m_jobs.append(Job{url, title, status, {}});
+    m_jobs.append(Job { url, title, status, {}, ++m_lastId });
     endInsertRows();
 }
 
@@ -68,7 +68,7 @@ const JobListModel::Job& JobListModel::job(int row) const
 bool JobListModel::containsUrl(const QString& address) const
 {
     return std::any_of(m_jobs.cbegin(), m_jobs.cend(),
-                       [&address](const Job& row) { return row.url.compare(address, Qt::CaseInsensitive) == 0; });
+        [&address](const Job& row) { return row.url.compare(address, Qt::CaseInsensitive) == 0; });
 }
 
 void JobListModel::setStatus(int row, const QString& status)
@@ -77,7 +77,7 @@ void JobListModel::setStatus(int row, const QString& status)
         return;
     m_jobs[row].status = status;
     const QModelIndex cell = index(row, StatusColumn);
-    Q_EMIT dataChanged(cell, cell, {Qt::DisplayRole});
+    Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole });
 }
 
 void JobListModel::setDetail(int row, const QString& detail)
@@ -85,7 +85,16 @@ void JobListModel::setDetail(int row, const QString& detail)
     if (row < 0 || row >= m_jobs.size())
         return;
     m_jobs[row].detail = detail;
-    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), {Qt::ToolTipRole});
+    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), { Qt::ToolTipRole });
+}
+
+int JobListModel::rowOfJob(quint64 id) const
+{
+    for (qsizetype row = 0; row < m_jobs.size(); ++row) {
+        if (m_jobs.at(row).id == id)
+            return static_cast<int>(row);
+    }
+    return -1;
 }
 
 void JobListModel::removeJobs(QVector<int> rows)

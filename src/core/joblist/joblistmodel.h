@@ -17,6 +17,8 @@ public:
         QString title;
         QString status;
         QString detail;
+        // Stays with the row while rows before it come and go; never reused in one list.
+        quint64 id = 0;
     };
 
     explicit JobListModel(QObject* parent = nullptr);
@@ -32,6 +34,8 @@ public:
     const Job& job(int row) const;
     // True when a row's URL equals the address as a whole, letter case ignored.
     bool containsUrl(const QString& address) const;
+    // The row of the job with that id now; -1 when it has been removed.
+    int rowOfJob(quint64 id) const;
     void setStatus(int row, const QString& status);
     void setDetail(int row, const QString& detail);
     // Removes the given rows (any order, duplicates allowed); the others keep their order.
@@ -40,5 +44,6 @@ public:
 
 private:
     QVector<Job> m_jobs;
+    quint64 m_lastId = 0;
     QString m_columnTitles[ColumnCount];
 };

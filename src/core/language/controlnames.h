@@ -48,6 +48,9 @@ inline const QString playSoundBox = QStringLiteral("CheckBox1");
 inline const QString notifyOnNewVersionBox = QStringLiteral("cbxNotifyOnNewVersion");
 inline const QString powerOffBox = QStringLiteral("CheckBox2");
 inline const QString languageList = QStringLiteral("cbLang");
+inline const QString conversionsAtOnceLabel = QStringLiteral("lblConvertAtOnce");
+inline const QString conversionsAtOnceField = QStringLiteral("spConvertAtOnce");
+inline const QString conversionsAtOnceUnit = QStringLiteral("lblVideosAtOnce");
 inline const QString okButton = QStringLiteral("btnOK");
 } // namespace SettingsDialogNames
 

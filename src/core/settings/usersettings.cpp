@@ -4,6 +4,8 @@
 #include "core/platform/apppaths.h"
 #include "core/settings/settingsstore.h"
 
+#include <algorithm>
+
 namespace {
 
 // Defaults: what the windows show when nothing is stored.
@@ -11,6 +13,8 @@ constexpr EncoderSettings defaultEncoder;
 constexpr bool defaultPlaySound = true;
 constexpr bool defaultPowerOff = false;
 constexpr bool defaultNotify = true;
+// Two cores convert two rows at once in about the time of one (see docs/performance.md).
+constexpr int defaultConversionsAtOnce = 2;
 
 } // namespace
 
@@ -106,6 +110,17 @@ EncoderSettings UserSettings::encoderSettings() const
 {
     return { formatIndex(), bitrateIndex(), frequencyIndex(),
         storedVolumeDecibels().value_or(defaultEncoder.volumeDecibels) };
+}
+
+int UserSettings::conversionsAtOnce() const
+{
+    return std::clamp(
+        intOr(SettingsDialogNames::conversionsAtOnceField, defaultConversionsAtOnce), 1, maximumConversionsAtOnce);
+}
+
+void UserSettings::setConversionsAtOnce(int count)
+{
+    m_store.write(SettingsDialogNames::conversionsAtOnceField, qint32 { count });
 }
 
 bool UserSettings::playSoundWhenDone() const

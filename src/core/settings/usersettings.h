@@ -34,6 +34,8 @@ public:
     std::optional<int> storedVolumeDecibels() const;
     void setVolumeDecibels(int decibels);
     EncoderSettings encoderSettings() const override;
+    int conversionsAtOnce() const override;
+    void setConversionsAtOnce(int count);
 
     bool playSoundWhenDone() const override;
     void setPlaySoundWhenDone(bool on);

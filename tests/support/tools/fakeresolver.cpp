@@ -11,14 +11,20 @@ FakeResolver::FakeResolver(const QString& programFolder, const QString& notesFol
     on(QUrl(), {});
 }
 
+// yt-dlp's answer line for one page of a run.
+static QByteArray answerLine(const QUrl& media)
+{
+    return "printf '{\"url\": \"%s\", \"original_url\": \"%s\"}\\n' " + shellQuoted(media.toString()) + " \"$page\"";
+}
+
 void FakeResolver::answer(const QUrl& page, const QUrl& media)
 {
-    on(page, "printf '%s\\n' " + shellQuoted(media.toString()));
+    on(page, answerLine(media));
 }
 
 void FakeResolver::warnThenAnswer(const QUrl& page, const QString& warning, const QUrl& media)
 {
-    on(page, "printf '%s\\n' " + shellQuoted(warning) + " >&2\nprintf '%s\\n' " + shellQuoted(media.toString()));
+    on(page, "printf '%s\\n' " + shellQuoted(warning) + " >&2\n" + answerLine(media));
 }
 
 void FakeResolver::fail(const QUrl& page, const QString& errorLine)
@@ -36,21 +42,43 @@ void FakeResolver::hang(const QUrl& page)
     on(page, "exec sleep 600");
 }
 
-QStringList FakeResolver::calls() const
+static QStringList linesOf(const QString& path)
 {
-    QFile calls(m_callsPath);
-    if (!calls.open(QIODevice::ReadOnly))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(calls.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// The script is written anew with every case; the page is the last argument.
+QStringList FakeResolver::calls() const
+{
+    return linesOf(m_callsPath);
+}
+
+int FakeResolver::runs() const
+{
+    return static_cast<int>(linesOf(m_callsPath + QStringLiteral(".runs")).size());
+}
+
+// The script is written anew with every case. Like yt-dlp with --ignore-errors, it answers for
+// every page after "--" in turn, a failing page ending only its own turn, and ends with 1 when
+// any page failed.
 void FakeResolver::on(const QUrl& page, const QByteArray& body)
 {
     if (!page.isEmpty())
         m_cases += shellQuoted(page.toString()) + ")\n" + body + "\n;;\n";
-    installToolScript(m_scriptPath, "for page; do :; done\n"
-                                    "printf '%s\\n' \"$page\" >> " + shellQuoted(m_callsPath) + "\n"
-                                    "case \"$page\" in\n" + m_cases +
-                                    "*)\necho 'ERROR: [youtube] Video unavailable' >&2\nexit 1\n;;\nesac\n");
+    installToolScript(m_scriptPath,
+        "printf 'run\\n' >> " + shellQuoted(m_callsPath + QStringLiteral(".runs"))
+            + "\n"
+              "pages=; failed=0\n"
+              "for arg; do\n"
+              "if [ -z \"$pages\" ]; then [ \"$arg\" = -- ] && pages=yes; continue; fi\n"
+              "page=$arg\n"
+              "printf '%s\\n' \"$page\" >> "
+            + shellQuoted(m_callsPath)
+            + "\n"
+              "(\ncase \"$page\" in\n"
+            + m_cases
+            + "*)\necho 'ERROR: [youtube] Video unavailable' >&2\nexit 1\n;;\nesac\n) || failed=1\n"
+              "done\nexit $failed\n");
 }

@@ -6,8 +6,9 @@
 #include <QUrl>
 
 // A stand-in for yt-dlp, placed where the program looks first (program folder + "ytdl/yt-dlp"):
-// a shell script that answers for each video page address as the test says, and notes every
-// page it is asked about. A page it was told nothing about fails like an unavailable video.
+// a shell script that answers for each video page address after "--" as the test says, and
+// notes every page it is asked about. A page it was told nothing about fails like an
+// unavailable video.
 class FakeResolver {
 public:
     // notesFolder: where the list of pages asked about is kept.
@@ -26,6 +27,8 @@ public:
 
     // The pages asked about, oldest first.
     QStringList calls() const;
+    // How often the resolver was started.
+    int runs() const;
 
 private:
     void on(const QUrl& page, const QByteArray& body);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/conversion/mediadownload.h"
+#include "core/conversion/mediaresolver.h"
+#include "core/conversion/runstatus.h"
+#include "core/conversion/transcoderrun.h"
+#include "core/platform/runtempfolder.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// One row of a batch run on its way: what it has reached, the tools working for it and the
+// private folder they work in. Owned by the run.
+struct RowWork {
+    enum class Stage { Waiting, Resolving, Resolved, Downloading, Downloaded, Converting, Finished };
+
+    // How the row ended: known once it is Finished, shown in the list when its turn comes.
+    struct End {
+        RunStatus status;
+        QString detail;
+        QString transcodeError;
+    };
+
+    quint64 jobId = 0;
+    QString pageAddress;
+    QString baseName;
+    Stage stage = Stage::Waiting;
+    ResolvedMedia media;
+    // The row's own part of the run's folder: its media file and transcoder log.
+    std::unique_ptr<RunTempFolder> folder;
+    QString mediaPath;
+    std::unique_ptr<MediaDownload> download;
+    std::unique_ptr<TranscoderRun> transcoder;
+    QString outputPath;
+    qint64 progressValue = 0;
+    qint64 progressMaximum = 0;
+    std::optional<End> end;
+    bool endShown = false;
+
+    bool inFlight() const
+    {
+        return stage == Stage::Resolving || stage == Stage::Downloading || stage == Stage::Converting;
+    }
+};
