@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include <map>
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void clickStoresAtOnce_data();
     void clickStoresAtOnce();
     void wrongTypeIsReportedAndReadAsTheDefault();
+    void conversionsAtOnce_data();
+    void conversionsAtOnce();
     void closingOnlyCloses_data();
     void closingOnlyCloses();
 
@@ -172,6 +175,34 @@ void TestSettingsDialog::wrongTypeIsReportedAndReadAsTheDefault()
     QVERIFY(!control<QCheckBox>(&dialog, u"CheckBox1"_s)->isChecked());
     QVERIFY(!control<QCheckBox>(&dialog, u"cbxNotifyOnNewVersion"_s)->isChecked());
     QCOMPARE(env.settingsProblems.size(), 1);
+}
+
+void TestSettingsDialog::conversionsAtOnce_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("nothing stored: two, for two cores") << QVariant() << 2;
+    QTest::newRow("one at a time") << QVariant(1) << 1;
+    QTest::newRow("above the range") << QVariant(42) << 8;
+    QTest::newRow("below the range") << QVariant(0) << 1;
+}
+
+void TestSettingsDialog::conversionsAtOnce()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, shown);
+    TestEnvironment env;
+    if (stored.isValid())
+        env.settings().write(u"spConvertAtOnce"_s, stored.toInt());
+    SettingsDialog dialog(env.services(), nullptr);
+    auto* field = control<QSpinBox>(&dialog, u"spConvertAtOnce"_s);
+    QCOMPARE(field->value(), shown);
+    QCOMPARE(env.userSettings().conversionsAtOnce(), shown);
+    // Restoring stores nothing; a change is stored at once.
+    QCOMPARE(env.settings().contains(u"spConvertAtOnce"_s), stored.isValid());
+    field->setValue(3);
+    QCOMPARE(env.settings().readInt(u"spConvertAtOnce"_s), 3);
+    QCOMPARE(env.userSettings().conversionsAtOnce(), 3);
 }
 
 void TestSettingsDialog::closingOnlyCloses_data()

@@ -1,5 +1,6 @@
 #include "ui/dialogs/settingsdialog.h"
 
+#include "core/conversion/batchrunsettings.h"
 #include "core/language/controlnames.h"
 #include "core/language/languagepacks.h"
 #include "core/language/textlookup.h"
@@ -10,7 +11,10 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 
 namespace Names = SettingsDialogNames;
@@ -42,6 +46,20 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     general->addWidget(m_playSoundBox);
     general->addWidget(m_notifyOnNewVersionBox);
     general->addWidget(m_powerOffBox);
+    auto* atOnceLabel = new QLabel(QStringLiteral("Convert up to"), generalPage);
+    atOnceLabel->setObjectName(Names::conversionsAtOnceLabel);
+    m_conversionsAtOnceField = new QSpinBox(generalPage);
+    m_conversionsAtOnceField->setObjectName(Names::conversionsAtOnceField);
+    m_conversionsAtOnceField->setRange(1, maximumConversionsAtOnce);
+    atOnceLabel->setBuddy(m_conversionsAtOnceField);
+    auto* atOnceUnit = new QLabel(QStringLiteral("videos at once"), generalPage);
+    atOnceUnit->setObjectName(Names::conversionsAtOnceUnit);
+    auto* atOnceRow = new QHBoxLayout;
+    atOnceRow->addWidget(atOnceLabel);
+    atOnceRow->addWidget(m_conversionsAtOnceField);
+    atOnceRow->addWidget(atOnceUnit);
+    atOnceRow->addStretch(1);
+    general->addLayout(atOnceRow);
     general->addStretch(1);
 
     auto* languagePage = new QWidget(pages);
@@ -80,6 +98,8 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
         guarded([this] { m_services.userSettings.setPowerOffWhenDone(m_powerOffBox->isChecked()); }));
     connect(m_notifyOnNewVersionBox, &QCheckBox::toggled, this,
         guarded([this] { m_services.userSettings.setNotifyOnNewVersion(m_notifyOnNewVersionBox->isChecked()); }));
+    connect(m_conversionsAtOnceField, &QSpinBox::valueChanged, this,
+        guarded([this] { m_services.userSettings.setConversionsAtOnce(m_conversionsAtOnceField->value()); }));
     // activated: only the user's choices; creation selects the stored pack itself.
     connect(m_languageList, &QComboBox::activated, this, guarded([this] { chooseLanguage(); }));
     guarded([this] { restoreSettings(); })();
@@ -92,6 +112,8 @@ void SettingsDialog::restoreSettings()
     m_playSoundBox->setChecked(settings.playSoundWhenDone());
     m_powerOffBox->setChecked(settings.powerOffWhenDone());
     m_notifyOnNewVersionBox->setChecked(settings.notifyOnNewVersion());
+    const QSignalBlocker restoring(m_conversionsAtOnceField);
+    m_conversionsAtOnceField->setValue(settings.conversionsAtOnce());
 }
 
 void SettingsDialog::restoreLanguage()

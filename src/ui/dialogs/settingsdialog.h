@@ -6,8 +6,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QSpinBox;
 
-// The settings dialog: a "General" page with three on/off choices and a "Language" page with
+// The settings dialog: a "General" page with three on/off choices and how many videos convert
+// at once, and a "Language" page with
 // the language pack list. Every change is stored at once; the program reads the choices from
 // the user's settings when it needs them. Choosing a language makes it the current pack and
 // says so through languageChanged(); applying it to the windows is the program's business.
@@ -32,4 +34,5 @@ private:
     QCheckBox* m_notifyOnNewVersionBox = nullptr;
     QCheckBox* m_powerOffBox = nullptr;
     QComboBox* m_languageList = nullptr;
+    QSpinBox* m_conversionsAtOnceField = nullptr;
 };
