@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -71,6 +72,12 @@ private Q_SLOTS:
     void settingsAreReadForEachRow();
     void hostileTitlesStayFileNames_data();
     void hostileTitlesStayFileNames();
+    void oneResolverRunServesSeveralRows();
+    void oneAtATimeEndsRowsInListOrder();
+    void stopWhileOneConvertsAndTheNextDownloads();
+    void severalConvertAtOnce();
+    void sameTitlesNeverShareAFile();
+    void rowRemovedWhilePreparedIsDropped();
 
 private:
     void addRow(const QString& id, const QString& title, const QUrl& media = {});
@@ -286,7 +293,8 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow()
     QVERIFY(!statusesOf(0).contains(QStringLiteral("Converting... Please wait...")));
     const QString tooltip = m_jobs->data(m_jobs->index(0, 0), Qt::ToolTipRole).toString();
     QVERIFY2(!tooltip.isEmpty() && tooltip.contains(tooltipMentions), qPrintable(tooltip));
-    QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
+    QVERIFY2(m_jobs->job(1).status == u"Completed!",
+        qPrintable(m_jobs->data(m_jobs->index(1, 0), Qt::ToolTipRole).toString()));
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
 }
 
@@ -423,6 +431,137 @@ void TestBatchRun::hostileTitlesStayFileNames()
     QCOMPARE(outputFiles(), QStringList { outputBaseName(title) + QStringLiteral(".mp3") });
     for (const QString& folder : { m_env->rootFolder(), m_env->programFolder(), QDir::currentPath() + u'/' })
         QVERIFY2(!QFile::exists(folder + QStringLiteral("X")), qPrintable(folder));
+}
+
+// The resolver starts once for the first rows; a page that fails among them fails only its row.
+void TestBatchRun::oneResolverRunServesSeveralRows()
+{
+    addRow(u"one"_s, u"One"_s, m_clips.shortClip);
+    m_resolver->fail(page(u"bad"_s), u"ERROR: [youtube] bad: Private video"_s);
+    m_jobs->appendJob(page(u"bad"_s).toString(), u"Bad"_s, u"Ready..."_s);
+    addRow(u"three"_s, u"Three"_s, m_clips.shortClip);
+    QVERIFY(runToEnd());
+    QCOMPARE(m_resolver->runs(), 1);
+    QCOMPARE(m_resolver->calls().size(), 3);
+    QCOMPARE(m_jobs->job(0).status, u"Completed!"_s);
+    QCOMPARE(m_jobs->job(1).status, u"Error: Cannot download this video"_s);
+    QCOMPARE(m_jobs->data(m_jobs->index(1, 0), Qt::ToolTipRole).toString(), u"ERROR: [youtube] bad: Private video"_s);
+    QCOMPARE(m_jobs->job(2).status, u"Completed!"_s);
+    QCOMPARE(outputFiles(), QStringList({ u"One.mp3"_s, u"Three.mp3"_s }));
+}
+
+// One at a time, later rows are prepared while earlier ones convert, but the rows end in list
+// order, each with the statuses it always had, and one conversion runs at a time.
+void TestBatchRun::oneAtATimeEndsRowsInListOrder()
+{
+    const QUrl broken = m_service.url(u"/media/missing.m4a"_s);
+    m_service.addRoute(broken, FakeRoute::status(404));
+    addRow(u"long"_s, u"Long"_s, m_clips.longClip);
+    addRow(u"broken"_s, u"Broken"_s, broken);
+    addRow(u"short"_s, u"Short"_s, m_clips.shortClip);
+    QVERIFY(runToEnd(120000));
+    QList<int> ended;
+    int converting = 0;
+    int mostConverting = 0;
+    for (const auto& [row, status] : std::as_const(m_statuses)) {
+        if (status == u"Converting... Please wait...")
+            mostConverting = std::max(mostConverting, ++converting);
+        if (status == u"Completed!")
+            --converting;
+        if (status == u"Completed!" || status.startsWith(u"Error"))
+            ended.append(row);
+    }
+    QCOMPARE(ended, QList<int>({ 0, 1, 2 }));
+    QCOMPARE(mostConverting, 1);
+    QCOMPARE(statusesOf(1).constFirst(), u"Downloading..."_s);
+    QCOMPARE(statusesOf(1).constLast(), u"Error: Cannot download this video"_s);
+    const QStringList last = statusesOf(2);
+    QCOMPARE(last.constFirst(), u"Downloading..."_s);
+    QCOMPARE(last.mid(last.size() - 2), QStringList({ u"Converting... Please wait..."_s, u"Completed!"_s }));
+    QCOMPARE(outputFiles(), QStringList({ u"Long.mp3"_s, u"Short.mp3"_s }));
+}
+
+void TestBatchRun::stopWhileOneConvertsAndTheNextDownloads()
+{
+    QFile clip(m_clips.shortClipPath);
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QUrl slow = m_service.url(u"/media/slow.m4a"_s);
+    m_service.addRoute(slow, FakeRoute::bytes(clip.readAll()).paced(2000, 50));
+    addRow(u"long"_s, u"Long"_s, m_clips.longClip);
+    addRow(u"slow"_s, u"Slow"_s, slow);
+    QSignalSpy finished(m_run.get(), &BatchRun::finished);
+    m_run->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_jobs->job(0).status == u"Converting... Please wait..."
+            && m_jobs->job(1).status.endsWith(u']'), // "NN% [ x MB / y MB ]"
+        20000);
+    QTRY_COMPARE(outputFiles(), QStringList { u"Long.mp3"_s });
+
+    m_run->requestStop();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(m_jobs->job(0).status, u"Stopped"_s);
+    QCOMPARE(m_jobs->job(1).status, u"Stopped"_s);
+    QCOMPARE(outputFiles(), QStringList());
+    QCOMPARE(LeftBehind(m_tempBase), QString());
+    QTRY_COMPARE(liveChildProcesses(), QList<qint64>());
+}
+
+// Several at once: that many transcoders work together, each row shows its own status, the bar
+// counts rows, and every file is whole.
+void TestBatchRun::severalConvertAtOnce()
+{
+    m_settings.atOnce = 3;
+    const QStringList titles { u"One"_s, u"Two"_s, u"Three"_s };
+    for (const QString& title : titles)
+        addRow(title.toLower(), title, m_clips.longClip);
+    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
+    QVERIFY(runToEnd(240000));
+    int converting = 0;
+    int mostConverting = 0;
+    for (const auto& [row, status] : std::as_const(m_statuses)) {
+        if (status == u"Converting... Please wait...")
+            mostConverting = std::max(mostConverting, ++converting);
+        if (status == u"Completed!")
+            --converting;
+    }
+    QCOMPARE(mostConverting, 3);
+    for (int row = 0; row < titles.size(); ++row)
+        QCOMPARE(m_jobs->job(row).status, u"Completed!"_s);
+    QCOMPARE(progress.constLast(), QList<QVariant>({ qint64 { 3 }, qint64 { 3 } }));
+    for (const QString& title : titles) {
+        const QJsonObject stream = probeAudioStream(m_settings.folder + title + u".mp3"_s);
+        QCOMPARE(stream.value(u"codec_name"_s).toString(), u"mp3"_s);
+        QVERIFY2(stream.value(u"duration"_s).toString().toDouble() > 599, qPrintable(title));
+    }
+}
+
+void TestBatchRun::sameTitlesNeverShareAFile()
+{
+    m_settings.atOnce = 2;
+    addRow(u"first"_s, u"Unknown Video Title"_s, m_clips.shortClip);
+    addRow(u"second"_s, u"Unknown Video Title"_s, m_clips.shortClip);
+    QVERIFY(runToEnd());
+    QCOMPARE(outputFiles(), QStringList({ u"Unknown Video Title (2).mp3"_s, u"Unknown Video Title.mp3"_s }));
+}
+
+void TestBatchRun::rowRemovedWhilePreparedIsDropped()
+{
+    QFile clip(m_clips.shortClipPath);
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    const QUrl slow = m_service.url(u"/media/slow.m4a"_s);
+    m_service.addRoute(slow, FakeRoute::bytes(clip.readAll()).paced(2000, 50));
+    addRow(u"long"_s, u"Long"_s, m_clips.longClip);
+    addRow(u"slow"_s, u"Slow"_s, slow);
+    addRow(u"after"_s, u"After"_s, m_clips.shortClip);
+    QSignalSpy finished(m_run.get(), &BatchRun::finished);
+    m_run->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_jobs->job(1).status.endsWith(u']'), 20000);
+
+    m_jobs->removeJobs({ 1 });
+    QVERIFY(finished.wait(120000));
+    QCOMPARE(m_jobs->rowCount(), 2);
+    QCOMPARE(m_jobs->job(0).status, u"Completed!"_s);
+    QCOMPARE(m_jobs->job(1).status, u"Completed!"_s);
+    QCOMPARE(outputFiles(), QStringList({ u"After.mp3"_s, u"Long.mp3"_s }));
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

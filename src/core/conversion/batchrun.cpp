@@ -142,6 +142,7 @@ void BatchRun::advance()
         int freeConversions = m_conversionsAtOnce - converting;
         int prepared = 0;
         int preparing = 0;
+        int downloading = 0;
         bool earlierUnfinished = false;
         for (const std::unique_ptr<RowWork>& row : m_rows) {
             RowWork& work = *row;
@@ -149,11 +150,13 @@ void BatchRun::advance()
                 startConversion(work);
                 --freeConversions;
             }
-            if (work.stage == Stage::Resolved && prepared < m_conversionsAtOnce + 1) {
+            // One download at a time: a media file comes in far faster than it converts.
+            if (work.stage == Stage::Resolved && prepared < m_conversionsAtOnce + 1 && downloading == 0)
                 startDownload(work);
-            }
             if (work.stage == Stage::Downloading || work.stage == Stage::Downloaded)
                 ++prepared;
+            if (work.stage == Stage::Downloading)
+                ++downloading;
             if (work.stage == Stage::Resolving || work.stage == Stage::Resolved)
                 ++preparing;
             earlierUnfinished = earlierUnfinished || work.stage != Stage::Finished;
