@@ -85,7 +85,7 @@ int main(int argc, char* argv[])
                 printFailure(what, (programTurn ? QStringLiteral("program: ") : QStringLiteral("curl: ")) + problem);
                 return 1;
             }
-            Note(QStringLiteral("download round %1: %2 %3 wall, %4 CPU")
+            note(QStringLiteral("download round %1: %2 %3 wall, %4 CPU")
                      .arg(round < 0 ? QStringLiteral("0 (unmeasured)") : QString::number(round + 1))
                      .arg(programTurn ? QStringLiteral("program") : QStringLiteral("curl"), formatSeconds(run.wall),
                           formatSeconds(run.cpu)));

@@ -203,7 +203,7 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
-    Note(QStringLiteral("responsiveness: ffmpeg worked for %1").arg(formatSeconds(whileTranscoding.wallSeconds())));
+    note(QStringLiteral("responsiveness: ffmpeg worked for %1").arg(formatSeconds(whileTranscoding.wallSeconds())));
 
     printRow({what + QStringLiteral(", stall (lateness not spent waiting for a CPU), max"), formatMilliseconds(busy.maxStallMs),
               QStringLiteral("idle window: ") + formatMilliseconds(idle.maxStallMs), {}, QStringLiteral("no stall over 50 ms"),

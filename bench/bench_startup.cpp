@@ -83,7 +83,7 @@ int main(int argc, char* argv[])
             timeRatios[side] << launches[0].milliseconds / launches[side].milliseconds;
             memoryRatios[side] << launches[0].residentMiB / launches[side].residentMiB;
         }
-        Note(QStringLiteral("start-up round %1: ").arg(round + 1) + figures.join(QStringLiteral(", ")));
+        note(QStringLiteral("start-up round %1: ").arg(round + 1) + figures.join(QStringLiteral(", ")));
     }
 
     const auto milliseconds = [&](int side) { return formatMilliseconds(median(times[side])); };

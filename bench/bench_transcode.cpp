@@ -128,7 +128,7 @@ int main(int argc, char* argv[])
                 printFailure(what, problem);
                 return 1;
             }
-            Note(QStringLiteral("transcode pair %1: %2 %3 (waits %4, own CPU %5)")
+            note(QStringLiteral("transcode pair %1: %2 %3 (waits %4, own CPU %5)")
                      .arg(pair + 1)
                      .arg(programTurn ? QStringLiteral("program") : QStringLiteral("ffmpeg directly"), formatSeconds(run.wall),
                           formatMilliseconds(run.waits * 1000), formatMilliseconds(run.selfCpu * 1000)));

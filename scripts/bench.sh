@@ -58,7 +58,7 @@ run 120 bench_startup DISPLAY="$virtual_display"
 run 180 bench_download
 run 300 bench_transcode
 run 240 bench_responsiveness
-run 480 bench_batch
+run 900 bench_batch
 
 {
   echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load average (1, 5, 15 min) $load_before before and $(cut -d' ' -f1-3 /proc/loadavg) after; $((SECONDS - started)) s for the run."

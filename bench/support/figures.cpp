@@ -65,7 +65,7 @@ void printFailure(const QString& what, const QString& why)
     std::fflush(stdout);
 }
 
-void Note(const QString& text)
+void note(const QString& text)
 {
     std::fprintf(stderr, "  %s\n", qPrintable(text));
 }

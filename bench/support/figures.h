@@ -37,4 +37,4 @@ void printRow(const TableRow& row);
 void printFailure(const QString& what, const QString& why);
 
 // A line of progress for the person watching (standard error, so the table stays clean).
-void Note(const QString& text);
+void note(const QString& text);
