@@ -119,7 +119,7 @@ void TestSettingsDialog::restoresStoredStates()
     recorded.values[name] = stored ? 1 : 0;
     SettingsStore settings(std::move(backend));
     UserSettings userSettings(settings);
-    AppServices services { settings, userSettings, env.texts(), env.services().paths, env.power() };
+    AppServices services { settings, userSettings, env.texts(), env.services().paths, env.power(), env.notifier() };
 
     const SettingsDialog dialog(services, nullptr);
     QCOMPARE(checkBox(dialog, name)->isChecked(), stored);

@@ -78,6 +78,7 @@ void BatchRun::start()
     if (m_step != Step::Idle)
         return;
     m_stopRequested = false;
+    m_tally = {};
     m_row = 0;
     m_rowCount = m_jobs.rowCount();
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
@@ -186,7 +187,8 @@ void BatchRun::downloadFinished(bool ok, const QString& failure)
     connect(m_transcoder.get(), &TranscoderRun::progress, this,
             [this](int seconds) { Q_EMIT progressChanged(seconds, m_progressMaximum); });
     connect(m_transcoder.get(), &TranscoderRun::finished, this, &BatchRun::transcoderFinished);
-    m_transcoder->start(transcoderArguments(encoder, m_mediaPath, m_outputPath));
+    const JobListModel::Job& job = m_jobs.job(m_row);
+    m_transcoder->start(transcoderArguments(encoder, m_mediaPath, m_outputPath, { job.title, job.url }));
 }
 
 void BatchRun::transcoderFinished(const QString& transcodeError)
@@ -202,6 +204,10 @@ void BatchRun::endRow(RunStatus status, const QString& detail, const QString& tr
     if (!m_mediaPath.isEmpty())
         forceDeleteFile(m_mediaPath);
     setStatus(status, transcodeError);
+    if (status == RunStatus::Completed)
+        ++m_tally.made;
+    else if (status != RunStatus::Stopped)
+        ++m_tally.failed;
     if (!detail.isEmpty())
         m_jobs.setDetail(m_row, detail);
     Q_EMIT progressChanged(0, m_progressMaximum);

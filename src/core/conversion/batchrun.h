@@ -41,6 +41,14 @@ public:
     void setStallTimeout(int milliseconds);
     void setCompletionSound(CompletionSound& sound);
 
+    // How the rows of the current or last run ended: files made, and rows that failed (a stopped
+    // row is neither).
+    struct Tally {
+        int made = 0;
+        int failed = 0;
+    };
+    Tally tally() const { return m_tally; }
+
     // From start() until finished() has been emitted, unwinding after a stop included.
     bool isActive() const { return m_step != Step::Idle; }
     // Starts a run over the rows the list has now. Ignored while a run is active.
@@ -83,6 +91,7 @@ private:
 
     Step m_step = Step::Idle;
     bool m_stopRequested = false;
+    Tally m_tally;
     int m_row = 0;
     int m_rowCount = 0;
     qint64 m_progressMaximum = 0;

@@ -2,17 +2,19 @@
 
 #include "core/platform/apppaths.h"
 
+class DesktopNotifier;
 class PowerControl;
 class SettingsStore;
 class TextLookup;
 class UserSettings;
 
 // What the windows and the conversion share for the whole run. Tests build their own, with a
-// settings file, a program folder and a power-off recorder of their own.
+// settings file, a program folder, a power-off recorder and a notice recorder of their own.
 struct AppServices {
     SettingsStore& settings;
     UserSettings& userSettings;
     TextLookup& texts;
     AppPaths paths;
     PowerControl& power;
+    DesktopNotifier& notifier;
 };

@@ -3,6 +3,7 @@
 #include "core/conversion/batchrun.h"
 #include "core/conversion/completionsound.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/titlefetchqueue.h"
 #include "core/language/controlnames.h"
 #include "core/language/textlookup.h"
 #include "core/platform/addresses.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(AppServices& services)
     : m_services(services)
     , m_jobs(new JobListModel(this))
     , m_network(new QNetworkAccessManager(this))
+    , m_titleFetches(new TitleFetchQueue(*m_network, this))
 {
     setObjectName(Names::window);
     setWindowTitle(QStringLiteral("Quaverly v1.6"));
@@ -87,6 +89,7 @@ MainWindow::MainWindow(AppServices& services)
     guarded([this] { restoreSettings(); })();
     setUpConversion();
     connectCommands();
+    addListShortcuts();
 }
 
 MainWindow::~MainWindow() = default;
