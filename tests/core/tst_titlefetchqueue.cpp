@@ -41,8 +41,8 @@ void TestTitleFetchQueue::init()
 QUrl TestTitleFetchQueue::page(const QString& id, int delayMs)
 {
     const QUrl address(u"http://www.youtube.com/watch?v="_s + id);
-    m_service.addRoute(address,
-        FakeRoute::page(FakeVideoService::watchPageHtml(id.toUtf8() + " - YouTube")).delayedBy(delayMs));
+    m_service.addRoute(
+        address, FakeRoute::page(FakeVideoService::watchPageHtml(id.toUtf8() + " - YouTube")).delayedBy(delayMs));
     return address;
 }
 
@@ -79,8 +79,8 @@ void TestTitleFetchQueue::answersInTheOrderQueued()
         page(u"quick"_s, 50).toString() };
     QStringList order;
     QList<std::optional<QString>> titles;
-    connect(&queue, &TitleFetchQueue::titleFetched, this,
-        [&](const QString& address, const std::optional<QString>& title) {
+    connect(
+        &queue, &TitleFetchQueue::titleFetched, this, [&](const QString& address, const std::optional<QString>& title) {
             order.append(address);
             titles.append(title);
         });
@@ -89,8 +89,7 @@ void TestTitleFetchQueue::answersInTheOrderQueued()
     QVERIFY(done.wait(10000));
     QCOMPARE(done.size(), 1);
     QCOMPARE(order, addresses);
-    QCOMPARE(titles,
-        (QList<std::optional<QString>> { u"slow"_s, std::nullopt, u"fast"_s, u"quick"_s }));
+    QCOMPARE(titles, (QList<std::optional<QString>> { u"slow"_s, std::nullopt, u"fast"_s, u"quick"_s }));
 }
 
 void TestTitleFetchQueue::emptyListIsDoneAtOnce()

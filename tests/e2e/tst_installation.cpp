@@ -42,8 +42,7 @@ ToolRun runTool(const QString& program, const QStringList& arguments)
     return run;
 }
 
-#define QVERIFY_TOOL_RAN(run)                                                                                        \
-    QVERIFY2((run).ended && (run).exitCode == 0, qPrintable((run).output + (run).errors))
+#define QVERIFY_TOOL_RAN(run) QVERIFY2((run).ended && (run).exitCode == 0, qPrintable((run).output + (run).errors))
 
 } // namespace
 

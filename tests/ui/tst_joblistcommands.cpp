@@ -10,12 +10,12 @@
 #include "ui/widgets/messagebox.h"
 #include "window/controls.h"
 
-#include <QClipboard>
-#include <QMimeData>
-#include <QGuiApplication>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>

@@ -95,8 +95,8 @@ void TestRunNotice::initTestCase()
 {
     QVERIFY(m_busFolder.isValid());
     m_busDaemon.setProgram(u"dbus-daemon"_s);
-    m_busDaemon.setArguments({ u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
-        u"--address=unix:dir="_s + m_busFolder.path() });
+    m_busDaemon.setArguments(
+        { u"--session"_s, u"--nofork"_s, u"--print-address=1"_s, u"--address=unix:dir="_s + m_busFolder.path() });
     m_busDaemon.setStandardInputFile(QProcess::nullDevice());
     m_busDaemon.start();
     QVERIFY2(m_busDaemon.waitForStarted(5000), "dbus-daemon (Debian package dbus-daemon) is needed");
@@ -126,8 +126,8 @@ void TestRunNotice::init()
     m_environment = std::make_unique<TestEnvironment>();
     m_notifier = std::make_unique<DBusNotifier>(QDBusConnection::connectToBus(m_busAddress, u"program"_s));
     TestEnvironment& env = *m_environment;
-    m_services = std::make_unique<AppServices>(
-        AppServices { env.settings(), env.userSettings(), env.texts(), env.services().paths, env.power(), *m_notifier });
+    m_services = std::make_unique<AppServices>(AppServices {
+        env.settings(), env.userSettings(), env.texts(), env.services().paths, env.power(), *m_notifier });
     m_windows = std::make_unique<AppWindows>(*m_services);
     form().batchRun().setTempBaseFolder(env.rootFolder() + u"tmp"_s);
     form().batchRun().setCompletionSound(m_sound);
@@ -205,8 +205,7 @@ void TestRunNotice::actionOpensTheOutputFolder()
     sendAction(41, u"other"_s);
     sendAction(41, u"default"_s);
     QTRY_COMPARE_WITH_TIMEOUT(m_opened.urls.size(), 1, 5000);
-    QCOMPARE(m_opened.urls[0],
-        QUrl::fromLocalFile(control<QLineEdit>(&form(), u"edOutputDir"_s)->text()));
+    QCOMPARE(m_opened.urls[0], QUrl::fromLocalFile(control<QLineEdit>(&form(), u"edOutputDir"_s)->text()));
 }
 
 QTEST_MAIN(TestRunNotice)

@@ -44,8 +44,8 @@ QString outputExtension(int formatIndex)
     return format ? format->extension.toString() : QString();
 }
 
-QStringList transcoderArguments(const EncoderSettings& settings, const QString& source, const QString& destination,
-    const OutputTags& tags)
+QStringList transcoderArguments(
+    const EncoderSettings& settings, const QString& source, const QString& destination, const OutputTags& tags)
 {
     QStringList arguments{QStringLiteral("-i"), source};
     if (const AudioFormat* format = entryAt(formats, settings.formatIndex))

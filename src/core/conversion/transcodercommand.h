@@ -29,11 +29,11 @@ QString outputExtension(int formatIndex);
 //   [-metadata title=TITLE] [-metadata comment=ADDRESS] -y DESTINATION
 // The volume filter is there only for a gain above 0. The tags go into every format that holds
 // them (ID3 for MP3, ASF for WMA, Vorbis comments for OGG and FLAC, INFO for WAV); the transcoder
-// leaves them out of raw streams (AC3, AAC) that have no place for them. An index outside its table leaves its
-// option out, so the transcoder uses its own default for it. Both paths must be absolute: a
-// path starting with "-" would be read as an option.
-QStringList transcoderArguments(const EncoderSettings& settings, const QString& source, const QString& destination,
-    const OutputTags& tags = {});
+// leaves them out of raw streams (MP2, AC3, AAC) that have no place for them. An index outside
+// its table leaves its option out, so the transcoder uses its own default for it. Both paths
+// must be absolute: a path starting with "-" would be read as an option.
+QStringList transcoderArguments(
+    const EncoderSettings& settings, const QString& source, const QString& destination, const OutputTags& tags = {});
 
 // The volume field's text as a gain: the text read as a whole number, or 0 when it is none
 // (an empty field, say).

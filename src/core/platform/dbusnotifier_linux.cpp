@@ -19,8 +19,8 @@ DBusNotifier::DBusNotifier(const QDBusConnection& bus, QObject* parent)
     : DesktopNotifier(parent)
     , m_bus(bus)
 {
-    m_bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
-        SLOT(onActionInvoked(uint, QString)));
+    m_bus.connect(
+        service, path, interface, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
 }
 
 void DBusNotifier::notify(const DesktopNotice& notice)

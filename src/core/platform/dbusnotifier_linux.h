@@ -19,7 +19,6 @@ private Q_SLOTS:
     void onActionInvoked(uint id, const QString& key);
 
 private:
-
     QDBusConnection m_bus;
     // The id the service gave the last notice (0: none yet); it is replaced by the next one.
     uint m_lastId = 0;
