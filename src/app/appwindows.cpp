@@ -25,7 +25,7 @@ AppWindows::AppWindows(AppServices& services)
     m_encoderOptions = new EncoderOptionsDialog(services, m_mainWindow.get());
     // Chooses the stored language as it is made; it is applied once every window exists.
     m_settings = new SettingsDialog(services, m_mainWindow.get());
-    m_updateChecker = std::make_unique<UpdateChecker>(services.settings, services.userSettings);
+    m_updateChecker = std::make_unique<UpdateChecker>(services.network, services.settings, services.userSettings);
     applyLanguage();
     wire();
 }

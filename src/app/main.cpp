@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QTextStream>
 
@@ -53,9 +54,10 @@ int main(int argc, char* argv[])
     const auto settings = SettingsStore::openUserStore(reportProblem);
     UserSettings userSettings(*settings, reportProblem);
     TextLookup texts;
+    QNetworkAccessManager network;
     const auto power = createSystemPowerControl();
     const auto notifier = createSystemNotifier();
-    AppServices services { *settings, userSettings, texts, AppPaths::forRunningProgram(), *power, *notifier };
+    AppServices services { *settings, userSettings, texts, AppPaths::forRunningProgram(), *power, network, *notifier };
 
     AppWindows windows(services);
     windows.mainWindow()->show();

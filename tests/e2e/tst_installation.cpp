@@ -88,7 +88,7 @@ void TestInstallation::desktopFilesAreWhereDesktopsLook_data()
     QTest::newRow("desktop file") << u"share/applications/"_s + appId + u".desktop"_s;
     QTest::newRow("AppStream metainfo") << u"share/metainfo/"_s + appId + u".metainfo.xml"_s;
     QTest::newRow("scalable icon") << u"share/icons/hicolor/scalable/apps/"_s + appId + u".svg"_s;
-    for (const int size : { 16, 22, 24, 32, 48, 64, 128, 256 })
+    for (const int size : { 16, 24, 32, 48, 64, 128, 256 })
         QTest::addRow("%dx%d icon", size, size) << u"share/icons/hicolor/%1x%1/apps/"_s.arg(size) + appId + u".png"_s;
 }
 
@@ -164,6 +164,8 @@ void TestInstallation::debianPackage()
              u"./usr/share/quaverly/Langs/Portugu\u00eas (Brasil).ini"_s,
              u"./usr/share/quaverly/sound/music-box-big-daddy.wav"_s })
         QVERIFY2(contents.output.contains(u' ' + file + u'\n'), qPrintable(file));
+    // The chime plugin, in the library folder the program looks in.
+    QVERIFY2(contents.output.contains(u"/quaverly/libquaverly_chime.so\n"_s), qPrintable(contents.output));
 }
 
 QTEST_GUILESS_MAIN(TestInstallation)

@@ -291,6 +291,7 @@ void TestMainWindow::linksOpenTheirAddresses()
     QDesktopServices::setUrlHandler(u"file"_qs, &recorder, "open");
     MainWindow& form = *windows().mainWindow();
     control<QAction>(&form, u"Visitourwebsite1"_s)->trigger();
+    QTest::mouseClick(control<QLabel>(&form, u"Label1"_s), Qt::LeftButton);
     control<QAction>(&form, u"FollowusonFacebook1"_s)->trigger();
     QTest::mouseClick(control<QToolButton>(&form, u"Image2"_s), Qt::LeftButton);
     QTest::mouseClick(control<QPushButton>(&form, u"btnOpenFolder"_s), Qt::LeftButton);
@@ -298,11 +299,12 @@ void TestMainWindow::linksOpenTheirAddresses()
     QTest::mouseClick(control<QPushButton>(&form, u"btnOpenFolder"_s), Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(u"https"_qs);
     QDesktopServices::unsetUrlHandler(u"file"_qs);
-    QCOMPARE(recorder.opened.size(), 4);
+    QCOMPARE(recorder.opened.size(), 5);
     QCOMPARE(recorder.opened.at(0).host(), u"www.orvenna.com"_qs);
-    QCOMPARE(recorder.opened.at(1).host(), u"www.facebook.com"_qs);
-    QCOMPARE(recorder.opened.at(2), recorder.opened.at(1));
-    QCOMPARE(recorder.opened.at(3), QUrl::fromLocalFile(QDir::homePath() + u"/Documents/Quaverly/"_qs));
+    QCOMPARE(recorder.opened.at(1), recorder.opened.at(0));
+    QCOMPARE(recorder.opened.at(2).host(), u"www.facebook.com"_qs);
+    QCOMPARE(recorder.opened.at(3), recorder.opened.at(2));
+    QCOMPARE(recorder.opened.at(4), QUrl::fromLocalFile(QDir::homePath() + u"/Documents/Quaverly/"_qs));
 }
 
 void TestMainWindow::dialogsAreShownModallyOverTheMainWindow()

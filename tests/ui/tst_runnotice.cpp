@@ -126,8 +126,8 @@ void TestRunNotice::init()
     m_environment = std::make_unique<TestEnvironment>();
     m_notifier = std::make_unique<DBusNotifier>(QDBusConnection::connectToBus(m_busAddress, u"program"_s));
     TestEnvironment& env = *m_environment;
-    m_services = std::make_unique<AppServices>(AppServices {
-        env.settings(), env.userSettings(), env.texts(), env.services().paths, env.power(), *m_notifier });
+    m_services = std::make_unique<AppServices>(AppServices { env.settings(), env.userSettings(), env.texts(),
+        env.services().paths, env.power(), env.services().network, *m_notifier });
     m_windows = std::make_unique<AppWindows>(*m_services);
     form().batchRun().setTempBaseFolder(env.rootFolder() + u"tmp"_s);
     form().batchRun().setCompletionSound(m_sound);

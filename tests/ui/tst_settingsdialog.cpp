@@ -119,7 +119,8 @@ void TestSettingsDialog::restoresStoredStates()
     recorded.values[name] = stored ? 1 : 0;
     SettingsStore settings(std::move(backend));
     UserSettings userSettings(settings);
-    AppServices services { settings, userSettings, env.texts(), env.services().paths, env.power(), env.notifier() };
+    AppServices services { settings, userSettings, env.texts(), env.services().paths, env.power(),
+        env.services().network, env.notifier() };
 
     const SettingsDialog dialog(services, nullptr);
     QCOMPARE(checkBox(dialog, name)->isChecked(), stored);

@@ -2,11 +2,15 @@
 // audio device or the file is no sound), so the end of a run never waits for ever; and the
 // shipped chime is a short, small WAV file.
 
-#include "ui/sound/soundnotice.h"
 #include "media/mediaclips.h"
+#include "ui/sound/chimeplayer.h"
+#include "ui/sound/soundnotice.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPluginLoader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,19 +24,23 @@ class TestSoundNotice : public QObject {
 private Q_SLOTS:
     void everyPlayEndsOnce_data();
     void everyPlayEndsOnce();
+    void pluginLoadsBesideTheProgram();
     void shippedChimeIsAShortWav();
 };
 
 void TestSoundNotice::everyPlayEndsOnce_data()
 {
     QTest::addColumn<bool>("isSound");
-    QTest::newRow("the chime") << true;
-    QTest::newRow("a file that is no sound") << false;
+    QTest::addColumn<bool>("withPlugin");
+    QTest::newRow("the chime") << true << true;
+    QTest::newRow("a file that is no sound") << false << true;
+    QTest::newRow("no chime plugin") << true << false;
 }
 
 void TestSoundNotice::everyPlayEndsOnce()
 {
     QFETCH(bool, isSound);
+    QFETCH(bool, withPlugin);
     QTemporaryDir folder;
     QString path = chime;
     if (!isSound) {
@@ -41,7 +49,7 @@ void TestSoundNotice::everyPlayEndsOnce()
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("RIFF this is not a wave file");
     }
-    SoundNotice sound;
+    SoundNotice sound(withPlugin ? SoundNotice::programPluginFolders() : QStringList { folder.path() });
     QSignalSpy finished(&sound, &SoundNotice::finished);
     for (int round = 1; round <= 2; ++round) {
         sound.play(path);
@@ -50,6 +58,18 @@ void TestSoundNotice::everyPlayEndsOnce()
     }
     QTest::qWait(100);
     QCOMPARE(finished.size(), 2);
+}
+
+void TestSoundNotice::pluginLoadsBesideTheProgram()
+{
+    // The program does not link the sound libraries; the chime comes from this plugin.
+    QPluginLoader loader(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quaverly_chime")));
+    auto* factory = qobject_cast<ChimePlayerFactory*>(loader.instance());
+    QVERIFY2(factory != nullptr, qPrintable(loader.errorString()));
+    const std::unique_ptr<ChimePlayer> player = factory->createPlayer();
+    int ends = 0;
+    player->play(chime, [&ends] { ++ends; });
+    QTRY_COMPARE_WITH_TIMEOUT(ends, 1, 25000);
 }
 
 void TestSoundNotice::shippedChimeIsAShortWav()

@@ -1,8 +1,5 @@
 #include "core/conversion/batchrun.h"
 
-#include "core/platform/addresses.h"
-#include "core/services/appservices.h"
-#include "core/joblist/joblistmodel.h"
 #include "core/conversion/batchrunsettings.h"
 #include "core/conversion/completionsound.h"
 #include "core/conversion/mediaresolver.h"
@@ -11,10 +8,13 @@
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/conversion/transcoderrun.h"
+#include "core/joblist/joblistmodel.h"
+#include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
 #include "core/platform/patternmatch.h"
 #include "core/platform/power.h"
 #include "core/platform/runtempfolder.h"
+#include "core/services/appservices.h"
 
 #include <QEventLoopLocker>
 #include <QFileInfo>
@@ -28,18 +28,18 @@ QString completionSoundPath(const AppPaths& paths)
 
 } // namespace
 
-BatchRun::BatchRun(AppServices& services, JobListModel& jobs, BatchRunSettings& settings, CompletionSound& sound,
-                   QObject* parent)
+BatchRun::BatchRun(
+    AppServices& services, JobListModel& jobs, BatchRunSettings& settings, CompletionSound& sound, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_jobs(jobs)
     , m_settings(settings)
     , m_sound(&sound)
-    , m_download(m_network)
+    , m_download(services.network)
 {
     connect(&m_download, &MediaDownload::progressChanged, this, &BatchRun::progressChanged);
     connect(&m_download, &MediaDownload::statusTextChanged, this,
-            [this](const QString& text) { m_jobs.setStatus(m_row, text); });
+        [this](const QString& text) { m_jobs.setStatus(m_row, text); });
     connect(&m_download, &MediaDownload::finished, this, &BatchRun::downloadFinished);
 }
 
@@ -185,7 +185,7 @@ void BatchRun::downloadFinished(bool ok, const QString& failure)
         Q_EMIT progressChanged(0, seconds);
     });
     connect(m_transcoder.get(), &TranscoderRun::progress, this,
-            [this](int seconds) { Q_EMIT progressChanged(seconds, m_progressMaximum); });
+        [this](int seconds) { Q_EMIT progressChanged(seconds, m_progressMaximum); });
     connect(m_transcoder.get(), &TranscoderRun::finished, this, &BatchRun::transcoderFinished);
     const JobListModel::Job& job = m_jobs.job(m_row);
     m_transcoder->start(transcoderArguments(encoder, m_mediaPath, m_outputPath, { job.title, job.url }));

@@ -3,7 +3,6 @@
 #include "core/conversion/mediadownload.h"
 #include "core/conversion/runstatus.h"
 
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -32,7 +31,7 @@ class BatchRun final : public QObject {
     Q_OBJECT
 public:
     BatchRun(AppServices& services, JobListModel& jobs, BatchRunSettings& settings, CompletionSound& sound,
-             QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~BatchRun() override;
 
     // Test seams: where the private temporary folder is made (the system's temporary folder by
@@ -80,7 +79,6 @@ private:
     JobListModel& m_jobs;
     BatchRunSettings& m_settings;
     CompletionSound* m_sound;
-    QNetworkAccessManager m_network;
     QString m_tempBaseFolder;
     // Declared before the tools: the tools go first, then the folder they worked in.
     std::unique_ptr<RunTempFolder> m_tempFolder;

@@ -4,6 +4,7 @@
 
 class DesktopNotifier;
 class PowerControl;
+class QNetworkAccessManager;
 class SettingsStore;
 class TextLookup;
 class UserSettings;
@@ -16,5 +17,7 @@ struct AppServices {
     TextLookup& texts;
     AppPaths paths;
     PowerControl& power;
+    // The one network access manager of the program: page fetches, downloads, update checks.
+    QNetworkAccessManager& network;
     DesktopNotifier& notifier;
 };

@@ -4,8 +4,6 @@
 #include "core/settings/usersettings.h"
 #include "core/update/checktime.h"
 
-#include <QNetworkAccessManager>
-
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -33,11 +31,12 @@ std::optional<QDateTime> storedCheckTime(const SettingsStore& store)
 
 } // namespace
 
-UpdateChecker::UpdateChecker(SettingsStore& store, const UserSettings& settings, QObject* parent)
+UpdateChecker::UpdateChecker(
+    QNetworkAccessManager& network, SettingsStore& store, const UserSettings& settings, QObject* parent)
     : QObject(parent)
+    , m_network(network)
     , m_store(store)
     , m_settings(settings)
-    , m_network(new QNetworkAccessManager(this))
 {
     m_timer.setInterval(6s);
     m_timer.setSingleShot(true);
@@ -47,7 +46,7 @@ UpdateChecker::UpdateChecker(SettingsStore& store, const UserSettings& settings,
 
 void UpdateChecker::query(QObject* context, std::function<void(const UpdateAnswer&)> done)
 {
-    auto* check = new UpdateCheck(*m_network, m_timeLimit, this);
+    auto* check = new UpdateCheck(m_network, m_timeLimit, this);
     connect(check, &UpdateCheck::finished, context, [check, done = std::move(done)](const UpdateAnswer& answer) {
         check->deleteLater();
         done(answer);

@@ -20,7 +20,8 @@ class UserSettings;
 class UpdateChecker final : public QObject {
     Q_OBJECT
 public:
-    UpdateChecker(SettingsStore& store, const UserSettings& settings, QObject* parent = nullptr);
+    UpdateChecker(
+        QNetworkAccessManager& network, SettingsStore& store, const UserSettings& settings, QObject* parent = nullptr);
 
     // Asks the server and hands the answer to done, later, from the event loop (not once
     // context is gone). Several queries may run at once; each gets its own answer.
@@ -41,9 +42,9 @@ private:
     void timedCheckAnswered(const UpdateAnswer& answer);
     void storeCheckTime();
 
+    QNetworkAccessManager& m_network;
     SettingsStore& m_store;
     const UserSettings& m_settings;
-    QNetworkAccessManager* m_network;
     QTimer m_timer;
     std::chrono::milliseconds m_timeLimit = UpdateCheck::defaultTimeLimit;
     std::function<QDateTime()> m_clock = &QDateTime::currentDateTime;

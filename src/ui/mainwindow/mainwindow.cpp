@@ -11,6 +11,7 @@
 #include "core/settings/usersettings.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
+#include "ui/widgets/linklabel.h"
 #include "ui/widgets/shell.h"
 
 #include <QAction>
@@ -23,11 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QNetworkAccessManager>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -40,14 +38,14 @@ constexpr int clientHeight = 468;
 constexpr int bannerHeight = 82;
 constexpr int bottomPanelHeight = 128;
 
-QPixmap renderSvg(const QString& resource, QSize size)
+// The window's icon in the sizes window managers show; every size the desktop needs is installed
+// with the program.
+QIcon programIcon()
 {
-    QSvgRenderer renderer(resource);
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter);
-    return pixmap;
+    QIcon icon;
+    for (const int size : { 16, 24, 32, 48, 64 })
+        icon.addFile(QStringLiteral(":/icons/quaverly-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 template <typename Widget> Widget* named(Widget* widget, const QString& name)
@@ -61,12 +59,11 @@ template <typename Widget> Widget* named(Widget* widget, const QString& name)
 MainWindow::MainWindow(AppServices& services)
     : m_services(services)
     , m_jobs(new JobListModel(this))
-    , m_network(new QNetworkAccessManager(this))
-    , m_titleFetches(new TitleFetchQueue(*m_network, this))
+    , m_titleFetches(new TitleFetchQueue(services.network, this))
 {
     setObjectName(Names::window);
     setWindowTitle(QStringLiteral("Quaverly v1.6"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/quaverly.svg")));
+    setWindowIcon(programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
@@ -117,28 +114,23 @@ QWidget* MainWindow::buildBanner()
 {
     auto* banner = named(new QLabel(this), Names::banner);
     banner->setFixedSize(clientWidth, bannerHeight);
-    banner->setPixmap(renderSvg(QStringLiteral(":/icons/banner.svg"), banner->size()));
+    banner->setPixmap(QPixmap(QStringLiteral(":/icons/banner.png")));
 
-    auto* subtitle
-        = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
+    auto* subtitle = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
     QFont subtitleFont = subtitle->font();
     subtitleFont.setBold(true);
     subtitle->setFont(subtitleFont);
     subtitle->setStyleSheet(QStringLiteral("color: rgb(181, 181, 181);"));
 
-    m_websiteLink = named(new QLabel(banner), Names::websiteLink);
-    m_websiteLink->setText(
-        QStringLiteral("<a href=\"%1\" style=\"color: rgb(70, 109, 213); font-weight: bold;\">%2</a>")
-            .arg(Addresses::websiteAddress(), Addresses::websiteHostName()));
-    m_websiteLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    m_websiteLink->setCursor(Qt::PointingHandCursor);
+    m_websiteLink
+        = named(new LinkLabel(Addresses::websiteHostName(), QColor(70, 109, 213), banner), Names::websiteLink);
     m_websiteLink->setToolTip(QStringLiteral("Visit our website"));
 
     m_socialBadge = named(new QToolButton(banner), Names::socialBadge);
     m_socialBadge->setAutoRaise(true);
     m_socialBadge->setCursor(Qt::PointingHandCursor);
     m_socialBadge->setToolTip(QStringLiteral("Follow us on Facebook"));
-    m_socialBadge->setIcon(QIcon(renderSvg(QStringLiteral(":/icons/social-badge.svg"), QSize(61, 24))));
+    m_socialBadge->setIcon(QIcon(QPixmap(QStringLiteral(":/icons/social-badge.png"))));
     m_socialBadge->setIconSize(QSize(61, 24));
     m_socialBadge->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
 
@@ -279,7 +271,7 @@ void MainWindow::connectCommands()
     connect(m_encoderOptionsButton, &QPushButton::clicked, this, &MainWindow::encoderOptionsRequested);
     connect(m_settingsAction, &QAction::triggered, this, &MainWindow::settingsRequested);
     connect(m_exitAction, &QAction::triggered, this, guarded([this] { exitProgram(); }));
-    connect(m_websiteLink, &QLabel::linkActivated, this, guarded([this] { openWebsite(); }));
+    connect(m_websiteLink, &LinkLabel::clicked, this, guarded([this] { openWebsite(); }));
     connect(m_websiteAction, &QAction::triggered, this, guarded([this] { openWebsite(); }));
     connect(m_socialBadge, &QToolButton::clicked, this, guarded([this] { openSocialPage(); }));
     connect(m_socialPageAction, &QAction::triggered, this, guarded([this] { openSocialPage(); }));

@@ -12,13 +12,13 @@
 class BatchRun;
 class CompletionSound;
 class JobListModel;
+class LinkLabel;
 class QAction;
 class QComboBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QNetworkAccessManager;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -93,7 +93,6 @@ private:
 
     AppServices& m_services;
     JobListModel* m_jobs;
-    QNetworkAccessManager* m_network;
     HttpGetLimits m_pageFetchLimits;
     TitleFetchQueue* m_titleFetches;
     // What the addresses being added have met so far, told once they are all done.
@@ -110,7 +109,7 @@ private:
     std::unique_ptr<CompletionSound> m_completionSound;
     std::unique_ptr<BatchRun> m_batchRun;
 
-    QLabel* m_websiteLink = nullptr;
+    LinkLabel* m_websiteLink = nullptr;
     QToolButton* m_socialBadge = nullptr;
     QPushButton* m_pasteButton = nullptr;
     QPushButton* m_removeButton = nullptr;

@@ -17,7 +17,7 @@
 
 void MainWindow::setUpConversion()
 {
-    m_completionSound = std::make_unique<SoundNotice>();
+    m_completionSound = std::make_unique<SoundNotice>(SoundNotice::programPluginFolders());
     m_batchRun = std::make_unique<BatchRun>(m_services, *m_jobs, m_services.userSettings, *m_completionSound);
     connect(m_batchRun.get(), &BatchRun::progressChanged, this, &MainWindow::showProgress);
     connect(m_batchRun.get(), &BatchRun::finished, this, [this] {

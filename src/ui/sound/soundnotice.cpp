@@ -1,50 +1,54 @@
 #include "ui/sound/soundnotice.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
+#include "ui/sound/chimeplayer.h"
+#include "version.h"
 
-namespace {
-// Far longer than the chime; only a sound output that never reports the end waits this long.
-constexpr int giveUpAfterMilliseconds = 20000;
-} // namespace
+#include <QCoreApplication>
+#include <QDir>
+#include <QPluginLoader>
 
-SoundNotice::SoundNotice(QObject* parent)
+SoundNotice::SoundNotice(QStringList pluginFolders, QObject* parent)
     : CompletionSound(parent)
+    , m_pluginFolders(std::move(pluginFolders))
 {
-    m_giveUp.setSingleShot(true);
-    m_giveUp.setInterval(giveUpAfterMilliseconds);
-    connect(&m_giveUp, &QTimer::timeout, this, &SoundNotice::end);
 }
 
 SoundNotice::~SoundNotice() = default;
+
+QStringList SoundNotice::programPluginFolders()
+{
+    // The installed plugin folder is known relative to the installed executable.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return { programFolder,
+        QDir::cleanPath(QDir(programFolder).absoluteFilePath(QStringLiteral(QUAVERLY_INSTALLED_PLUGIN_DIR))) };
+}
+
+ChimePlayer* SoundNotice::player()
+{
+    if (m_pluginTried)
+        return m_player.get();
+    m_pluginTried = true;
+    for (const QString& folder : std::as_const(m_pluginFolders)) {
+        // The loader adds the platform's prefix and suffix (libquaverly_chime.so, quaverly_chime.dll).
+        QPluginLoader loader(QDir(folder).filePath(QStringLiteral("quaverly_chime")));
+        if (auto* factory = qobject_cast<ChimePlayerFactory*>(loader.instance())) {
+            m_player = factory->createPlayer();
+            break;
+        }
+    }
+    return m_player.get();
+}
 
 void SoundNotice::play(const QString& wavPath)
 {
     if (m_playing)
         return;
     m_playing = true;
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
-        // Without a device the effect would report itself playing for ever.
-        QMetaObject::invokeMethod(this, &SoundNotice::end, Qt::QueuedConnection);
+    if (ChimePlayer* chime = player()) {
+        chime->play(wavPath, [this] { end(); });
         return;
     }
-    if (!m_effect) {
-        // Made at the first sound, so a program that never plays one never opens the output.
-        m_effect = std::make_unique<QSoundEffect>();
-        connect(m_effect.get(), &QSoundEffect::statusChanged, this, [this] {
-            if (m_effect->status() == QSoundEffect::Error)
-                end();
-        });
-        connect(m_effect.get(), &QSoundEffect::playingChanged, this, [this] {
-            if (!m_effect->isPlaying())
-                end();
-        });
-    }
-    m_giveUp.start();
-    m_effect->setSource(QUrl::fromLocalFile(wavPath));
-    m_effect->play();
+    QMetaObject::invokeMethod(this, &SoundNotice::end, Qt::QueuedConnection);
 }
 
 void SoundNotice::end()
@@ -52,8 +56,5 @@ void SoundNotice::end()
     if (!m_playing)
         return;
     m_playing = false;
-    m_giveUp.stop();
-    if (m_effect)
-        m_effect->stop();
     Q_EMIT finished();
 }

@@ -2,27 +2,33 @@
 
 #include "core/conversion/completionsound.h"
 
-#include <QTimer>
+#include <QStringList>
 
 #include <memory>
 
-class QSoundEffect;
+class ChimePlayer;
 
-// The completion sound through the system's default audio output. Without an audio device
-// nothing is played and finished() follows at once; a sound that never reports its end is
-// given up after a while, so the end of a run never hangs on it.
+// The completion sound through the system's default audio output, played by the chime plugin,
+// which is loaded at the first sound. Without the plugin or an audio device nothing is played
+// and finished() follows at once.
 class SoundNotice final : public CompletionSound {
     Q_OBJECT
 public:
-    explicit SoundNotice(QObject* parent = nullptr);
+    // pluginFolders: where to look for the chime plugin, in order.
+    explicit SoundNotice(QStringList pluginFolders, QObject* parent = nullptr);
     ~SoundNotice() override;
 
     void play(const QString& wavPath) override;
 
+    // The folders the running program looks in: its own, then the installed plugin folder.
+    static QStringList programPluginFolders();
+
 private:
+    ChimePlayer* player();
     void end();
 
-    std::unique_ptr<QSoundEffect> m_effect;
-    QTimer m_giveUp;
+    QStringList m_pluginFolders;
+    std::unique_ptr<ChimePlayer> m_player;
+    bool m_pluginTried = false;
     bool m_playing = false;
 };

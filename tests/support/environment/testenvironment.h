@@ -7,6 +7,7 @@
 #include "core/settings/settingsstore.h"
 #include "core/settings/usersettings.h"
 
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<UserSettings> m_userSettings;
     TextLookup m_texts;
     RecordingPowerControl m_power;
+    QNetworkAccessManager m_network;
     RecordingNotifier m_notifier;
     std::unique_ptr<AppServices> m_services;
 };
