@@ -1,6 +1,6 @@
 #include "ui/widgets/systemnotifier.h"
 
-#include <QGuiApplication>
+#include <QIcon>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -11,7 +11,6 @@ class TrayNotifier final : public DesktopNotifier {
 public:
     TrayNotifier()
     {
-        m_tray.setIcon(QGuiApplication::windowIcon());
         m_tray.setToolTip(QStringLiteral("Quaverly"));
         connect(&m_tray, &QSystemTrayIcon::messageClicked, this, [this] {
             m_tray.hide();
@@ -23,6 +22,9 @@ public:
     {
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             return;
+        // The pictures are in the program's resources, which exist once the windows do.
+        if (m_tray.icon().isNull())
+            m_tray.setIcon(QIcon(QStringLiteral(":/icons/quaverly-32.png")));
         m_tray.show();
         m_tray.showMessage(notice.title, notice.body + u'\n' + notice.actionLabel);
     }
