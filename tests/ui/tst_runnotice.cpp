@@ -124,7 +124,8 @@ void TestRunNotice::cleanupTestCase()
 void TestRunNotice::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    m_notifier = std::make_unique<DBusNotifier>(QDBusConnection::connectToBus(m_busAddress, u"program"_s));
+    m_notifier
+        = std::make_unique<DBusNotifier>([this] { return QDBusConnection::connectToBus(m_busAddress, u"program"_s); });
     TestEnvironment& env = *m_environment;
     m_services = std::make_unique<AppServices>(AppServices { env.settings(), env.userSettings(), env.texts(),
         env.services().paths, env.power(), env.services().network, *m_notifier });

@@ -15,12 +15,20 @@ const QString actionKey = QStringLiteral("default");
 
 } // namespace
 
-DBusNotifier::DBusNotifier(const QDBusConnection& bus, QObject* parent)
+DBusNotifier::DBusNotifier(std::function<QDBusConnection()> connectBus, QObject* parent)
     : DesktopNotifier(parent)
-    , m_bus(bus)
+    , m_connectBus(std::move(connectBus))
 {
-    m_bus.connect(
-        service, path, interface, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+}
+
+QDBusConnection& DBusNotifier::bus()
+{
+    if (!m_bus) {
+        m_bus = m_connectBus();
+        m_bus->connect(
+            service, path, interface, QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+    }
+    return *m_bus;
 }
 
 void DBusNotifier::notify(const DesktopNotice& notice)
@@ -31,7 +39,7 @@ void DBusNotifier::notify(const DesktopNotice& notice)
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("com.orvenna.Quaverly"));
     call << QStringLiteral("Quaverly") << m_lastId << QStringLiteral("com.orvenna.Quaverly") << notice.title
          << notice.body << QStringList { actionKey, notice.actionLabel } << hints << -1;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
         const QDBusPendingReply<uint> reply = *finished;
         if (reply.isValid())

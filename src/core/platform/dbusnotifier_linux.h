@@ -4,13 +4,17 @@
 
 #include <QDBusConnection>
 
-// Notices through the freedesktop notification service (org.freedesktop.Notifications) on the
-// given bus: the session bus normally, a private bus in tests. Calls are asynchronous, so a slow
-// or missing service never holds the window.
+#include <functional>
+#include <optional>
+
+// Notices through the freedesktop notification service (org.freedesktop.Notifications) on a
+// bus: the session bus normally, a private bus in tests. The bus is connected at the first
+// notice, so a program that never notifies never pays for it at start; the calls themselves are
+// asynchronous, so a slow or missing service never holds the window.
 class DBusNotifier final : public DesktopNotifier {
     Q_OBJECT
 public:
-    explicit DBusNotifier(const QDBusConnection& bus, QObject* parent = nullptr);
+    explicit DBusNotifier(std::function<QDBusConnection()> connectBus, QObject* parent = nullptr);
 
     void notify(const DesktopNotice& notice) override;
 
@@ -19,7 +23,10 @@ private Q_SLOTS:
     void onActionInvoked(uint id, const QString& key);
 
 private:
-    QDBusConnection m_bus;
+    QDBusConnection& bus();
+
+    std::function<QDBusConnection()> m_connectBus;
+    std::optional<QDBusConnection> m_bus;
     // The id the service gave the last notice (0: none yet); it is replaced by the next one.
     uint m_lastId = 0;
 };

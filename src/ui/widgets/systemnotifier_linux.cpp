@@ -4,5 +4,5 @@
 
 std::unique_ptr<DesktopNotifier> createSystemNotifier()
 {
-    return std::make_unique<DBusNotifier>(QDBusConnection::sessionBus());
+    return std::make_unique<DBusNotifier>([] { return QDBusConnection::sessionBus(); });
 }
