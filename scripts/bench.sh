@@ -10,10 +10,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-build_dir=${1:-build-release}
+build_dir=${1:-build-bench}
 results="$build_dir/bench-results.md"
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUAVERLY_BUILD_TESTS=ON -DQUAVERLY_BUILD_BENCH=ON >/dev/null
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUAVERLY_BUILD_UI=ON -DQUAVERLY_BUILD_TESTS=ON \
+  -DQUAVERLY_BUILD_BENCH=ON -DQUAVERLY_SANITIZE=OFF >/dev/null
 cmake --build "$build_dir" --target benchmarks -j "$(nproc)"
 bin=$build_dir/bin
 

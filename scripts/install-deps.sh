@@ -7,8 +7,10 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libsimpleini-dev
   # the tools the program drives
   ffmpeg yt-dlp
-  # tests, screenshots and benchmarks
-  xvfb xauth imagemagick fonts-dejavu-core curl procps
+  # tests, screenshots and benchmarks (dbus-daemon: the private bus of the notification tests;
+  # the validators and the package tools: the installation tests)
+  xvfb xauth imagemagick fonts-dejavu-core curl procps dbus-daemon
+  desktop-file-utils appstream dpkg-dev file
 )
 missing=()
 for package in "${packages[@]}"; do

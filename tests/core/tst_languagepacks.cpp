@@ -36,6 +36,10 @@ const QList<MessageKey> messageKeys{
     {u"sUpdate1"_s, u"Connection error: check your Internet connection or firewall."_s},
     {u"sUpdate2"_s, u"You already have the latest version."_s},
     {u"sUpdate3"_s, u"The new version %S is available for download."_s},
+    {u"sNotify1"_s, u"Quaverly: conversion finished"_s},
+    {u"sNotify2"_s, u"Files made: %S"_s},
+    {u"sNotify3"_s, u"Failed: %S"_s},
+    {u"sNotify4"_s, u"Open folder"_s},
 };
 
 QMap<QString, QString> builtInTexts()
@@ -126,7 +130,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 58);
+    QCOMPARE(expected.size(), 62);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

@@ -7,6 +7,8 @@ class TestTranscoderCommand : public QObject {
 private Q_SLOTS:
     void buildsArguments_data();
     void buildsArguments();
+    void tagsAreSingleArguments_data();
+    void tagsAreSingleArguments();
     void outputExtension_data();
     void outputExtension();
     void volumeFromFieldText_data();
@@ -64,6 +66,35 @@ void TestTranscoderCommand::buildsArguments()
     QFETCH(QString, destination);
     QFETCH(QStringList, expected);
     QCOMPARE(transcoderArguments(settings, source, destination), expected);
+}
+
+void TestTranscoderCommand::tagsAreSingleArguments_data()
+{
+    QTest::addColumn<OutputTags>("tags");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString address = QStringLiteral("https://www.youtube.com/watch?v=a&t=5");
+    const QString title = QStringLiteral("-y \"Caf\u00e9\" = l'\u00e9t\u00e9 \U0001F3B5");
+    QTest::newRow("title and address") << OutputTags { title, address }
+                                       << QStringList { QStringLiteral("-metadata"), QStringLiteral("title=") + title,
+                                              QStringLiteral("-metadata"), QStringLiteral("comment=") + address };
+    QTest::newRow("no title") << OutputTags { QString(), address }
+                              << QStringList { QStringLiteral("-metadata"), QStringLiteral("comment=") + address };
+    QTest::newRow("none") << OutputTags {} << QStringList();
+}
+
+// The tags come after the encoder options, before the destination, one argument each whatever
+// the title holds (a leading "-y", quotes, "=").
+void TestTranscoderCommand::tagsAreSingleArguments()
+{
+    QFETCH(OutputTags, tags);
+    QFETCH(QStringList, expected);
+    const QString source = QStringLiteral("/tmp/run/Song.flv");
+    const QString destination = QStringLiteral("/music/Song.mp3");
+    const QStringList encoder = list("-acodec libmp3lame -ab 128k -ar 48000 -ac 2 -vn");
+    const QStringList whole = QStringList { QStringLiteral("-i"), source } + encoder + expected
+        + QStringList { QStringLiteral("-y"), destination };
+    QCOMPARE(transcoderArguments(EncoderSettings { 0, 4, 2, 0 }, source, destination, tags), whole);
 }
 
 void TestTranscoderCommand::outputExtension_data()

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void everyFormat_data();
     void everyFormat();
     void windowStaysResponsiveWhileTheToolsWork();
+    void titleAndAddressTags_data();
+    void titleAndAddressTags();
 
 private:
     // Pastes the page's address and waits for its row.
@@ -185,6 +188,56 @@ void TestConversion::windowStaysResponsiveWhileTheToolsWork()
         static_cast<long long>(after.tools - before.tools), static_cast<long long>(longestGap));
     // Generous: a window thread that waited on a tool would stall for the tool's whole run.
     QVERIFY2(longestGap < 1000, qPrintable(QString::number(longestGap)));
+}
+
+void TestConversion::titleAndAddressTags_data()
+{
+    QTest::addColumn<int>("formatIndex");
+    QTest::addColumn<bool>("tagged");
+
+    QTest::newRow("MP3 (ID3)") << 0 << true;
+    QTest::newRow("WAV (INFO)") << 2 << true;
+    QTest::newRow("WMA (ASF)") << 3 << true;
+    QTest::newRow("OGG (Vorbis comments)") << 4 << true;
+    QTest::newRow("FLAC (Vorbis comments)") << 5 << true;
+    // Raw streams have no place for tags: left as they are.
+    QTest::newRow("AC3") << 6 << false;
+    QTest::newRow("AAC (ADTS)") << 7 << false;
+}
+
+// The row's title and page address end up in the file, every character intact: accents,
+// quotes, an apostrophe and an emoji reach the transcoder as one argument each.
+void TestConversion::titleAndAddressTags()
+{
+    QFETCH(int, formatIndex);
+    QFETCH(bool, tagged);
+
+    const QString title = u"Caf\u00e9 \"Live\" \u2013 l'\u00e9t\u00e9 \U0001F3B5 & more"_s;
+    const QUrl page = m_service.addWatchPage(QStringLiteral("tags%1").arg(formatIndex), "Tags");
+    m_window->resolver.answer(page, m_clips.shortClip);
+    m_form->jobs().appendJob(page.toString(), title, u"Ready..."_s);
+    control<QComboBox>(m_form, u"cbAudioCodec"_s)->setCurrentIndex(formatIndex);
+    // The user works in another window meanwhile: the end of the run is told as a notice.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QTRY_VERIFY(!m_form->isActiveWindow());
+
+    convertToTheEnd(30000);
+    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
+    const QDir folder(control<QLineEdit>(m_form, u"edOutputDir"_s)->text());
+    const QStringList outputs = folder.entryList(QDir::Files);
+    QCOMPARE(outputs.size(), 1);
+    const QJsonObject tags = probeTags(folder.filePath(outputs.constFirst()));
+    if (tagged) {
+        QCOMPARE(tags.value(u"title").toString(), title);
+        QCOMPARE(tags.value(u"comment").toString(), page.toString());
+    } else {
+        QVERIFY2(!tags.contains(u"title"), QJsonDocument(tags).toJson().constData());
+    }
+    const QList<DesktopNotice>& notices = m_window->env.notifier().notices;
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(notices[0].body, u"Files made: 1\nFailed: 0"_s);
 }
 
 QTEST_MAIN(TestConversion)

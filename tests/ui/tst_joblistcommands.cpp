@@ -10,10 +10,12 @@
 #include "ui/widgets/messagebox.h"
 #include "window/controls.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -67,6 +69,11 @@ private Q_SLOTS:
     void windowStaysUsableWhileAPageLoads();
     void runStartedDuringAFetchKeepsPasteDisabled();
     void closingTheWindowDuringAFetch();
+    void severalAddressesAtOnce();
+    void droppedLinksAndText_data();
+    void droppedLinksAndText();
+    void dropsAreRefusedWhileAdding();
+    void pasteAndDeleteKeysOverTheList();
 
 private:
     MainWindow& form() const { return *m_windows->mainWindow(); }
@@ -154,10 +161,10 @@ void TestJobListCommands::pasteAddsARow_data()
         "Caf\xc3\xa9 \xe2\x99\xab \xd0\x9c\xd0\xb8\xd1\x80 - YouTube", u"Caf\u00e9 \u266b \u041c\u0438\u0440"_s);
     addRow("no white space before the hyphen", u"http://www.youtube.com/watch?v=tight"_s, "Song- YouTube",
         u"Unknown Video Title"_s);
-    QTest::newRow("two lines are one address")
-        << u"http://www.youtube.com/watch?v=first\nhttp://www.youtube.com/watch?v=second"_s
-        << u"http://www.youtube.com/watch"_s << QByteArray("Both - YouTube")
-        << u"http://www.youtube.com/watch?v=first\nhttp://www.youtube.com/watch?v=second"_s << u"Both"_s;
+    QTest::newRow("the same address twice is one row")
+        << u"http://www.youtube.com/watch?v=twice\nHTTP://WWW.YOUTUBE.COM/watch?v=twice"_s
+        << u"http://www.youtube.com/watch?v=twice"_s << QByteArray("Twice - YouTube")
+        << u"http://www.youtube.com/watch?v=twice"_s << u"Twice"_s;
 }
 
 void TestJobListCommands::pasteAddsARow()
@@ -186,7 +193,8 @@ void TestJobListCommands::refusedAddressesAskNothing_data()
     QTest::newRow("ftp gets http:// and is refused") << u"ftp://www.youtube.com/watch?v=x"_s;
     QTest::newRow("empty clipboard") << QString();
     QTest::newRow("other site") << u"http://www.example.com/watch?v=x"_s;
-    QTest::newRow("second address on the next line does not count") << u"example\nhttp://www.youtube.com/watch?v=x"_s;
+    QTest::newRow("only blanks") << u" \r\n\t"_s;
+    QTest::newRow("a look-alike of a share link") << u"https://youtu.be.example.net/abc"_s;
 }
 
 void TestJobListCommands::refusedAddressesAskNothing()
@@ -216,6 +224,8 @@ void TestJobListCommands::unreachablePagesAddNothing_data()
     // Accepted as written (no http:// in front); the service offers no TLS, so it cannot connect.
     QTest::newRow("HTTPS in capitals") << u"HTTPS://WWW.YOUTUBE.COM/watch?v=gone"_s << FakeRoute::status(404)
                                        << QByteArray("CONNECT");
+    // A share link becomes the watch address, which is on https (so, here, out of reach).
+    QTest::newRow("share link") << u"youtu.be/gone?si=Xy12"_s << FakeRoute::status(404) << QByteArray("CONNECT");
 }
 
 void TestJobListCommands::unreachablePagesAddNothing()
@@ -376,6 +386,116 @@ void TestJobListCommands::closingTheWindowDuringAFetch()
     m_windows.reset();
     QTest::qWait(500); // beyond the stall limit: an answer to the gone window would show now
     QCOMPARE(m_messages.size(), 0);
+}
+
+void TestJobListCommands::severalAddressesAtOnce()
+{
+    // The first page answers last: the rows still come in the clipboard's order.
+    m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=one"_s),
+        FakeRoute::page(FakeVideoService::watchPageHtml("One - YouTube")).delayedBy(150));
+    m_service.addWatchPage(u"two"_s, "Two");
+    m_service.addWatchPage(u"three"_s, "Three");
+    jobs().appendJob(u"http://www.youtube.com/watch?v=listed"_s, u"Listed"_s, u"Ready..."_s);
+
+    paste(u"http://www.youtube.com/watch?v=one\r\nnot-an-address, www.youtube.com/watch?v=two\t"
+          "http://www.youtube.com/watch?v=listed http://www.youtube.com/watch?v=three\n"_s);
+    QVERIFY(!control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
+    QTRY_VERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
+    QCOMPARE(jobs().rowCount(), 4);
+    QCOMPARE(row(1), QStringList({ u"http://www.youtube.com/watch?v=one"_s, u"One"_s, u"Ready..."_s }));
+    QCOMPARE(row(2), QStringList({ u"http://www.youtube.com/watch?v=two"_s, u"Two"_s, u"Ready..."_s }));
+    QCOMPARE(row(3), QStringList({ u"http://www.youtube.com/watch?v=three"_s, u"Three"_s, u"Ready..."_s }));
+    // One fetch per new address, none for the listed one; one warning naming the bad piece.
+    QCOMPARE(pageRequests().size(), 3);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, notValid + u"\n\nnot-an-address"_s);
+
+    // Pages out of reach are told once for the whole list, after the good ones are added.
+    m_messages.clear();
+    m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=gone1"_s), FakeRoute::status(200));
+    m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=gone2"_s), FakeRoute::status(200));
+    m_service.addWatchPage(u"four"_s, "Four");
+    paste(u"http://www.youtube.com/watch?v=gone1,http://www.youtube.com/watch?v=four,"
+          "http://www.youtube.com/watch?v=gone2"_s);
+    QTRY_COMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].text, noConnection);
+    QCOMPARE(jobs().rowCount(), 5);
+    QCOMPARE(row(4).at(1), u"Four"_s);
+}
+
+void TestJobListCommands::droppedLinksAndText_data()
+{
+    QTest::addColumn<bool>("asLinks");
+    QTest::newRow("links (text/uri-list)") << true;
+    QTest::newRow("text (text/plain)") << false;
+}
+
+void TestJobListCommands::droppedLinksAndText()
+{
+    QFETCH(bool, asLinks);
+    m_service.addWatchPage(u"left"_s, "Left");
+    m_service.addWatchPage(u"right"_s, "Right");
+    const QList<QUrl> links { QUrl(u"http://www.youtube.com/watch?v=left"_s),
+        QUrl(u"http://www.youtube.com/watch?v=right"_s) };
+    QMimeData data;
+    if (asLinks)
+        data.setUrls(links);
+    else
+        data.setText(links[0].toString() + u"\n"_s + links[1].toString());
+
+    QWidget* list = control<QTreeView>(&form(), u"Lv"_s)->viewport();
+    const QPoint centre = list->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(QPointF(centre), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &drop);
+    QVERIFY(drop.isAccepted());
+    QTRY_COMPARE(jobs().rowCount(), 2);
+    QCOMPARE(row(0).mid(0, 2), QStringList({ links[0].toString(), u"Left"_s }));
+    QCOMPARE(row(1).mid(0, 2), QStringList({ links[1].toString(), u"Right"_s }));
+    QCOMPARE(m_messages.size(), 0);
+}
+
+void TestJobListCommands::dropsAreRefusedWhileAdding()
+{
+    m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=slowly"_s),
+        FakeRoute::page(FakeVideoService::watchPageHtml("Slowly - YouTube")).delayedBy(150));
+    paste(u"http://www.youtube.com/watch?v=slowly"_s);
+    QMimeData data;
+    data.setUrls({ QUrl(u"http://www.youtube.com/watch?v=other"_s) });
+    QWidget* list = control<QTreeView>(&form(), u"Lv"_s)->viewport();
+    QDragEnterEvent enter(list->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &enter);
+    QVERIFY(!enter.isAccepted());
+    QTRY_COMPARE(jobs().rowCount(), 1);
+    QCOMPARE(pageRequests().size(), 1);
+}
+
+void TestJobListCommands::pasteAndDeleteKeysOverTheList()
+{
+    MainWindow& window = form();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTreeView* list = control<QTreeView>(&window, u"Lv"_s);
+    list->setFocus();
+    m_service.addWatchPage(u"keyed"_s, "Keyed");
+    QGuiApplication::clipboard()->setText(u"http://www.youtube.com/watch?v=keyed"_s);
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(jobs().rowCount(), 1);
+    QCOMPARE(row(0).at(1), u"Keyed"_s);
+
+    jobs().appendJob(u"http://www.youtube.com/watch?v=other"_s, u"Other"_s, u"Ready..."_s);
+    list->setCurrentIndex(jobs().index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(jobs().rowCount(), 1);
+    QCOMPARE(row(0).at(1), u"Other"_s);
+    // Not while a run holds the list: Delete does what the disabled Remove button would.
+    control<QPushButton>(&window, u"btnRemove"_s)->setEnabled(false);
+    list->setCurrentIndex(jobs().index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(jobs().rowCount(), 1);
 }
 
 QTEST_MAIN(TestJobListCommands)

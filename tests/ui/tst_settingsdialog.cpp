@@ -123,7 +123,7 @@ void TestSettingsDialog::restoresStoredStates()
     SettingsStore settings(std::move(backend));
     UserSettings userSettings(settings);
     AppServices services { settings, userSettings, env.texts(), env.services().paths, env.power(),
-        env.services().network };
+        env.services().network, env.notifier() };
 
     const SettingsDialog dialog(services, nullptr);
     QCOMPARE(checkBox(dialog, name)->isChecked(), stored);

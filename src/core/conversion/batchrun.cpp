@@ -78,6 +78,7 @@ void BatchRun::start()
     m_ending = false;
     m_stopRequested = false;
     m_rowsFinished = 0;
+    m_tally = {};
     m_reservedOutputs.clear();
     m_conversionsAtOnce = std::clamp(m_settings.conversionsAtOnce(), 1, maximumConversionsAtOnce);
     m_rows.clear();
@@ -86,6 +87,7 @@ void BatchRun::start()
         const JobListModel::Job& job = m_jobs.job(index);
         row->jobId = job.id;
         row->pageAddress = job.url;
+        row->title = job.title;
         row->baseName = outputBaseName(job.title);
         m_rows.push_back(std::move(row));
     }
@@ -278,7 +280,7 @@ void BatchRun::startConversion(RowWork& row)
     });
     connect(row.transcoder.get(), &TranscoderRun::finished, this,
         [this, &row](const QString& transcodeError) { conversionFinished(row, transcodeError); });
-    row.transcoder->start(transcoderArguments(encoder, row.mediaPath, row.outputPath));
+    row.transcoder->start(transcoderArguments(encoder, row.mediaPath, row.outputPath, { row.title, row.pageAddress }));
 }
 
 // Two rows of one run never write the same file: a later one gets " (2)", " (3)"... A file of
@@ -311,6 +313,10 @@ void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, con
     row.stage = Stage::Finished;
     row.end = RowWork::End { status, detail, transcodeError };
     ++m_rowsFinished;
+    if (status == RunStatus::Completed)
+        ++m_tally.made;
+    else if (status != RunStatus::Stopped)
+        ++m_tally.failed;
     if (!oneAtATime()) {
         showEnd(row);
         Q_EMIT progressChanged(m_rowsFinished, static_cast<qint64>(m_rows.size()));

@@ -46,6 +46,14 @@ public:
     void setStallTimeout(int milliseconds);
     void setCompletionSound(CompletionSound& sound);
 
+    // How the rows of the current or last run ended: files made, and rows that failed (a stopped
+    // row is neither).
+    struct Tally {
+        int made = 0;
+        int failed = 0;
+    };
+    Tally tally() const { return m_tally; }
+
     // From start() until finished() has been emitted, unwinding after a stop included.
     bool isActive() const { return m_active; }
     // Starts a run over the rows the list has now. Ignored while a run is active.
@@ -101,4 +109,5 @@ private:
     bool m_advanceScheduled = false;
     int m_conversionsAtOnce = 1;
     int m_rowsFinished = 0;
+    Tally m_tally;
 };

@@ -25,6 +25,7 @@ struct RowWork {
 
     quint64 jobId = 0;
     QString pageAddress;
+    QString title;
     QString baseName;
     Stage stage = Stage::Waiting;
     ResolvedMedia media;

@@ -44,7 +44,8 @@ QString outputExtension(int formatIndex)
     return format ? format->extension.toString() : QString();
 }
 
-QStringList transcoderArguments(const EncoderSettings& settings, const QString& source, const QString& destination)
+QStringList transcoderArguments(
+    const EncoderSettings& settings, const QString& source, const QString& destination, const OutputTags& tags)
 {
     QStringList arguments{QStringLiteral("-i"), source};
     if (const AudioFormat* format = entryAt(formats, settings.formatIndex))
@@ -55,7 +56,13 @@ QStringList transcoderArguments(const EncoderSettings& settings, const QString& 
         arguments << QStringLiteral("-ab") << bitrate->toString() + u'k';
     if (const QStringView* frequency = entryAt(frequencies, settings.frequencyIndex))
         arguments << QStringLiteral("-ar") << frequency->toString();
-    arguments << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-vn") << QStringLiteral("-y") << destination;
+    arguments << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-vn");
+    // One argument each: no character of a title can end the value or start another option.
+    if (!tags.title.isEmpty())
+        arguments << QStringLiteral("-metadata") << QStringLiteral("title=") + tags.title;
+    if (!tags.address.isEmpty())
+        arguments << QStringLiteral("-metadata") << QStringLiteral("comment=") + tags.address;
+    arguments << QStringLiteral("-y") << destination;
     return arguments;
 }
 

@@ -15,7 +15,10 @@ AppPaths::AppPaths(QString appFolder, QString installedDataFolder)
 
 AppPaths AppPaths::forRunningProgram()
 {
-    return AppPaths(QCoreApplication::applicationDirPath(), QStringLiteral(QUAVERLY_INSTALLED_DATA_DIR));
+    // The installed data folder is known relative to the installed executable.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return AppPaths(programFolder,
+        QDir::cleanPath(QDir(programFolder).absoluteFilePath(QStringLiteral(QUAVERLY_INSTALLED_DATA_DIR))));
 }
 
 QString AppPaths::programFolder() const

@@ -8,7 +8,8 @@ class AppPaths {
 public:
     AppPaths(QString appFolder, QString installedDataFolder);
 
-    // The folder of the running executable and the installed data folder (share/quaverly).
+    // The folder of the running executable and the installed data folder (share/quaverly beside
+    // the bin folder the executable was installed to).
     static AppPaths forRunningProgram();
 
     // The program folder with a trailing separator.

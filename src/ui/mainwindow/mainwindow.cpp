@@ -3,6 +3,7 @@
 #include "core/conversion/batchrun.h"
 #include "core/conversion/completionsound.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/titlefetchqueue.h"
 #include "core/language/controlnames.h"
 #include "core/language/textlookup.h"
 #include "core/platform/addresses.h"
@@ -58,6 +59,7 @@ template <typename Widget> Widget* named(Widget* widget, const QString& name)
 MainWindow::MainWindow(AppServices& services)
     : m_services(services)
     , m_jobs(new JobListModel(this))
+    , m_titleFetches(new TitleFetchQueue(services.network, this))
 {
     setObjectName(Names::window);
     setWindowTitle(QStringLiteral("Quaverly v1.6"));
@@ -84,6 +86,7 @@ MainWindow::MainWindow(AppServices& services)
     guarded([this] { restoreSettings(); })();
     setUpConversion();
     connectCommands();
+    addListShortcuts();
 }
 
 MainWindow::~MainWindow() = default;

@@ -23,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QTreeView;
+class TitleFetchQueue;
 
 // The main window: banner, the five list and run buttons, the job list, the progress bar and the
 // output folder and format controls, with the menu bar above. It knows no other window: what it
@@ -37,7 +38,7 @@ public:
     // The conversion behind Convert and Stop (tests set its seams).
     BatchRun& batchRun() const;
     // Bounds of the page fetch behind "Paste URL" (tests shorten the stall limit).
-    void setPageFetchLimits(const HttpGetLimits& limits) { m_pageFetchLimits = limits; }
+    void setPageFetchLimits(const HttpGetLimits& limits);
 
     // The output folder that the next conversion uses, with a trailing separator.
     QString outputFolder() const;
@@ -47,8 +48,10 @@ public:
     bool stopRequested() const { return m_stopRequested; }
     bool closeRequested() const { return m_closeRequested; }
 
-    // The window's commands.
+    // The window's commands. "Paste URL" (and Ctrl+V over the list) takes every address in the
+    // clipboard; a drop on the list does the same with the dropped links or text.
     void pasteAddress();
+    void addAddresses(const QString& text);
     void removeSelectedJobs();
     void clearJobs();
     void chooseOutputFolder();
@@ -82,12 +85,22 @@ private:
     void setUpConversion();
     void showRunButtons(bool running);
     void showProgress(qint64 value, qint64 maximum);
+    void addListShortcuts();
     void addFetchedJob(const QString& address, const std::optional<QString>& title);
-    void showListWarning(const QString& key, const QString& defaultText);
+    void finishAdding();
+    void showListWarning(const QString& key, const QString& defaultText, const QString& details = {});
+    void notifyRunEnded();
 
     AppServices& m_services;
     JobListModel* m_jobs;
     HttpGetLimits m_pageFetchLimits;
+    TitleFetchQueue* m_titleFetches;
+    // What the addresses being added have met so far, told once they are all done.
+    struct AddingOutcome {
+        bool several = false;
+        QStringList refused;
+        int unreachable = 0;
+    } m_adding;
     QPointer<QFileDialog> m_folderPicker;
     bool m_exiting = false;
     bool m_stopRequested = false;

@@ -3,9 +3,11 @@
 #include "core/conversion/downloadprogress.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/language/textlookup.h"
+#include "core/platform/desktopnotifier.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/sound/soundnotice.h"
+#include "ui/widgets/handlerguard.h"
 #include "ui/widgets/messagebox.h"
 
 #include <QFileInfo>
@@ -18,7 +20,11 @@ void MainWindow::setUpConversion()
     m_completionSound = std::make_unique<SoundNotice>(SoundNotice::programPluginFolders());
     m_batchRun = std::make_unique<BatchRun>(m_services, *m_jobs, m_services.userSettings, *m_completionSound);
     connect(m_batchRun.get(), &BatchRun::progressChanged, this, &MainWindow::showProgress);
-    connect(m_batchRun.get(), &BatchRun::finished, this, [this] { showRunButtons(false); });
+    connect(m_batchRun.get(), &BatchRun::finished, this, [this] {
+        showRunButtons(false);
+        notifyRunEnded();
+    });
+    connect(&m_services.notifier, &DesktopNotifier::actionInvoked, this, guarded([this] { openOutputFolder(); }));
     // The close command ends a run like Stop but leaves the buttons alone: the window is going.
     connect(this, &MainWindow::closeCommandReceived, m_batchRun.get(), &BatchRun::requestStop);
 }
@@ -74,4 +80,23 @@ void MainWindow::showProgress(qint64 value, qint64 maximum)
     const BarPosition position = fitToBar(value, maximum);
     m_progressBar->setRange(0, position.maximum);
     m_progressBar->setValue(position.value);
+}
+
+void MainWindow::notifyRunEnded()
+{
+    // Someone looking at the window sees the statuses; someone working elsewhere is told. A
+    // window being closed has nobody left to open the folder for.
+    if (isActiveWindow() || m_closeRequested || m_exiting)
+        return;
+    const BatchRun::Tally tally = m_batchRun->tally();
+    const TextLookup& texts = m_services.texts;
+    const auto withCount = [&texts](const QString& key, const QString& defaultText, int count) {
+        return texts.text(key, defaultText).replace(QStringLiteral("%S"), QString::number(count), Qt::CaseInsensitive);
+    };
+    m_services.notifier.notify({
+        texts.text(QStringLiteral("sNotify1"), QStringLiteral("Quaverly: conversion finished")),
+        withCount(QStringLiteral("sNotify2"), QStringLiteral("Files made: %S"), tally.made) + u'\n'
+            + withCount(QStringLiteral("sNotify3"), QStringLiteral("Failed: %S"), tally.failed),
+        texts.text(QStringLiteral("sNotify4"), QStringLiteral("Open folder")),
+    });
 }

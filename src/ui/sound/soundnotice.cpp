@@ -17,7 +17,10 @@ SoundNotice::~SoundNotice() = default;
 
 QStringList SoundNotice::programPluginFolders()
 {
-    return { QCoreApplication::applicationDirPath(), QStringLiteral(QUAVERLY_INSTALLED_PLUGIN_DIR) };
+    // The installed plugin folder is known relative to the installed executable.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return { programFolder,
+        QDir::cleanPath(QDir(programFolder).absoluteFilePath(QStringLiteral(QUAVERLY_INSTALLED_PLUGIN_DIR))) };
 }
 
 ChimePlayer* SoundNotice::player()

@@ -26,7 +26,7 @@ TestEnvironment::TestEnvironment()
     m_userSettings = std::make_unique<UserSettings>(
         *m_settings, [this](const QString& problem) { settingsProblems.append(problem); });
     m_services = std::make_unique<AppServices>(AppServices { *m_settings, *m_userSettings, m_texts,
-        AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power, m_network });
+        AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power, m_network, m_notifier });
 }
 
 TestEnvironment::~TestEnvironment()

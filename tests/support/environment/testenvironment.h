@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/language/textlookup.h"
+#include "core/platform/desktopnotifier.h"
 #include "core/platform/power.h"
 #include "core/services/appservices.h"
 #include "core/settings/settingsstore.h"
@@ -22,10 +23,17 @@ public:
     int requests = 0;
 };
 
+// Records desktop notices instead of showing them on the desktop.
+class RecordingNotifier final : public DesktopNotifier {
+public:
+    void notify(const DesktopNotice& notice) override { notices.append(notice); }
+    QList<DesktopNotice> notices;
+};
+
 // A private world for one test: HOME (and so the documents folder) and the configuration folder
 // point into a temporary folder, the settings live in a file there, the program folder is an
 // empty folder there, power-off is recorded, and HTTP requests no fake server answers fail on
-// loopback. Nothing of the real user or of the network is touched.
+// loopback, desktop notices are recorded. Nothing of the real user or of the network is touched.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -40,6 +48,7 @@ public:
     UserSettings& userSettings() { return *m_userSettings; }
     TextLookup& texts() { return m_texts; }
     RecordingPowerControl& power() { return m_power; }
+    RecordingNotifier& notifier() { return m_notifier; }
     AppServices& services() { return *m_services; }
 
     // Problems the settings reported (an unreadable file, a value stored with another type).
@@ -56,5 +65,6 @@ private:
     TextLookup m_texts;
     RecordingPowerControl m_power;
     QNetworkAccessManager m_network;
+    RecordingNotifier m_notifier;
     std::unique_ptr<AppServices> m_services;
 };

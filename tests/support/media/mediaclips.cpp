@@ -45,3 +45,26 @@ QJsonObject probeAudioStream(const QString& path)
     const QJsonArray streams = QJsonDocument::fromJson(output).object().value(u"streams").toArray();
     return streams.isEmpty() ? QJsonObject() : streams.first().toObject();
 }
+
+QJsonObject probeTags(const QString& path)
+{
+    bool succeeded = false;
+    const QByteArray output = runTool(QStringLiteral("ffprobe"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+            QStringLiteral("-show_entries"), QStringLiteral("format_tags:stream_tags"), QStringLiteral("-of"),
+            QStringLiteral("json"), path },
+        &succeeded);
+    if (!succeeded)
+        return {};
+    const QJsonObject probed = QJsonDocument::fromJson(output).object();
+    QJsonObject tags;
+    const QJsonArray streams = probed.value(u"streams").toArray();
+    const QJsonObject sources[]
+        = { streams.isEmpty() ? QJsonObject() : streams.first().toObject(), probed.value(u"format").toObject() };
+    for (const QJsonObject& source : sources) {
+        const QJsonObject found = source.value(u"tags").toObject();
+        for (auto tag = found.begin(); tag != found.end(); ++tag)
+            tags.insert(tag.key().toLower(), tag.value());
+    }
+    return tags;
+}

@@ -14,3 +14,7 @@ bool makeToneClip(const QString& path, int seconds, const QStringList& encoderOp
 // The first audio stream of a file as ffprobe describes it ("codec_name", "sample_rate",
 // "channels", ...); empty when there is none or the file is no media.
 QJsonObject probeAudioStream(const QString& path);
+
+// The tags of a file as ffprobe reads them: the container's and the first audio stream's (Ogg
+// keeps its Vorbis comments on the stream), keys in lower case; empty when there are none.
+QJsonObject probeTags(const QString& path);

@@ -1,0 +1,85 @@
+#include "core/joblist/addressforms.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+// A video identifier as the service writes it; anything else is not one of these forms.
+bool isVideoId(const QString& id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return pattern.match(id).hasMatch();
+}
+
+// The text as a URL, "https://" assumed when it has no scheme; an invalid URL when it cannot
+// be one of the forms (another scheme, a user part, a port).
+QUrl parseWithScheme(const QString& text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    const QString withScheme = scheme.match(text).hasMatch() ? text : QStringLiteral("https://") + text;
+    QUrl url(withScheme, QUrl::StrictMode);
+    const QString urlScheme = url.scheme().toLower();
+    if (!url.isValid() || (urlScheme != u"http" && urlScheme != u"https") || !url.userInfo().isEmpty()
+        || url.port() != -1)
+        return {};
+    return url;
+}
+
+// The identifier in the path or query of an address on one of the service's hosts; empty when
+// the address is none of the forms.
+QString videoIdOf(const QUrl& url)
+{
+    const QString host = url.host(); // QUrl gives host names in lower case
+    QString path = url.path();
+    if (path.endsWith(u'/'))
+        path.chop(1);
+    if (host == u"youtu.be" || host == u"www.youtu.be")
+        return path.mid(1).contains(u'/') ? QString() : path.mid(1);
+
+    const bool mainHost = host == u"youtube.com" || host == u"www.youtube.com";
+    const bool otherHost = host == u"m.youtube.com" || host == u"music.youtube.com";
+    if (!mainHost && !otherHost)
+        return {};
+    // The desktop watch address is already what the program uses: it stays as it was pasted.
+    if (otherHost && path == u"/watch")
+        return QUrlQuery(url).queryItemValue(QStringLiteral("v"), QUrl::FullyEncoded);
+    static const QRegularExpression idPath(QStringLiteral("^/(?:shorts|live|embed)/([^/]+)$"));
+    const QRegularExpressionMatch match = idPath.match(path);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+QString canonicalVideoAddress(const QString& text)
+{
+    const QUrl url = parseWithScheme(text);
+    if (!url.isValid())
+        return text;
+    const QString id = videoIdOf(url);
+    if (!isVideoId(id))
+        return text;
+    QString canonical = QStringLiteral("https://www.youtube.com/watch?v=") + id;
+    const QString start = QUrlQuery(url).queryItemValue(QStringLiteral("t"), QUrl::FullyEncoded);
+    if (!start.isEmpty())
+        canonical += QStringLiteral("&t=") + start;
+    return canonical;
+}
+
+QStringList splitAddressList(const QString& text)
+{
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : text) {
+        if (c.unicode() <= u' ' || c == u',' || c.isSpace()) {
+            if (!piece.isEmpty())
+                pieces.append(std::exchange(piece, {}));
+            continue;
+        }
+        piece.append(c);
+    }
+    if (!piece.isEmpty())
+        pieces.append(piece);
+    return pieces;
+}
