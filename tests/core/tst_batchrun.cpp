@@ -2,19 +2,19 @@
 // from the fake video service, the real ffmpeg. After every test no tool is left running and
 // the run's temporary folder is gone.
 
-#include "core/joblist/joblistmodel.h"
 #include "core/conversion/batchrun.h"
 #include "core/conversion/batchrunsettings.h"
 #include "core/conversion/outputname.h"
+#include "core/joblist/joblistmodel.h"
 #include "core/platform/runtempfolder.h"
-#include "tools/childprocesses.h"
 #include "environment/leftbehind.h"
-#include "tools/fakeresolver.h"
+#include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
-#include "window/recordingsound.h"
 #include "media/servedclips.h"
-#include "environment/testenvironment.h"
+#include "tools/childprocesses.h"
+#include "tools/fakeresolver.h"
+#include "window/recordingsound.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,6 +66,11 @@ private Q_SLOTS:
     void settingsAreReadForEachRow();
     void hostileTitlesStayFileNames_data();
     void hostileTitlesStayFileNames();
+    void failedRowLeavesTheUsersFile_data();
+    void failedRowLeavesTheUsersFile();
+    void rowsOfOneRunNeverShareAName();
+    void convertingAgainReplacesTheOldFile();
+    void outputFolderThatTakesNoFile();
 
 private:
     void addRow(const QString& id, const QString& title, const QUrl& media = {});
@@ -110,10 +115,10 @@ void TestBatchRun::init()
     m_run->setStallTimeout(400);
     m_statuses.clear();
     connect(m_jobs.get(), &JobListModel::dataChanged, m_jobs.get(),
-            [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
-                if (from.column() == JobListModel::StatusColumn && roles.contains(Qt::DisplayRole))
-                    m_statuses.append({from.row(), m_jobs->job(from.row()).status});
-            });
+        [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+            if (from.column() == JobListModel::StatusColumn && roles.contains(Qt::DisplayRole))
+                m_statuses.append({ from.row(), m_jobs->job(from.row()).status });
+        });
     m_service.clearRequests();
 }
 
@@ -184,9 +189,11 @@ void TestBatchRun::convertsEveryRowThenEnds()
     QCOMPARE(first.constFirst(), QStringLiteral("Downloading..."));
     QVERIFY(first.indexOf(QStringLiteral("Converting... Please wait...")) > 0);
     QCOMPARE(first.constLast(), QStringLiteral("Completed!"));
-    QCOMPARE(m_resolver->calls(), QStringList({page(QStringLiteral("one")).toString(), page(QStringLiteral("two")).toString()}));
-    QCOMPARE(outputFiles(), QStringList({QStringLiteral("100 Pure.mp3"), QStringLiteral("Second.mp3")}));
-    QCOMPARE(probeAudioStream(m_settings.folder + QStringLiteral("Second.mp3")).value(u"codec_name").toString(), QStringLiteral("mp3"));
+    QCOMPARE(m_resolver->calls(),
+        QStringList({ page(QStringLiteral("one")).toString(), page(QStringLiteral("two")).toString() }));
+    QCOMPARE(outputFiles(), QStringList({ QStringLiteral("100 Pure.mp3"), QStringLiteral("Second.mp3") }));
+    QCOMPARE(probeAudioStream(m_settings.folder + QStringLiteral("Second.mp3")).value(u"codec_name").toString(),
+        QStringLiteral("mp3"));
     // The transcoder's duration became the progress maximum.
     bool sawDuration = false;
     for (const QList<QVariant>& report : std::as_const(progress))
@@ -194,18 +201,20 @@ void TestBatchRun::convertsEveryRowThenEnds()
     QVERIFY(sawDuration);
     QCOMPARE(m_env->power().requests, 1);
     QCOMPARE(powerOffsBeforeSound, 1);
-    QCOMPARE(m_sound->played, QStringList{soundFile});
+    QCOMPARE(m_sound->played, QStringList { soundFile });
 }
 
 void TestBatchRun::addressOfAnotherSiteFailsAtOnce()
 {
-    m_jobs->appendJob(QStringLiteral("http://vimeo.com/12345"), QStringLiteral("Elsewhere"), QStringLiteral("Ready..."));
+    m_jobs->appendJob(
+        QStringLiteral("http://vimeo.com/12345"), QStringLiteral("Elsewhere"), QStringLiteral("Ready..."));
     addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(statusesOf(0), QStringList({QStringLiteral("Downloading..."), QStringLiteral("Error: Website not supported")}));
-    QCOMPARE(m_resolver->calls(), QStringList{page(QStringLiteral("fine")).toString()});
+    QCOMPARE(statusesOf(0),
+        QStringList({ QStringLiteral("Downloading..."), QStringLiteral("Error: Website not supported") }));
+    QCOMPARE(m_resolver->calls(), QStringList { page(QStringLiteral("fine")).toString() });
     QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
-    QCOMPARE(outputFiles(), QStringList{QStringLiteral("Fine.mp3")});
+    QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
     QCOMPARE(m_sound->played, QStringList()); // no sound file, no sound
 }
 
@@ -219,8 +228,8 @@ void TestBatchRun::resolverOutcomes_data()
                            << QStringLiteral("ERROR: [youtube] abc: Video unavailable. This video is private");
     QTest::newRow("prints garbage") << QStringLiteral("garbage") << QStringLiteral("Error: Cannot download this video")
                                     << QString();
-    QTest::newRow("answers a local file") << QStringLiteral("file") << QStringLiteral("Error: Cannot download this video")
-                                          << QString();
+    QTest::newRow("answers a local file")
+        << QStringLiteral("file") << QStringLiteral("Error: Cannot download this video") << QString();
     QTest::newRow("warns, then answers") << QStringLiteral("warn") << QStringLiteral("Completed!") << QString();
 }
 
@@ -238,7 +247,8 @@ void TestBatchRun::resolverOutcomes()
     else if (behaviour == u"file")
         m_resolver->print(tested, QUrl::fromLocalFile(m_env->settingsPath()).toEncoded() + '\n');
     else
-        m_resolver->warnThenAnswer(tested, QStringLiteral("WARNING: [youtube] Falling back to generic n function search"), m_clips.shortClip);
+        m_resolver->warnThenAnswer(
+            tested, QStringLiteral("WARNING: [youtube] Falling back to generic n function search"), m_clips.shortClip);
     m_jobs->appendJob(tested.toString(), QStringLiteral("Tested"), QStringLiteral("Ready..."));
     addRow(QStringLiteral("next"), QStringLiteral("Next"), m_clips.shortClip);
 
@@ -277,7 +287,7 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow()
     const QString tooltip = m_jobs->data(m_jobs->index(0, 0), Qt::ToolTipRole).toString();
     QVERIFY2(!tooltip.isEmpty() && tooltip.contains(tooltipMentions), qPrintable(tooltip));
     QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
-    QCOMPARE(outputFiles(), QStringList{QStringLiteral("Fine.mp3")});
+    QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
 }
 
 void TestBatchRun::stopDuringTheResolver()
@@ -318,7 +328,7 @@ void TestBatchRun::stopDuringTheDownload()
     QVERIFY(finished.wait(5000));
     QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
     QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
-    QCOMPARE(statusesOf(1), QStringList{QStringLiteral("Completed!")});
+    QCOMPARE(statusesOf(1), QStringList { QStringLiteral("Completed!") });
     QCOMPARE(m_env->power().requests, 1); // the end-of-run actions still run
     QCOMPARE(outputFiles(), QStringList());
 }
@@ -331,7 +341,9 @@ void TestBatchRun::stopDuringTranscoding()
     m_run->start();
     // The duration is known once ffmpeg has read the input: it is at work now.
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-    QTRY_COMPARE(outputFiles(), QStringList{QStringLiteral("Long.mp3")});
+    // The transcoder writes under a name of its own, never the final one.
+    QTRY_COMPARE(outputFiles().size(), 1);
+    QVERIFY(outputFiles().constFirst().startsWith(u'.'));
 
     QElapsedTimer stopping;
     stopping.start();
@@ -349,7 +361,8 @@ void TestBatchRun::programEndingMidRunLeavesNothing()
     QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
     m_run->start();
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-    QTRY_COMPARE(outputFiles(), QStringList{QStringLiteral("Long.mp3")});
+    QTRY_COMPARE(outputFiles().size(), 1);
+    QVERIFY(!QFile::exists(m_settings.folder + QStringLiteral("Long.mp3")));
 
     m_run.reset();
     QCOMPARE(LeftBehind(m_tempBase), QString());
@@ -370,7 +383,7 @@ void TestBatchRun::settingsAreReadForEachRow()
     });
     QVERIFY(runToEnd());
     QVERIFY(QFile::exists(m_env->rootFolder() + QStringLiteral("out/One.mp3")));
-    QCOMPARE(QDir(otherFolder).entryList(QDir::Files), QStringList{QStringLiteral("Two.flac")});
+    QCOMPARE(QDir(otherFolder).entryList(QDir::Files), QStringList { QStringLiteral("Two.flac") });
 }
 
 // Titles come from web pages: whatever they hold, each gives one file in the output folder and
@@ -393,9 +406,103 @@ void TestBatchRun::hostileTitlesStayFileNames()
     addRow(QStringLiteral("hostile"), title, m_clips.shortClip);
     QVERIFY(runToEnd());
     QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
-    QCOMPARE(outputFiles(), QStringList{outputBaseName(title) + QStringLiteral(".mp3")});
-    for (const QString& folder : {m_env->rootFolder(), m_env->programFolder(), QDir::currentPath() + u'/'})
+    QCOMPARE(outputFiles(), QStringList { outputBaseName(title) + QStringLiteral(".mp3") });
+    for (const QString& folder : { m_env->rootFolder(), m_env->programFolder(), QDir::currentPath() + u'/' })
         QVERIFY2(!QFile::exists(folder + QStringLiteral("X")), qPrintable(folder));
+}
+
+// A file of the user's under the name a row would take: a failed or stopped row never touches it,
+// even a read-only one, even when the transcoder never wrote anything.
+void TestBatchRun::failedRowLeavesTheUsersFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("media is an HTML page") << QStringLiteral("html");
+    QTest::newRow("stopped while transcoding") << QStringLiteral("stop");
+}
+
+void TestBatchRun::failedRowLeavesTheUsersFile()
+{
+    QFETCH(QString, how);
+    const QString usersFile = m_settings.folder + QStringLiteral("Song One.mp3");
+    {
+        QFile file(usersFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own song");
+    }
+    QVERIFY(QFile::setPermissions(usersFile, QFileDevice::ReadOwner));
+    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
+    if (how == u"html") {
+        const QUrl html = m_service.url(QStringLiteral("/media/page.html"));
+        m_service.addRoute(html, FakeRoute::bytes(QByteArray("<html><body>").repeated(2000)));
+        addRow(QStringLiteral("song"), QStringLiteral("Song One"), html);
+        QVERIFY(runToEnd());
+        QCOMPARE(m_jobs->job(0).status, QStringLiteral("Error: Invalid data found when processing input"));
+    } else {
+        addRow(QStringLiteral("song"), QStringLiteral("Song One"), m_clips.longClip);
+        QSignalSpy finished(m_run.get(), &BatchRun::finished);
+        m_run->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
+        m_run->requestStop();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
+    }
+    QFile file(usersFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's own song"));
+    QCOMPARE(outputFiles(), QStringList { QStringLiteral("Song One.mp3") });
+}
+
+// Pages without a usable title all become "Unknown Video Title": each row keeps its own file, and a
+// later row's failure does not take an earlier row's file.
+void TestBatchRun::rowsOfOneRunNeverShareAName()
+{
+    const QUrl html = m_service.url(QStringLiteral("/media/page.html"));
+    m_service.addRoute(html, FakeRoute::bytes(QByteArray("<html><body>").repeated(2000)));
+    const QString untitled = QStringLiteral("Unknown Video Title");
+    addRow(QStringLiteral("a"), untitled, m_clips.shortClip);
+    addRow(QStringLiteral("b"), untitled, m_clips.shortClip);
+    addRow(QStringLiteral("c"), untitled, html);
+    addRow(QStringLiteral("d"), untitled, m_clips.shortClip);
+    QVERIFY(runToEnd());
+    QCOMPARE(m_jobs->job(2).status, QStringLiteral("Error: Invalid data found when processing input"));
+    QCOMPARE(outputFiles(),
+        QStringList({ untitled + QStringLiteral(" (2).mp3"), untitled + QStringLiteral(" (3).mp3"),
+            untitled + QStringLiteral(".mp3") }));
+    for (const QString& name : outputFiles())
+        QCOMPARE(probeAudioStream(m_settings.folder + name).value(u"codec_name").toString(), QStringLiteral("mp3"));
+
+    // A new run starts from the plain names again: the video converted again replaces its file.
+    m_jobs->removeJobs({ 1, 2, 3 });
+    QVERIFY(runToEnd());
+    QCOMPARE(outputFiles().size(), 3);
+}
+
+void TestBatchRun::convertingAgainReplacesTheOldFile()
+{
+    const QString old = m_settings.folder + QStringLiteral("Again.mp3");
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an older conversion");
+    }
+    addRow(QStringLiteral("again"), QStringLiteral("Again"), m_clips.shortClip);
+    QVERIFY(runToEnd());
+    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(outputFiles(), QStringList { QStringLiteral("Again.mp3") });
+    QCOMPARE(probeAudioStream(old).value(u"codec_name").toString(), QStringLiteral("mp3"));
+}
+
+// An output folder that cannot take a file: the row says so plainly.
+void TestBatchRun::outputFolderThatTakesNoFile()
+{
+    QFile blocker(m_env->rootFolder() + QStringLiteral("not-a-folder"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_settings.folder = blocker.fileName() + QStringLiteral("/out/");
+    addRow(QStringLiteral("nowhere"), QStringLiteral("Nowhere"), m_clips.shortClip);
+    QVERIFY(runToEnd());
+    const QString status = m_jobs->job(0).status;
+    QVERIFY2(status.startsWith(QStringLiteral("Error: Cannot write to the output folder")), qPrintable(status));
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

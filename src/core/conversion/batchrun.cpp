@@ -1,8 +1,5 @@
 #include "core/conversion/batchrun.h"
 
-#include "core/platform/addresses.h"
-#include "core/services/appservices.h"
-#include "core/joblist/joblistmodel.h"
 #include "core/conversion/batchrunsettings.h"
 #include "core/conversion/completionsound.h"
 #include "core/conversion/mediaresolver.h"
@@ -11,10 +8,13 @@
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/conversion/transcoderrun.h"
+#include "core/joblist/joblistmodel.h"
+#include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
 #include "core/platform/patternmatch.h"
 #include "core/platform/power.h"
 #include "core/platform/runtempfolder.h"
+#include "core/services/appservices.h"
 
 #include <QEventLoopLocker>
 #include <QFileInfo>
@@ -28,8 +28,8 @@ QString completionSoundPath(const AppPaths& paths)
 
 } // namespace
 
-BatchRun::BatchRun(AppServices& services, JobListModel& jobs, BatchRunSettings& settings, CompletionSound& sound,
-                   QObject* parent)
+BatchRun::BatchRun(
+    AppServices& services, JobListModel& jobs, BatchRunSettings& settings, CompletionSound& sound, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_jobs(jobs)
@@ -39,14 +39,15 @@ BatchRun::BatchRun(AppServices& services, JobListModel& jobs, BatchRunSettings& 
 {
     connect(&m_download, &MediaDownload::progressChanged, this, &BatchRun::progressChanged);
     connect(&m_download, &MediaDownload::statusTextChanged, this,
-            [this](const QString& text) { m_jobs.setStatus(m_row, text); });
+        [this](const QString& text) { m_jobs.setStatus(m_row, text); });
     connect(&m_download, &MediaDownload::finished, this, &BatchRun::downloadFinished);
 }
 
 BatchRun::~BatchRun()
 {
     // A run cut short by the end of the program: its tools end now without reporting back, and
-    // a half-written output does not stay behind. The temporary folder goes with its member.
+    // the half-written output (a file of ours, never one under a final name) goes with its
+    // member, the temporary folder with its own.
     if (m_transcoder)
         m_transcoder->disconnect(this);
     if (m_resolver)
@@ -54,8 +55,7 @@ BatchRun::~BatchRun()
     m_download.disconnect(this);
     m_transcoder.reset();
     m_resolver.reset();
-    if (m_step == Step::Transcoding)
-        forceDeleteFile(m_outputPath);
+    m_partialOutput.reset();
 }
 
 void BatchRun::setTempBaseFolder(const QString& folder)
@@ -80,6 +80,7 @@ void BatchRun::start()
     m_stopRequested = false;
     m_row = 0;
     m_rowCount = m_jobs.rowCount();
+    m_outputNames.clear();
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
     scheduleNextRow();
@@ -117,6 +118,7 @@ void BatchRun::startRow()
 {
     m_resolver.reset();
     m_transcoder.reset();
+    m_partialOutput.reset();
     m_mediaPath.clear();
     if (m_stopRequested || m_row >= m_rowCount || m_row >= m_jobs.rowCount()) {
         endRun();
@@ -173,8 +175,16 @@ void BatchRun::downloadFinished(bool ok, const QString& failure)
     Q_EMIT progressChanged(0, 0);
     setStatus(RunStatus::Converting);
     const EncoderSettings encoder = m_settings.encoderSettings();
-    m_outputPath = QFileInfo(m_settings.outputFolder() + m_baseName + u'.' + outputExtension(encoder.formatIndex))
-                       .absoluteFilePath();
+    const QString folder = m_settings.outputFolder();
+    const QString extension = outputExtension(encoder.formatIndex);
+    // What a program that died while writing here left behind is no one's file but ours.
+    PartialOutput::removeAbandoned(folder);
+    m_partialOutput = std::make_unique<PartialOutput>(folder, extension);
+    if (!m_partialOutput->isValid()) {
+        endRow(RunStatus::TranscodeFailed, {}, m_partialOutput->errorString());
+        return;
+    }
+    m_outputPath = m_outputNames.claim(folder, m_baseName, extension);
     const QString logPath = transcodeLogPath(*m_tempFolder);
     forceDeleteFile(logPath);
     m_step = Step::Transcoding;
@@ -184,17 +194,24 @@ void BatchRun::downloadFinished(bool ok, const QString& failure)
         Q_EMIT progressChanged(0, seconds);
     });
     connect(m_transcoder.get(), &TranscoderRun::progress, this,
-            [this](int seconds) { Q_EMIT progressChanged(seconds, m_progressMaximum); });
+        [this](int seconds) { Q_EMIT progressChanged(seconds, m_progressMaximum); });
     connect(m_transcoder.get(), &TranscoderRun::finished, this, &BatchRun::transcoderFinished);
-    m_transcoder->start(transcoderArguments(encoder, m_mediaPath, m_outputPath));
+    m_transcoder->start(transcoderArguments(encoder, m_mediaPath, m_partialOutput->path()));
 }
 
 void BatchRun::transcoderFinished(const QString& transcodeError)
 {
-    const RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(m_outputPath));
+    RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(m_partialOutput->path()));
+    QString error = transcodeError;
+    if (outcome == RunStatus::Completed && !m_partialOutput->commit(m_outputPath)) {
+        outcome = RunStatus::TranscodeFailed;
+        error = m_partialOutput->errorString();
+    }
+    // Only what this row made goes: its own partial file, never a file under the final name.
+    m_partialOutput.reset();
     if (outcome != RunStatus::Completed)
-        forceDeleteFile(m_outputPath);
-    endRow(outcome, {}, transcodeError);
+        m_outputNames.release(m_outputPath);
+    endRow(outcome, {}, error);
 }
 
 void BatchRun::endRow(RunStatus status, const QString& detail, const QString& transcodeError)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/mediadownload.h"
+#include "core/conversion/outputfile.h"
 #include "core/conversion/runstatus.h"
 
 #include <QNetworkAccessManager>
@@ -32,7 +33,7 @@ class BatchRun final : public QObject {
     Q_OBJECT
 public:
     BatchRun(AppServices& services, JobListModel& jobs, BatchRunSettings& settings, CompletionSound& sound,
-             QObject* parent = nullptr);
+        QObject* parent = nullptr);
     ~BatchRun() override;
 
     // Test seams: where the private temporary folder is made (the system's temporary folder by
@@ -80,6 +81,9 @@ private:
     MediaDownload m_download;
     std::unique_ptr<MediaResolver> m_resolver;
     std::unique_ptr<TranscoderRun> m_transcoder;
+    // After the transcoder: it writes into this file until it has ended.
+    std::unique_ptr<PartialOutput> m_partialOutput;
+    RunOutputNames m_outputNames;
 
     Step m_step = Step::Idle;
     bool m_stopRequested = false;
