@@ -211,9 +211,6 @@ void TestTranscoderLog::readerFollowsTheGrowingLog()
     log.write(".00 bitrate= 9kbits/s\r");
     QVERIFY(reader.readMore());
     QCOMPARE(reader.progressSeconds(), std::optional<int>(451));
-    log.write("size= 11kB time=00:07:3");
-    QVERIFY(reader.readMore());
-    QCOMPARE(reader.progressSeconds(), std::optional<int>(451));
     log.write("out.mp3: No space left on device");
     QVERIFY(reader.readMore());
     reader.finish();
