@@ -41,6 +41,9 @@ BatchRun::BatchRun(
     connect(&m_download, &MediaDownload::statusTextChanged, this,
         [this](const QString& text) { m_jobs.setStatus(m_row, text); });
     connect(&m_download, &MediaDownload::finished, this, &BatchRun::downloadFinished);
+    // A program of ours that died in the middle of a run (killed, crashed, logged out) could not
+    // remove its temporary folder: this start does.
+    RunTempFolder::removeAbandoned(m_tempBaseFolder);
 }
 
 BatchRun::~BatchRun()
@@ -61,6 +64,7 @@ BatchRun::~BatchRun()
 void BatchRun::setTempBaseFolder(const QString& folder)
 {
     m_tempBaseFolder = folder;
+    RunTempFolder::removeAbandoned(m_tempBaseFolder);
 }
 
 void BatchRun::setStallTimeout(int milliseconds)
