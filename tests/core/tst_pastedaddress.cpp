@@ -35,6 +35,14 @@ void TestPastedAddress::pastedAddress_data()
                                                  << false;
     QTest::newRow("two lines stay one text") << u"http://www.youtube.com/a\nhttp://www.youtube.com/b"_s
                                              << u"http://www.youtube.com/a\nhttp://www.youtube.com/b"_s << true;
+    // Starts like the service, names another host: the user part has no place in a page address.
+    QTest::newRow("user part before another host refused") << u"http://youtube.com@127.0.0.1:18731/page"_s
+                                                          << u"http://youtube.com@127.0.0.1:18731/page"_s << false;
+    QTest::newRow("user and password refused") << u"https://www.youtube.com:x@evil.example/"_s
+                                               << u"https://www.youtube.com:x@evil.example/"_s << false;
+    QTest::newRow("user part naming the service refused") << u"http://youtube.com.x@youtube.com/watch"_s
+                                                         << u"http://youtube.com.x@youtube.com/watch"_s << false;
+    QTest::newRow("port kept") << u"http://www.youtube.com:80/watch?v=a"_s << u"http://www.youtube.com:80/watch?v=a"_s << true;
 }
 
 void TestPastedAddress::pastedAddress()

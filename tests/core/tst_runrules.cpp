@@ -17,6 +17,8 @@ private Q_SLOTS:
     void baseNameFromTitle();
     void longTitlesFitOneName_data();
     void longTitlesFitOneName();
+    void windowsNames_data();
+    void windowsNames();
     void rowOutcome_data();
     void rowOutcome();
     void statusTextsComeFromTheLanguagePack();
@@ -32,9 +34,14 @@ void TestRunRules::baseNameFromTitle_data()
     QTest::newRow("shell text kept, it is only a name") << QStringLiteral("$(touch X) `id` a;b|c&d")
                                                         << QStringLiteral("$(touch X) `id` a;b|c&d");
     QTest::newRow("quotes kept") << QStringLiteral("He said \"hi\" 'there'") << QStringLiteral("He said \"hi\" 'there'");
-    QTest::newRow("dots alone") << QStringLiteral("..") << QStringLiteral("..");
-    QTest::newRow("path separators") << QStringLiteral("../../x") << QStringLiteral(".._.._x");
-    QTest::newRow("backslash") << QStringLiteral("..\\..\\x") << QStringLiteral(".._.._x");
+    QTest::newRow("dots alone") << QStringLiteral("..") << QStringLiteral("__");
+    QTest::newRow("path separators") << QStringLiteral("../../x") << QStringLiteral("___.._x");
+    QTest::newRow("backslash") << QStringLiteral("..\\..\\x") << QStringLiteral("___.._x");
+    // A name must show as what it is: never hidden, never empty, never reordered.
+    QTest::newRow("leading dots would hide it") << QStringLiteral(".hidden.song") << QStringLiteral("_hidden.song");
+    QTest::newRow("only percent signs") << QStringLiteral("%%%") << QStringLiteral("Unknown Video Title");
+    QTest::newRow("right-to-left override") << QStringLiteral("Song\u202Egpj.exe") << QStringLiteral("Song_gpj.exe");
+    QTest::newRow("other bidi controls") << QStringLiteral("a\u200Eb\u2067c\u061Cd") << QStringLiteral("a_b_c_d");
     QTest::newRow("line break and tab") << QStringLiteral("first\r\nsecond\tthird") << QStringLiteral("first__second_third");
     QTest::newRow("other control characters") << QStringLiteral("a") + QChar(0x7f) + QChar(0x85) + QChar(0x01) + u'b'
                                               << QStringLiteral("a___b");
@@ -44,7 +51,25 @@ void TestRunRules::baseNameFromTitle_data()
 void TestRunRules::baseNameFromTitle()
 {
     QFETCH(QString, title);
-    QTEST(outputBaseName(title), "baseName");
+    QTEST(outputBaseName(title, OutputNameRules::Posix), "baseName");
+}
+
+void TestRunRules::windowsNames_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("baseName");
+    QTest::newRow("characters Windows refuses") << QStringLiteral("a<b>c:d\"e|f?g*h") << QStringLiteral("a_b_c_d_e_f_g_h");
+    QTest::newRow("trailing dots and spaces") << QStringLiteral("Song. . ") << QStringLiteral("Song");
+    QTest::newRow("device name") << QStringLiteral("con") << QStringLiteral("_con");
+    QTest::newRow("device name with a dot") << QStringLiteral("LPT1.live") << QStringLiteral("_LPT1.live");
+    QTest::newRow("device name inside a longer name") << QStringLiteral("CONCERT") << QStringLiteral("CONCERT");
+    QTest::newRow("nothing left") << QStringLiteral("...") << QStringLiteral("___");
+}
+
+void TestRunRules::windowsNames()
+{
+    QFETCH(QString, title);
+    QTEST(outputBaseName(title, OutputNameRules::Windows), "baseName");
 }
 
 // 255 bytes is the name limit; the longest extension added is ".flac" (5 bytes).
