@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray pack(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const QString& key : {QStringLiteral("sMex4"), QStringLiteral("Form1.btnConvert.Caption"), QString()}) {
+    for (const QString& key : { QStringLiteral("sMex4"), QStringLiteral("Form1.btnConvert.Caption"), QString() }) {
         (void)readIniValue(pack, QStringLiteral("Language"), key);
         (void)readIniValue(pack, QString(), key);
     }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static int argc = 1;
     static char name[] = "fuzz_settingsfile";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QCoreApplication application(argc, argv);
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Quaverly.json"));
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     int reports = 0;
     SettingsFile settings(path, [&reports](const QString&) { ++reports; });
-    for (const QString& key : {QStringLiteral("cbBitrate"), QStringLiteral("Language"), QStringLiteral("Lv")})
+    for (const QString& key : { QStringLiteral("cbBitrate"), QStringLiteral("Language"), QStringLiteral("Lv") })
         (void)settings.read(key);
     if (reports > 1)
         std::abort();

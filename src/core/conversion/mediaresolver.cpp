@@ -9,6 +9,18 @@
 
 namespace {
 
+// A real answer is one line of a few kilobytes (an address and a dozen headers); the error
+// stream is kept only for its last lines. More than this is a broken or hostile resolver.
+constexpr qint64 longestAnswer = qint64(1024) * 1024;
+constexpr qsizetype errorTailKept = 64 * 1024;
+
+// A header line breaks apart at CR or LF (and NUL ends it early): such a name or value would
+// let the resolver's output add headers or requests of its own.
+bool isSafeHeaderText(const QByteArray& text)
+{
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
 bool isYoutubeDl(const QString& resolverPath)
 {
     return QFileInfo(resolverPath).baseName().compare(u"youtube-dl", Qt::CaseInsensitive) == 0;
@@ -29,8 +41,7 @@ QList<QByteArray> nonEmptyLines(const QByteArray& output)
 bool isDownloadableAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == u"http" || url.scheme() == u"https");
+    return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
 }
 
 // The answer on standard output: exactly one line, either the JSON object
@@ -46,8 +57,12 @@ ResolvedMedia parseAnswer(const QByteArray& standardOutput)
         const QJsonObject answer = QJsonDocument::fromJson(line).object();
         media.address = answer.value(u"url").toString();
         const QJsonObject headers = answer.value(u"http_headers").toObject();
-        for (auto header = headers.constBegin(); header != headers.constEnd(); ++header)
-            media.headers.append({header.key().toUtf8(), header.value().toString().toUtf8()});
+        for (auto header = headers.constBegin(); header != headers.constEnd(); ++header) {
+            const QByteArray name = header.key().toUtf8();
+            const QByteArray value = header.value().toString().toUtf8();
+            if (!name.isEmpty() && isSafeHeaderText(name) && isSafeHeaderText(value))
+                media.headers.append({ name, value });
+        }
     } else {
         media.address = QString::fromLocal8Bit(line);
     }
@@ -96,6 +111,24 @@ MediaResolver::MediaResolver(QString resolverPath, QString workingFolder, QObjec
     connect(&m_timeLimit, &QTimer::timeout, this, &MediaResolver::timeLimitReached);
     connect(m_process, &QProcess::errorOccurred, this, &MediaResolver::processFailedToStart);
     connect(m_process, &QProcess::finished, this, &MediaResolver::processEnded);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &MediaResolver::checkAnswerSize);
+    connect(m_process, &QProcess::readyReadStandardError, this, &MediaResolver::keepErrorTail);
+}
+
+void MediaResolver::checkAnswerSize()
+{
+    m_process->setReadChannel(QProcess::StandardOutput);
+    if (m_running && !m_cutShort && m_process->bytesAvailable() > longestAnswer) {
+        m_tooLong = true;
+        stop();
+    }
+}
+
+void MediaResolver::keepErrorTail()
+{
+    m_errorTail += m_process->readAllStandardError();
+    if (m_errorTail.size() > 2 * errorTailKept)
+        m_errorTail.remove(0, m_errorTail.size() - errorTailKept);
 }
 
 void MediaResolver::setTimeLimit(int ms)
@@ -114,6 +147,8 @@ void MediaResolver::start(const QString& pageAddress)
         return;
     m_running = true;
     m_cutShort = false;
+    m_tooLong = false;
+    m_errorTail.clear();
     m_timeLimit.start();
     m_process->setWorkingDirectory(m_workingFolder);
     m_process->start(m_resolverPath, resolverArguments(m_resolverPath, pageAddress));
@@ -140,7 +175,8 @@ void MediaResolver::processFailedToStart(QProcess::ProcessError error)
     ResolvedMedia failed;
     failed.errorLine = m_process->errorString();
     // Never from inside start(): the caller hears of the outcome after start() has returned.
-    QMetaObject::invokeMethod(this, [this, failed] { finish(failed); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, failed] { finish(failed); }, Qt::QueuedConnection);
 }
 
 void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
@@ -148,11 +184,15 @@ void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
     if (!m_running)
         return;
     const bool succeeded = !m_cutShort && status == QProcess::NormalExit && exitCode == 0;
-    const QByteArray standardOutput = m_process->readAllStandardOutput();
-    const QByteArray standardError = m_process->readAllStandardError();
-    ResolvedMedia result = succeeded ? parseAnswer(standardOutput) : ResolvedMedia();
-    if (!result.ok)
-        result.errorLine = lastErrorLine(standardError);
+    checkAnswerSize();
+    keepErrorTail();
+    ResolvedMedia result;
+    if (succeeded && !m_tooLong)
+        result = parseAnswer(m_process->readAllStandardOutput());
+    if (m_tooLong)
+        result.errorLine = QStringLiteral("The resolver's answer was longer than %1 bytes").arg(longestAnswer);
+    else if (!result.ok)
+        result.errorLine = lastErrorLine(m_errorTail);
     finish(result);
 }
 

@@ -51,6 +51,10 @@ private:
     void processFailedToStart(QProcess::ProcessError error);
     void processEnded(int exitCode, QProcess::ExitStatus status);
     void finish(const ResolvedMedia& result);
+    // The answer is read only at the end; a resolver that prints more than any answer is ended.
+    void checkAnswerSize();
+    // Only the end of the error stream explains a failure; the rest is not kept.
+    void keepErrorTail();
 
     QString m_resolverPath;
     QString m_workingFolder;
@@ -58,4 +62,6 @@ private:
     QTimer m_timeLimit;
     bool m_running = false;
     bool m_cutShort = false;
+    bool m_tooLong = false;
+    QByteArray m_errorTail;
 };

@@ -29,8 +29,8 @@ bool cannotStandInName(char32_t c, OutputNameRules rules)
 // CON, PRN, AUX, NUL, COM1-9, LPT1-9: device names on Windows, with any extension.
 bool isReservedOnWindows(const QString& name)
 {
-    static const QRegularExpression reserved(QStringLiteral(R"(^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\..*)?$)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reserved(
+        QStringLiteral(R"(^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\..*)?$)"), QRegularExpression::CaseInsensitiveOption);
     return reserved.match(name.trimmed()).hasMatch();
 }
 

@@ -39,5 +39,6 @@ bool isVideoServiceAddress(const QString& address)
     const QString host = url.host();
     const QString prefix = Addresses::serviceDomainLabel() + u'.';
     return url.isValid() && url.userInfo().isEmpty()
-           && (host.startsWith(prefix, Qt::CaseInsensitive) || host.startsWith(QStringLiteral("www.") + prefix, Qt::CaseInsensitive));
+        && (host.startsWith(prefix, Qt::CaseInsensitive)
+            || host.startsWith(QStringLiteral("www.") + prefix, Qt::CaseInsensitive));
 }
