@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (qsizetype i = 0; i < log.size(); i += step)
         pieces.take(log.mid(i, step));
     if (whole.hasDurationLine() != pieces.hasDurationLine() || whole.durationText() != pieces.durationText()
-        || whole.errorLine() != pieces.errorLine())
+        || whole.errorLine() != pieces.errorLine() || whole.progressSeconds() != pieces.progressSeconds())
         std::abort();
     whole.finish();
     (void)whole.progressSeconds();

@@ -50,33 +50,39 @@ bool TranscoderLogReader::readMore()
 void TranscoderLogReader::take(QByteArrayView bytes)
 {
     m_bytesRead += bytes.size();
-    const QString text = m_decoder.decode(bytes);
-    m_tail += text;
+    m_tail.append(bytes);
     if (m_tail.size() > 2 * tailKept)
         m_tail.remove(0, m_tail.size() - tailKept);
+    // Lines are cut at the byte level (CR and LF never occur inside a UTF-8 sequence) and each
+    // is decoded whole, so where the reads happen to cut the log never changes what is found.
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
             continue;
+        const QByteArrayView piece = bytes.sliced(start, i - start);
         if (m_partialLine.isEmpty()) {
-            takeLine(QStringView(text).mid(start, i - start));
+            takeLine(QString::fromUtf8(piece.first(std::min(piece.size(), longestLine))));
         } else {
-            m_partialLine += QStringView(text).mid(start, std::min(i - start, longestLine));
-            takeLine(m_partialLine);
+            appendToPartialLine(piece);
+            takeLine(QString::fromUtf8(m_partialLine));
             m_partialLine.clear();
         }
         start = i + 1;
     }
-    if (start < text.size() && m_partialLine.size() < longestLine)
-        m_partialLine
-            += QStringView(text).mid(start, std::min(text.size() - start, longestLine - m_partialLine.size()));
+    appendToPartialLine(bytes.sliced(start));
+}
+
+void TranscoderLogReader::appendToPartialLine(QByteArrayView piece)
+{
+    if (m_partialLine.size() < longestLine)
+        m_partialLine.append(piece.first(std::min(piece.size(), longestLine - m_partialLine.size())));
 }
 
 void TranscoderLogReader::finish()
 {
     if (!m_partialLine.isEmpty())
-        takeLine(m_partialLine);
+        takeLine(QString::fromUtf8(m_partialLine));
     m_partialLine.clear();
 }
 
@@ -122,5 +128,5 @@ QString TranscoderLogReader::errorLine() const
 
 std::optional<int> TranscoderLogReader::progressSeconds() const
 {
-    return latestProgressSeconds(m_tail);
+    return latestProgressSeconds(QString::fromUtf8(m_tail));
 }

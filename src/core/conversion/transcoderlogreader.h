@@ -1,9 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
-#include <QStringDecoder>
 
 #include <bitset>
 #include <optional>
@@ -40,12 +39,12 @@ public:
 
 private:
     void takeLine(QStringView line);
+    void appendToPartialLine(QByteArrayView piece);
 
     QString m_path;
     qint64 m_bytesRead = 0;
-    QStringDecoder m_decoder { QStringDecoder::Utf8 };
-    QString m_partialLine;
-    QString m_tail;
+    QByteArray m_partialLine;
+    QByteArray m_tail;
     bool m_durationLineSeen = false;
     QString m_durationText;
     int m_metadataIndent = -1;
