@@ -3,6 +3,8 @@
 #include "core/conversion/transcoderlog.h"
 #include "core/platform/texthelpers.h"
 
+#include <cstring>
+
 namespace {
 
 // Read from the file at a time: the memory a poll needs, whatever the log's size.
@@ -12,10 +14,10 @@ constexpr qsizetype longestLine = 16 * 1024;
 // The end of the log kept for the progress report, which sits in its last few lines.
 constexpr qsizetype tailKept = 8 * 1024;
 
-qsizetype indentOf(QStringView line)
+qsizetype indentOf(QByteArrayView line)
 {
     qsizetype indent = 0;
-    while (indent < line.size() && line.at(indent) == u' ')
+    while (indent < line.size() && line.at(indent) == ' ')
         ++indent;
     return indent;
 }
@@ -55,17 +57,31 @@ void TranscoderLogReader::take(QByteArrayView bytes)
         m_tail.remove(0, m_tail.size() - tailKept);
     // Lines are cut at the byte level (CR and LF never occur inside a UTF-8 sequence) and each
     // is decoded whole, so where the reads happen to cut the log never changes what is found.
+    const char* const data = bytes.data();
+    const qsizetype size = bytes.size();
     qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c != '\r' && c != '\n')
-            continue;
+    // The next line feed is looked for again only once passed: progress lines end in CR alone,
+    // and a search to the end of the data for each of them would make a long log quadratic.
+    const char* lineFeed = nullptr;
+    bool lineFeedSearched = false;
+    while (start < size) {
+        if (!lineFeedSearched || (lineFeed && lineFeed < data + start)) {
+            lineFeed = static_cast<const char*>(std::memchr(data + start, '\n', static_cast<size_t>(size - start)));
+            lineFeedSearched = true;
+        }
+        const qsizetype searchEnd = lineFeed ? lineFeed - data : size;
+        const auto* carriageReturn
+            = static_cast<const char*>(std::memchr(data + start, '\r', static_cast<size_t>(searchEnd - start)));
+        const char* lineEnd = carriageReturn ? carriageReturn : lineFeed;
+        if (!lineEnd)
+            break;
+        const qsizetype i = lineEnd - data;
         const QByteArrayView piece = bytes.sliced(start, i - start);
         if (m_partialLine.isEmpty()) {
-            takeLine(QString::fromUtf8(piece.first(std::min(piece.size(), longestLine))));
+            takeLine(piece);
         } else {
             appendToPartialLine(piece);
-            takeLine(QString::fromUtf8(m_partialLine));
+            takeLine(m_partialLine);
             m_partialLine.clear();
         }
         start = i + 1;
@@ -82,13 +98,15 @@ void TranscoderLogReader::appendToPartialLine(QByteArrayView piece)
 void TranscoderLogReader::finish()
 {
     if (!m_partialLine.isEmpty())
-        takeLine(QString::fromUtf8(m_partialLine));
+        takeLine(m_partialLine);
     m_partialLine.clear();
 }
 
-void TranscoderLogReader::takeLine(QStringView fullLine)
+void TranscoderLogReader::takeLine(QByteArrayView fullLine)
 {
-    const QStringView line = fullLine.left(longestLine);
+    // Everything looked for is ASCII, so a line is read as bytes; only the duration's value is
+    // decoded. A log of many megabytes costs one pass, no copy of its lines.
+    const QByteArrayView line = fullLine.first(std::min(fullLine.size(), longestLine));
     const qsizetype indent = indentOf(line);
     // A "Metadata:" heading starts a block of tags, indented deeper than the heading.
     if (m_metadataIndent >= 0) {
@@ -96,22 +114,27 @@ void TranscoderLogReader::takeLine(QStringView fullLine)
             return;
         m_metadataIndent = -1;
     }
-    const QStringView content = line.mid(indent);
-    if (content.trimmed() == u"Metadata:") {
+    const QByteArrayView content = line.sliced(indent);
+    if (content.trimmed() == "Metadata:") {
         m_metadataIndent = static_cast<int>(indent);
         return;
     }
-    static const QString durationKey = QStringLiteral("Duration: ");
+    constexpr QByteArrayView durationKey("Duration: ");
     if (!m_durationLineSeen && indent <= 2 && content.startsWith(durationKey)) {
         m_durationLineSeen = true;
-        const QStringView value = content.mid(durationKey.size());
-        const qsizetype end = value.indexOf(u", ");
-        m_durationText = end < 0 ? QString() : value.left(end).toString().section(u'.', 0, 0);
+        const QByteArrayView value = content.sliced(durationKey.size());
+        const qsizetype end = value.indexOf(QByteArrayView(", "));
+        m_durationText = end < 0 ? QString() : QString::fromUtf8(value.first(end)).section(u'.', 0, 0);
         return;
     }
-    const QList<QStringView>& table = transcoderErrorTable();
+    static const QList<QByteArray> table = [] {
+        QList<QByteArray> bytes;
+        for (const QStringView entry : transcoderErrorTable())
+            bytes.append(entry.toLatin1());
+        return bytes;
+    }();
     for (qsizetype i = 0; i < table.size(); ++i) {
-        if (line.contains(table.at(i), Qt::CaseSensitive))
+        if (line.indexOf(table.at(i)) >= 0)
             m_errorsSeen.set(static_cast<std::size_t>(i));
     }
 }

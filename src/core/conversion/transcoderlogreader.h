@@ -38,7 +38,7 @@ public:
     qint64 bytesRead() const { return m_bytesRead; }
 
 private:
-    void takeLine(QStringView line);
+    void takeLine(QByteArrayView line);
     void appendToPartialLine(QByteArrayView piece);
 
     QString m_path;
