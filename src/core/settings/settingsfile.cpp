@@ -97,6 +97,9 @@ bool SettingsFile::flushPending(int waitMs)
     lock.setStaleLockTime(abandonedLockAgeMs);
     if (!lock.tryLock(waitMs))
         return false;
+    // Under the lock the file is always parsed afresh: another copy's value written a moment
+    // ago must not be lost to a cached older file that looks the same (size, time to the ms).
+    m_cacheSize = -1;
     QJsonObject values = load();
     for (const auto& [name, value] : std::as_const(m_pending))
         values.insert(name, toJson(value));
@@ -109,9 +112,17 @@ bool SettingsFile::flushPending(int waitMs)
         return true;
     }
     file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        reportOnce(QStringLiteral("The settings file %1 cannot be written (%2); settings are not saved.")
-                       .arg(m_path, file.errorString()));
+    if (file.commit()) {
+        // What was just written is known: no parse needed, and no file time too coarse to tell
+        // two quick writes of the same size apart.
+        const QFileInfo written(m_path);
+        m_cache = values;
+        m_cacheSize = written.size();
+        m_cacheModified = written.lastModified();
+        return true;
+    }
+    reportOnce(QStringLiteral("The settings file %1 cannot be written (%2); settings are not saved.")
+                   .arg(m_path, file.errorString()));
     return true;
 }
 
