@@ -7,6 +7,8 @@ packages=(
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libsimpleini-dev
   # the tools the program drives
   ffmpeg yt-dlp
+  # the clang build of the test suite and the libFuzzer targets
+  clang-14 libclang-rt-14-dev
   # tests, screenshots and benchmarks (dbus-daemon: the private bus of the notification tests;
   # the validators and the package tools: the installation tests)
   xvfb xauth imagemagick fonts-dejavu-core curl procps dbus-daemon

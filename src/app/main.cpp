@@ -2,6 +2,7 @@
 #include "core/language/languagepacks.h"
 #include "core/language/textlookup.h"
 #include "core/platform/power.h"
+#include "core/platform/terminationrequests.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -60,6 +61,10 @@ int main(int argc, char* argv[])
     AppServices services { *settings, userSettings, texts, AppPaths::forRunningProgram(), *power, network, *notifier };
 
     AppWindows windows(services);
+    // Asked to end by the system (kill, Ctrl+C, logout): end as the close box does, so a run
+    // stops its tools and removes what it made before the program goes.
+    TerminationRequests termination;
+    QObject::connect(&termination, &TerminationRequests::requested, &application, &QApplication::closeAllWindows);
     windows.mainWindow()->show();
     return QApplication::exec();
 }

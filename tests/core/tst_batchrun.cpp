@@ -76,8 +76,12 @@ private Q_SLOTS:
     void oneAtATimeEndsRowsInListOrder();
     void stopWhileOneConvertsAndTheNextDownloads();
     void severalConvertAtOnce();
-    void sameTitlesNeverShareAFile();
     void rowRemovedWhilePreparedIsDropped();
+    void failedRowLeavesTheUsersFile_data();
+    void failedRowLeavesTheUsersFile();
+    void rowsOfOneRunNeverShareAName();
+    void convertingAgainReplacesTheOldFile();
+    void outputFolderThatTakesNoFile();
 
 private:
     void addRow(const QString& id, const QString& title, const QUrl& media = {});
@@ -366,7 +370,9 @@ void TestBatchRun::stopDuringTranscoding()
     m_run->start();
     // The duration is known once ffmpeg has read the input: it is at work now.
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-    QTRY_COMPARE(outputFiles(), QStringList { QStringLiteral("Long.mp3") });
+    // The transcoder writes under a name of its own, never the final one.
+    QTRY_COMPARE(outputFiles().size(), 1);
+    QVERIFY(outputFiles().constFirst().startsWith(u'.'));
 
     QElapsedTimer stopping;
     stopping.start();
@@ -384,7 +390,8 @@ void TestBatchRun::programEndingMidRunLeavesNothing()
     QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
     m_run->start();
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-    QTRY_COMPARE(outputFiles(), QStringList { QStringLiteral("Long.mp3") });
+    QTRY_COMPARE(outputFiles().size(), 1);
+    QVERIFY(!QFile::exists(m_settings.folder + QStringLiteral("Long.mp3")));
 
     m_run.reset();
     QCOMPARE(LeftBehind(m_tempBase), QString());
@@ -494,7 +501,7 @@ void TestBatchRun::stopWhileOneConvertsAndTheNextDownloads()
     QTRY_VERIFY_WITH_TIMEOUT(m_jobs->job(0).status == u"Converting... Please wait..."
             && m_jobs->job(1).status.endsWith(u']'), // "NN% [ x MB / y MB ]"
         20000);
-    QTRY_COMPARE(outputFiles(), QStringList { u"Long.mp3"_s });
+    QTRY_COMPARE(outputFiles().size(), 1); // the transcoder's own partial file
 
     m_run->requestStop();
     QVERIFY(finished.wait(5000));
@@ -534,15 +541,6 @@ void TestBatchRun::severalConvertAtOnce()
     }
 }
 
-void TestBatchRun::sameTitlesNeverShareAFile()
-{
-    m_settings.atOnce = 2;
-    addRow(u"first"_s, u"Unknown Video Title"_s, m_clips.shortClip);
-    addRow(u"second"_s, u"Unknown Video Title"_s, m_clips.shortClip);
-    QVERIFY(runToEnd());
-    QCOMPARE(outputFiles(), QStringList({ u"Unknown Video Title (2).mp3"_s, u"Unknown Video Title.mp3"_s }));
-}
-
 void TestBatchRun::rowRemovedWhilePreparedIsDropped()
 {
     QFile clip(m_clips.shortClipPath);
@@ -562,6 +560,100 @@ void TestBatchRun::rowRemovedWhilePreparedIsDropped()
     QCOMPARE(m_jobs->job(0).status, u"Completed!"_s);
     QCOMPARE(m_jobs->job(1).status, u"Completed!"_s);
     QCOMPARE(outputFiles(), QStringList({ u"After.mp3"_s, u"Long.mp3"_s }));
+}
+
+// A file of the user's under the name a row would take: a failed or stopped row never touches it,
+// even a read-only one, even when the transcoder never wrote anything.
+void TestBatchRun::failedRowLeavesTheUsersFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("media is an HTML page") << QStringLiteral("html");
+    QTest::newRow("stopped while transcoding") << QStringLiteral("stop");
+}
+
+void TestBatchRun::failedRowLeavesTheUsersFile()
+{
+    QFETCH(QString, how);
+    const QString usersFile = m_settings.folder + QStringLiteral("Song One.mp3");
+    {
+        QFile file(usersFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own song");
+    }
+    QVERIFY(QFile::setPermissions(usersFile, QFileDevice::ReadOwner));
+    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
+    if (how == u"html") {
+        const QUrl html = m_service.url(QStringLiteral("/media/page.html"));
+        m_service.addRoute(html, FakeRoute::bytes(QByteArray("<html><body>").repeated(2000)));
+        addRow(QStringLiteral("song"), QStringLiteral("Song One"), html);
+        QVERIFY(runToEnd());
+        QCOMPARE(m_jobs->job(0).status, QStringLiteral("Error: Invalid data found when processing input"));
+    } else {
+        addRow(QStringLiteral("song"), QStringLiteral("Song One"), m_clips.longClip);
+        QSignalSpy finished(m_run.get(), &BatchRun::finished);
+        m_run->start();
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
+        m_run->requestStop();
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
+    }
+    QFile file(usersFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's own song"));
+    QCOMPARE(outputFiles(), QStringList { QStringLiteral("Song One.mp3") });
+}
+
+// Pages without a usable title all become "Unknown Video Title": each row keeps its own file, and a
+// later row's failure does not take an earlier row's file.
+void TestBatchRun::rowsOfOneRunNeverShareAName()
+{
+    const QUrl html = m_service.url(QStringLiteral("/media/page.html"));
+    m_service.addRoute(html, FakeRoute::bytes(QByteArray("<html><body>").repeated(2000)));
+    const QString untitled = QStringLiteral("Unknown Video Title");
+    addRow(QStringLiteral("a"), untitled, m_clips.shortClip);
+    addRow(QStringLiteral("b"), untitled, m_clips.shortClip);
+    addRow(QStringLiteral("c"), untitled, html);
+    addRow(QStringLiteral("d"), untitled, m_clips.shortClip);
+    QVERIFY(runToEnd());
+    QCOMPARE(m_jobs->job(2).status, QStringLiteral("Error: Invalid data found when processing input"));
+    QCOMPARE(outputFiles(),
+        QStringList({ untitled + QStringLiteral(" (2).mp3"), untitled + QStringLiteral(" (3).mp3"),
+            untitled + QStringLiteral(".mp3") }));
+    for (const QString& name : outputFiles())
+        QCOMPARE(probeAudioStream(m_settings.folder + name).value(u"codec_name").toString(), QStringLiteral("mp3"));
+
+    // A new run starts from the plain names again: the video converted again replaces its file.
+    m_jobs->removeJobs({ 1, 2, 3 });
+    QVERIFY(runToEnd());
+    QCOMPARE(outputFiles().size(), 3);
+}
+
+void TestBatchRun::convertingAgainReplacesTheOldFile()
+{
+    const QString old = m_settings.folder + QStringLiteral("Again.mp3");
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("an older conversion");
+    }
+    addRow(QStringLiteral("again"), QStringLiteral("Again"), m_clips.shortClip);
+    QVERIFY(runToEnd());
+    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(outputFiles(), QStringList { QStringLiteral("Again.mp3") });
+    QCOMPARE(probeAudioStream(old).value(u"codec_name").toString(), QStringLiteral("mp3"));
+}
+
+// An output folder that cannot take a file: the row says so plainly.
+void TestBatchRun::outputFolderThatTakesNoFile()
+{
+    QFile blocker(m_env->rootFolder() + QStringLiteral("not-a-folder"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    m_settings.folder = blocker.fileName() + QStringLiteral("/out/");
+    addRow(QStringLiteral("nowhere"), QStringLiteral("Nowhere"), m_clips.shortClip);
+    QVERIFY(runToEnd());
+    const QString status = m_jobs->job(0).status;
+    QVERIFY2(status.startsWith(QStringLiteral("Error: Cannot write to the output folder")), qPrintable(status));
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

@@ -2,9 +2,9 @@
 // against the fake video service (Range pieces, plain streams, error statuses, dropped and
 // stalled connections, Stop, files that cannot be written).
 
-#include "core/network/httpgettext.h"
 #include "core/conversion/downloadprogress.h"
 #include "core/conversion/mediadownload.h"
+#include "core/network/httpgettext.h"
 #include "http/fakevideoservice.h"
 
 #include <QFile>
@@ -30,17 +30,17 @@ struct Transfer {
 
 // Runs one download to its end (or 10 s) and collects what it reported.
 Transfer download(MediaDownload& downloader, const QUrl& address, const QString& destination,
-                  const MediaDownload::Headers& headers = {})
+    const MediaDownload::Headers& headers = {})
 {
     Transfer transfer;
     QObject context;
     QObject::connect(&downloader, &MediaDownload::statusTextChanged, &context,
-                     [&transfer](const QString& text) { transfer.statuses.append(text); });
-    QObject::connect(&downloader, &MediaDownload::progressChanged, &context,
-                     [&transfer](qint64 position, qint64 maximum) {
-                         transfer.lastPosition = position;
-                         transfer.lastMaximum = maximum;
-                     });
+        [&transfer](const QString& text) { transfer.statuses.append(text); });
+    QObject::connect(
+        &downloader, &MediaDownload::progressChanged, &context, [&transfer](qint64 position, qint64 maximum) {
+            transfer.lastPosition = position;
+            transfer.lastMaximum = maximum;
+        });
     QSignalSpy finished(&downloader, &MediaDownload::finished);
     downloader.start(address, headers, destination);
     if (finished.wait(10000)) {
@@ -116,6 +116,7 @@ void TestMediaDownload::init()
     m_downloader = std::make_unique<MediaDownload>(*m_network);
     m_downloader->setChunkSize(64 * 1024);
     m_downloader->setStallTimeout(500);
+    m_downloader->setLowestThroughput(1024, 1500);
 }
 
 // Each read is counted; the text is rebuilt only when the running total lands on a multiple of
@@ -126,17 +127,18 @@ void TestMediaDownload::statusTexts_data()
     QTest::addColumn<QList<qint64>>("reads");
     QTest::addColumn<QStringList>("refreshes"); // "read number: text"
 
-    QTest::newRow("empty body") << qint64(0) << QList<qint64>{0} << QStringList{QStringLiteral("1: 0%")};
-    QTest::newRow("8000 bytes in four reads") << qint64(8000) << QList<qint64>{2050, 2050, 2050, 1850, 0}
-                                              << QStringList{QStringLiteral("4: 100%"), QStringLiteral("5: 100%")};
-    QTest::newRow("3,000,000 of 10,000,000") << qint64(10000000) << QList<qint64>{3000000}
-                                             << QStringList{QStringLiteral("1: 30% [ 2.86 MB / 9.54 MB ]")};
-    QTest::newRow("size unknown") << qint64(0) << QList<qint64>{4000, 2050, 1950, 0}
-                                  << QStringList{QStringLiteral("1: 0%"), QStringLiteral("3: 0%"), QStringLiteral("4: 0%")};
-    QTest::newRow("more than announced stays at 100%") << qint64(4000) << QList<qint64>{4000, 4000}
-                                                       << QStringList{QStringLiteral("1: 100%"), QStringLiteral("2: 100%")};
-    QTest::newRow("beyond 4 GiB") << qint64(6000000000) << QList<qint64>{5000000000}
-                                  << QStringList{QStringLiteral("1: 83% [ 4.66 GB / 5.59 GB ]")};
+    QTest::newRow("empty body") << qint64(0) << QList<qint64> { 0 } << QStringList { QStringLiteral("1: 0%") };
+    QTest::newRow("8000 bytes in four reads") << qint64(8000) << QList<qint64> { 2050, 2050, 2050, 1850, 0 }
+                                              << QStringList { QStringLiteral("4: 100%"), QStringLiteral("5: 100%") };
+    QTest::newRow("3,000,000 of 10,000,000") << qint64(10000000) << QList<qint64> { 3000000 }
+                                             << QStringList { QStringLiteral("1: 30% [ 2.86 MB / 9.54 MB ]") };
+    QTest::newRow("size unknown") << qint64(0) << QList<qint64> { 4000, 2050, 1950, 0 }
+                                  << QStringList { QStringLiteral("1: 0%"), QStringLiteral("3: 0%"),
+                                         QStringLiteral("4: 0%") };
+    QTest::newRow("more than announced stays at 100%") << qint64(
+        4000) << QList<qint64> { 4000, 4000 } << QStringList { QStringLiteral("1: 100%"), QStringLiteral("2: 100%") };
+    QTest::newRow("beyond 4 GiB") << qint64(6000000000) << QList<qint64> { 5000000000 }
+                                  << QStringList { QStringLiteral("1: 83% [ 4.66 GB / 5.59 GB ]") };
 }
 
 void TestMediaDownload::statusTexts()
@@ -188,7 +190,8 @@ void TestMediaDownload::fetchesTheWholeFile_data()
     QTest::newRow("server answers ranges") << FakeRoute::bytes(media) << 5;
     QTest::newRow("server sends one plain stream") << FakeRoute::bytes(media).ignoringRange() << 1;
     // Qt sometimes sends a request again when the server closes the connection at once.
-    QTest::newRow("plain stream without a size") << FakeRoute::bytes(media).ignoringRange().withoutContentLength() << -1;
+    QTest::newRow("plain stream without a size")
+        << FakeRoute::bytes(media).ignoringRange().withoutContentLength() << -1;
     QTest::newRow("slow server") << FakeRoute::bytes(media).paced(20000, 5) << 5;
 }
 
@@ -237,7 +240,7 @@ void TestMediaDownload::sendsTheResolverHeadersElseItsOwnAgent()
     QVERIFY(download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target).ok);
     QCOMPARE(m_service.requests().constLast().header("User-Agent"), browserUserAgent());
 
-    const MediaDownload::Headers headers{{"User-Agent", "Resolver/2.0"}, {"Cookie", "consent=yes"}};
+    const MediaDownload::Headers headers { { "User-Agent", "Resolver/2.0" }, { "Cookie", "consent=yes" } };
     QVERIFY(download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_target, headers).ok);
     QCOMPARE(m_service.requests().constLast().header("User-Agent"), QByteArray("Resolver/2.0"));
     QCOMPARE(m_service.requests().constLast().header("Cookie"), QByteArray("consent=yes"));
@@ -249,13 +252,28 @@ void TestMediaDownload::failedTransfersLeaveNoFile_data()
     QTest::addColumn<QString>("failureMentions");
 
     const QByteArray media = patternBytes(300000);
-    QTest::newRow("403 with an error page") << FakeRoute::status(403, "<html>Forbidden</html>") << QStringLiteral("403");
+    QTest::newRow("403 with an error page")
+        << FakeRoute::status(403, "<html>Forbidden</html>") << QStringLiteral("403");
     QTest::newRow("500") << FakeRoute::status(500, "oops") << QStringLiteral("500");
     QTest::newRow("connection dropped in a range piece") << FakeRoute::bytes(media).droppingAfter(10000) << QString();
-    QTest::newRow("connection dropped in a plain stream") << FakeRoute::bytes(media).ignoringRange().droppingAfter(100000)
-                                                          << QString();
+    QTest::newRow("connection dropped in a plain stream")
+        << FakeRoute::bytes(media).ignoringRange().droppingAfter(100000) << QString();
     QTest::newRow("server stalls") << FakeRoute::bytes(media).stallingAfter(1000) << QStringLiteral("sent nothing");
     QTest::newRow("server never answers") << FakeRoute::stall() << QStringLiteral("sent nothing");
+    // Never silent for the stall limit, yet never done: 5 bytes a second.
+    QTest::newRow("server drips") << FakeRoute::bytes(media).paced(1, 200)
+                                  << QStringLiteral("less than 1024 bytes per second");
+    // A range the server makes up: numbers at the edge of 64 bits, more than was asked for, a
+    // part beyond the whole.
+    const QByteArray part = media.left(1000);
+    QTest::newRow("range to the largest 64-bit number") << FakeRoute::status(206, part).withHeader("Content-Range",
+        "bytes 0-9223372036854775807/*") << QStringLiteral("another part");
+    QTest::newRow("range beyond 64 bits") << FakeRoute::status(206, part).withHeader("Content-Range",
+        "bytes 0-99999999999999999999/*") << QStringLiteral("another part");
+    QTest::newRow("range larger than asked for") << FakeRoute::status(206, part).withHeader("Content-Range",
+        "bytes 0-999999/1000000") << QStringLiteral("another part");
+    QTest::newRow("range past the whole") << FakeRoute::status(206, part).withHeader("Content-Range", "bytes 0-999/500")
+                                          << QStringLiteral("another part");
 }
 
 void TestMediaDownload::failedTransfersLeaveNoFile()
@@ -293,8 +311,8 @@ void TestMediaDownload::stopEndsTheTransferAndDeletesThePartialFile()
 void TestMediaDownload::fileThatCannotBeCreatedFailsWithoutARequest()
 {
     m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), FakeRoute::bytes(m_media));
-    const Transfer transfer =
-        download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")), m_folder.filePath(QStringLiteral("missing/Song.flv")));
+    const Transfer transfer = download(*m_downloader, m_service.url(QStringLiteral("/media.m4a")),
+        m_folder.filePath(QStringLiteral("missing/Song.flv")));
     QVERIFY(transfer.finished);
     QVERIFY(!transfer.ok);
     QVERIFY2(transfer.failure.contains(QStringLiteral("Cannot create")), qPrintable(transfer.failure));
@@ -305,7 +323,7 @@ void TestMediaDownload::fileThatCannotBeCreatedFailsWithoutARequest()
 void TestMediaDownload::fileThatCannotBeWrittenFails()
 {
     m_service.addRoute(m_service.url(QStringLiteral("/media.m4a")), FakeRoute::bytes(m_media));
-    rlimit previous{};
+    rlimit previous {};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = previous;

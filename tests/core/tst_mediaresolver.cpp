@@ -136,6 +136,15 @@ void TestMediaResolver::readsTheAnswer_data()
     QTest::newRow("JSON without an address")
         << QByteArray("echo '{\"url\": 5}'") << false << QString() << Headers() << QString();
     QTest::newRow("nothing") << QByteArray("exit 0") << false << QString() << Headers() << QString();
+    // A line break inside a header would add headers (or a request) of the resolver's own.
+    QTest::newRow("headers with line breaks refused")
+        << QByteArray("printf '%s\\n' '{\"url\": \"https://media.example/a.m4a\", \"http_headers\": "
+                      "{\"Accept\": \"*/*\", \"X-A\": \"1\\r\\nX-Injected: 1\", \"X-B\\nX-C\": \"2\"}}'")
+        << true << QStringLiteral("https://media.example/a.m4a") << Headers { { "Accept", "*/*" } } << QString();
+    // A real answer is a few kilobytes; 8 MiB on one line is ended, not read into memory.
+    QTest::newRow("endless answer ended")
+        << QByteArray("head -c 8388608 /dev/zero | tr '\\0' x\nsleep 30") << false << QString() << Headers()
+        << QStringLiteral("The resolver's answer was longer than 1048576 bytes");
 }
 
 void TestMediaResolver::readsTheAnswer()

@@ -1,8 +1,11 @@
+#include "core/settings/settingsfile.h"
 #include "core/settings/settingsstore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -24,6 +27,9 @@ private Q_SLOTS:
     void unreadableFileIsSetAsideAndReportedOnce();
     void twoRunningCopiesLoseNoValue();
     void killedWriterNeverLeavesATornFile();
+    void lockedFileNeverBlocksNorLosesAValue();
+    void lockNeverFreedIsReportedOnce();
+    void pathThatIsAFolderIsReportedOnce();
 
 private:
     QString settingsPath() const { return m_dir->filePath(u"config/Orvenna/Quaverly.json"_qs); }
@@ -128,8 +134,8 @@ void TestSettingsStore::unreadableFileIsSetAsideAndReportedOnce()
     QCOMPARE(m_store->readInt(u"cbBitrate"_qs), 1);
     QVERIFY(!m_store->contains(u"edOutputDir"_qs));
     QCOMPARE(m_problems.size(), 1);
-    const QStringList aside = QDir(QFileInfo(settingsPath()).absolutePath())
-                                  .entryList({u"Quaverly.json.unreadable-*"_qs}, QDir::Files);
+    const QStringList aside
+        = QDir(QFileInfo(settingsPath()).absolutePath()).entryList({ u"Quaverly.json.unreadable-*"_qs }, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QVERIFY(m_problems.constFirst().contains(aside.constFirst()));
 
@@ -147,8 +153,8 @@ void TestSettingsStore::twoRunningCopiesLoseNoValue()
     constexpr int valuesEach = 150;
     QProcess first;
     QProcess second;
-    first.start(writerProgram(), {settingsPath(), u"a"_qs, QString::number(valuesEach)});
-    second.start(writerProgram(), {settingsPath(), u"b"_qs, QString::number(valuesEach)});
+    first.start(writerProgram(), { settingsPath(), u"a"_qs, QString::number(valuesEach) });
+    second.start(writerProgram(), { settingsPath(), u"b"_qs, QString::number(valuesEach) });
     QVERIFY(first.waitForFinished(60000));
     QVERIFY(second.waitForFinished(60000));
     QCOMPARE(first.exitCode(), 0);
@@ -166,7 +172,7 @@ void TestSettingsStore::killedWriterNeverLeavesATornFile()
     for (int round = 0; round < 12; ++round) {
         const qint32 before = m_store->contains(u"counter"_qs) ? m_store->readInt(u"counter"_qs) : -1;
         QProcess writer;
-        writer.start(writerProgram(), {settingsPath(), u"counter"_qs, u"0"_qs});
+        writer.start(writerProgram(), { settingsPath(), u"counter"_qs, u"0"_qs });
         QVERIFY(writer.waitForStarted());
         // Kill it in the middle of its stream of writes, not before its first one.
         QTRY_VERIFY_WITH_TIMEOUT(m_store->readInt(u"counter"_qs) != before, 20000);
@@ -176,7 +182,7 @@ void TestSettingsStore::killedWriterNeverLeavesATornFile()
 
         QFile file(settingsPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QJsonParseError error{};
+        QJsonParseError error {};
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         QCOMPARE(error.error, QJsonParseError::NoError);
         QVERIFY(document.isObject());
@@ -186,6 +192,63 @@ void TestSettingsStore::killedWriterNeverLeavesATornFile()
     m_store->write(u"cbAudioCodec"_qs, 3);
     QCOMPARE(m_store->readInt(u"cbAudioCodec"_qs), 3);
     QVERIFY(m_problems.isEmpty());
+}
+
+// Another copy holds the lock (here: this test): the write returns at once, the value reads back
+// at once, and it reaches the file as soon as the lock is free.
+void TestSettingsStore::lockedFileNeverBlocksNorLosesAValue()
+{
+    m_store->write(u"cbBitrate"_qs, 2);
+    QLockFile other(settingsPath() + u".lock"_qs);
+    QVERIFY(other.tryLock(0));
+    QElapsedTimer writing;
+    writing.start();
+    m_store->write(u"cbBitrate"_qs, 7);
+    m_store->write(u"edOutputDir"_qs, u"/music/"_qs);
+    QVERIFY2(writing.elapsed() < 1000, qPrintable(QString::number(writing.elapsed())));
+    QCOMPARE(m_store->readInt(u"cbBitrate"_qs), 7);
+    QCOMPARE(m_store->readText(u"edOutputDir"_qs), u"/music/"_qs);
+    QCOMPARE(SettingsStore::openFile(settingsPath())->readInt(u"cbBitrate"_qs), 2);
+
+    QTest::qWait(300);
+    other.unlock();
+    QTRY_COMPARE(SettingsStore::openFile(settingsPath())->readInt(u"cbBitrate"_qs), 7);
+    QCOMPARE(SettingsStore::openFile(settingsPath())->readText(u"edOutputDir"_qs), u"/music/"_qs);
+    QVERIFY(m_problems.isEmpty());
+}
+
+void TestSettingsStore::lockNeverFreedIsReportedOnce()
+{
+    QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
+    QStringList problems;
+    auto file = std::make_unique<SettingsFile>(settingsPath(), [&problems](const QString& p) { problems.append(p); });
+    file->setLockWaitLimit(500);
+    QLockFile other(settingsPath() + u".lock"_qs);
+    QVERIFY(other.tryLock(0));
+    file->write(u"cbBitrate"_qs, 5);
+    QTRY_COMPARE(problems.size(), 1);
+    QVERIFY2(problems.constFirst().contains(u"locked"_qs), qPrintable(problems.constFirst()));
+    QCOMPARE(file->read(u"cbBitrate"_qs), std::optional<StoredValue>(qint32(5))); // still in memory
+    file->write(u"cbBitrate"_qs, 6);
+    QTest::qWait(800);
+    QCOMPARE(problems.size(), 1);
+    // Freed at last: the store's end writes what waited.
+    other.unlock();
+    file.reset();
+    QCOMPARE(SettingsStore::openFile(settingsPath())->readInt(u"cbBitrate"_qs), 6);
+}
+
+void TestSettingsStore::pathThatIsAFolderIsReportedOnce()
+{
+    QVERIFY(QDir().mkpath(settingsPath()));
+    for (int i = 0; i < 3; ++i) {
+        m_store->write(u"cbBitrate"_qs, i);
+        (void)m_store->contains(u"cbAudioCodec"_qs);
+    }
+    QTRY_COMPARE(m_problems.size(), 1);
+    QVERIFY2(m_problems.constFirst().contains(settingsPath()), qPrintable(m_problems.constFirst()));
+    QTest::qWait(300);
+    QCOMPARE(m_problems.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -47,6 +47,13 @@ void TestTextHelpers::timeTextToSecondsRejectsMalformedText_data()
     QTest::newRow("two fields") << u"03:25"_qs;
     QTest::newRow("not available") << u"N/A"_qs;
     QTest::newRow("letters in a field") << u"00:xx:25"_qs;
+    // Text from a log that also carries the media's own tags: never an overflow.
+    QTest::newRow("hours beyond an int of seconds") << u"999999:00:00.00"_qs;
+    QTest::newRow("largest int hours") << u"2147483647:00:00"_qs;
+    QTest::newRow("seconds in exponent form") << u"00:00:1e10"_qs;
+    QTest::newRow("seconds infinite") << u"00:00:inf"_qs;
+    QTest::newRow("seconds not a number") << u"00:00:nan"_qs;
+    QTest::newRow("most negative") << u"-2147483648:-2147483648:-1e11"_qs;
 }
 
 void TestTextHelpers::timeTextToSecondsRejectsMalformedText()
@@ -63,14 +70,17 @@ void TestTextHelpers::textBetween_data()
     QTest::addColumn<QString>("expected");
     const QString duration = u"Duration: "_qs;
     const QString comma = u", "_qs;
-    QTest::newRow("duration line") << u"  Duration: 00:03:25.12, start: 0.000000"_qs << duration << comma << u"00:03:25.12"_qs;
+    QTest::newRow("duration line") << u"  Duration: 00:03:25.12, start: 0.000000"_qs << duration << comma
+                                   << u"00:03:25.12"_qs;
     QTest::newRow("start marker at the beginning") << u"Duration: 1, x"_qs << duration << comma << u"1"_qs;
     QTest::newRow("no start marker") << u"Input #0, mov"_qs << duration << comma << QString();
     QTest::newRow("no end marker after start") << u"a, Duration: 00:01:00"_qs << duration << comma << QString();
     QTest::newRow("adjacent markers") << u"Duration: , start"_qs << duration << comma << QString();
-    QTest::newRow("only the first start marker counts") << u"Duration: 1 Duration: 2, x"_qs << duration << comma << u"1 Duration: 2"_qs;
+    QTest::newRow("only the first start marker counts")
+        << u"Duration: 1 Duration: 2, x"_qs << duration << comma << u"1 Duration: 2"_qs;
     QTest::newRow("case-sensitive") << u"duration: 1, x"_qs << duration << comma << QString();
-    QTest::newRow("time report") << u"size=1kB time=00:01:23.45 bitrate= 1.1kbits/s"_qs << u"time="_qs << u" bitrate="_qs << u"00:01:23.45"_qs;
+    QTest::newRow("time report") << u"size=1kB time=00:01:23.45 bitrate= 1.1kbits/s"_qs << u"time="_qs
+                                 << u" bitrate="_qs << u"00:01:23.45"_qs;
 }
 
 void TestTextHelpers::textBetween()

@@ -95,6 +95,10 @@ void TestUpdateCheck::answers_data()
     // A transfer broken off after "Version=1.6" must not announce a version "1.6".
     QTest::newRow("connection dropped in the body")
         << FakeRoute::bytes("Version=1.6.0.0\r\n").droppingAfter(11) << u"unreachable"_s;
+    // Plain HTTP: anyone on the way can answer with a body without end. Not a version file.
+    QTest::newRow("body far longer than a version file")
+        << FakeRoute::bytes("Version=1.7.0.0\r\n" + QByteArray(8 * 1024 * 1024, 'x')).withoutContentLength()
+        << u"bad status"_s;
 }
 
 void TestUpdateCheck::answers()

@@ -103,7 +103,7 @@ QList<bool> TestConvertCommand::buttons() const
 
 QStringList TestConvertCommand::outputFiles() const
 {
-    return QDir(control<QLineEdit>(m_form, u"edOutputDir"_s)->text()).entryList(QDir::Files);
+    return QDir(control<QLineEdit>(m_form, u"edOutputDir"_s)->text()).entryList(QDir::Files | QDir::Hidden);
 }
 
 void TestConvertCommand::startChecks_data()
@@ -225,7 +225,9 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     m_window->sound.playMilliseconds = 500;
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->maximum(), 600, 20000);
-    QTRY_COMPARE(outputFiles(), QStringList { QStringLiteral("Long.mp3") });
+    // The transcoder is writing, under a name of its own until the output is complete.
+    QTRY_COMPARE(outputFiles().size(), 1);
+    QVERIFY(outputFiles().constFirst() != QStringLiteral("Long.mp3"));
 
     bool runActiveAtQuit = true;
     int soundsEndedAtQuit = -1;

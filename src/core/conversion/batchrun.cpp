@@ -39,25 +39,28 @@ BatchRun::BatchRun(
     , m_settings(settings)
     , m_sound(&sound)
 {
+    // A program of ours that died in the middle of a run (killed, crashed, logged out) could not
+    // remove its temporary folder: this start does.
+    RunTempFolder::removeAbandoned(m_tempBaseFolder);
 }
 
 BatchRun::~BatchRun()
 {
     // A run cut short by the end of the program: its tools end now without reporting back, and
-    // a half-written output does not stay behind. The temporary folder goes with its member.
+    // the half-written outputs (files of ours, never one under a final name) go with the rows,
+    // the temporary folder with its member.
     if (m_resolver)
         m_resolver->disconnect(this);
     m_resolver.reset();
-    for (const std::unique_ptr<RowWork>& row : m_rows) {
+    for (const std::unique_ptr<RowWork>& row : m_rows)
         endTools(*row);
-        if (row->stage == Stage::Converting)
-            forceDeleteFile(row->outputPath);
-    }
+    m_rows.clear();
 }
 
 void BatchRun::setTempBaseFolder(const QString& folder)
 {
     m_tempBaseFolder = folder;
+    RunTempFolder::removeAbandoned(m_tempBaseFolder);
 }
 
 void BatchRun::setStallTimeout(int milliseconds)
@@ -79,7 +82,7 @@ void BatchRun::start()
     m_stopRequested = false;
     m_rowsFinished = 0;
     m_tally = {};
-    m_reservedOutputs.clear();
+    m_outputNames.clear();
     m_conversionsAtOnce = std::clamp(m_settings.conversionsAtOnce(), 1, maximumConversionsAtOnce);
     m_rows.clear();
     for (int index = 0; index < m_jobs.rowCount(); ++index) {
@@ -266,7 +269,16 @@ void BatchRun::startConversion(RowWork& row)
     showProgress(row);
     setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
     const EncoderSettings encoder = m_settings.encoderSettings();
-    row.outputPath = reserveOutputPath(m_settings.outputFolder(), row.baseName, outputExtension(encoder.formatIndex));
+    const QString folder = m_settings.outputFolder();
+    const QString extension = outputExtension(encoder.formatIndex);
+    // What a program that died while writing here left behind is no one's file but ours.
+    PartialOutput::removeAbandoned(folder);
+    row.partialOutput = std::make_unique<PartialOutput>(folder, extension);
+    if (!row.partialOutput->isValid()) {
+        endRow(row, RunStatus::TranscodeFailed, {}, row.partialOutput->errorString());
+        return;
+    }
+    row.outputPath = m_outputNames.claim(folder, row.baseName, extension);
     const QString logPath = transcodeLogPath(*row.folder);
     row.stage = Stage::Converting;
     row.transcoder = std::make_unique<TranscoderRun>(findTranscoder(m_services.paths), logPath);
@@ -280,31 +292,24 @@ void BatchRun::startConversion(RowWork& row)
     });
     connect(row.transcoder.get(), &TranscoderRun::finished, this,
         [this, &row](const QString& transcodeError) { conversionFinished(row, transcodeError); });
-    row.transcoder->start(transcoderArguments(encoder, row.mediaPath, row.outputPath, { row.title, row.pageAddress }));
-}
-
-// Two rows of one run never write the same file: a later one gets " (2)", " (3)"... A file of
-// that name from before the run is replaced, as converting again is meant to.
-QString BatchRun::reserveOutputPath(const QString& folder, const QString& baseName, const QString& extension)
-{
-    QString path;
-    for (int copy = 1;; ++copy) {
-        const QString suffix = copy == 1 ? QString() : QStringLiteral(" (%1)").arg(copy);
-        path = QFileInfo(folder + baseName + suffix + u'.' + extension).absoluteFilePath();
-        if (!m_reservedOutputs.contains(path))
-            break;
-    }
-    m_reservedOutputs.insert(path);
-    return path;
+    row.transcoder->start(
+        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(), { row.title, row.pageAddress }));
 }
 
 void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
 {
     row.transcoder.release()->deleteLater();
-    const RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.outputPath));
+    RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
+    QString error = transcodeError;
+    if (outcome == RunStatus::Completed && !row.partialOutput->commit(row.outputPath)) {
+        outcome = RunStatus::TranscodeFailed;
+        error = row.partialOutput->errorString();
+    }
+    // Only what this row made goes: its own partial file, never a file under the final name.
+    row.partialOutput.reset();
     if (outcome != RunStatus::Completed)
-        forceDeleteFile(row.outputPath);
-    endRow(row, outcome, {}, transcodeError);
+        m_outputNames.release(row.outputPath);
+    endRow(row, outcome, {}, error);
 }
 
 void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, const QString& transcodeError)
@@ -357,8 +362,7 @@ bool BatchRun::dropIfRemoved(RowWork& row)
     if (row.stage == Stage::Finished || m_jobs.rowOfJob(row.jobId) >= 0)
         return false;
     endTools(row);
-    if (row.stage == Stage::Converting)
-        forceDeleteFile(row.outputPath);
+    row.partialOutput.reset();
     row.folder.reset();
     row.stage = Stage::Finished;
     row.endShown = true;

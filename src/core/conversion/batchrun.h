@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/mediaresolver.h"
+#include "core/conversion/outputfile.h"
 #include "core/conversion/runstatus.h"
 
 #include <QObject>
@@ -83,7 +84,6 @@ private:
     // Ends the row's tools at once, without hearing from them again.
     void endTools(RowWork& row);
     void stopRow(RowWork& row);
-    QString reserveOutputPath(const QString& folder, const QString& baseName, const QString& extension);
     void showProgress(const RowWork& row);
     void endRun();
     void runEnded();
@@ -101,7 +101,7 @@ private:
     std::unique_ptr<QEventLoopLocker> m_keepApplication;
     std::unique_ptr<MediaResolver> m_resolver;
     std::vector<std::unique_ptr<RowWork>> m_rows;
-    QSet<QString> m_reservedOutputs;
+    RunOutputNames m_outputNames;
 
     bool m_active = false;
     bool m_ending = false;

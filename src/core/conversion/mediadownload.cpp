@@ -25,16 +25,22 @@ struct ContentRange {
 // "bytes 0-1023/4096" or "bytes 0-1023/*".
 std::optional<ContentRange> parseContentRange(const QByteArray& value)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^\s*bytes\s+(\d+)-(\d+)/(\d+|\*)\s*$)"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*bytes\s+(\d+)-(\d+)/(\d+|\*)\s*$)"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(QString::fromLatin1(value));
     if (!match.hasMatch())
         return std::nullopt;
+    // Numbers too large for 64 bits, a range running backwards or past the total are no range.
+    bool firstOk = false;
+    bool lastOk = false;
+    bool totalOk = true;
     ContentRange range;
-    range.first = match.captured(1).toLongLong();
-    range.last = match.captured(2).toLongLong();
+    range.first = match.captured(1).toLongLong(&firstOk);
+    range.last = match.captured(2).toLongLong(&lastOk);
     if (match.captured(3) != u"*")
-        range.total = match.captured(3).toLongLong();
+        range.total = match.captured(3).toLongLong(&totalOk);
+    if (!firstOk || !lastOk || !totalOk || range.last < range.first || (range.total >= 0 && range.last >= range.total))
+        return std::nullopt;
     return range;
 }
 
@@ -45,6 +51,8 @@ MediaDownload::MediaDownload(QNetworkAccessManager& network, QObject* parent)
     , m_network(network)
     , m_buffer(readBlocksAtOnce * DownloadProgress::ReadBlockSize, Qt::Uninitialized)
 {
+    m_throughputWindow.setInterval(60000);
+    connect(&m_throughputWindow, &QTimer::timeout, this, &MediaDownload::checkThroughput);
 }
 
 MediaDownload::~MediaDownload()
@@ -66,6 +74,23 @@ void MediaDownload::setChunkSize(qint64 bytes)
     m_chunkSize = bytes;
 }
 
+void MediaDownload::setLowestThroughput(qint64 bytesPerSecond, int windowMilliseconds)
+{
+    m_lowestBytesPerSecond = bytesPerSecond;
+    m_throughputWindow.setInterval(windowMilliseconds);
+}
+
+void MediaDownload::checkThroughput()
+{
+    const qint64 windowMs = m_throughputWindow.interval();
+    const qint64 received = m_progress.received() - m_windowStartBytes;
+    m_windowStartBytes = m_progress.received();
+    if (m_running && !m_ending && received * 1000 < m_lowestBytesPerSecond * windowMs)
+        fail(QStringLiteral("The server sent less than %1 bytes per second for %2 seconds")
+                 .arg(m_lowestBytesPerSecond)
+                 .arg(static_cast<double>(windowMs) / 1000.0));
+}
+
 void MediaDownload::start(const QUrl& address, const Headers& headers, const QString& destination)
 {
     if (m_running)
@@ -77,6 +102,8 @@ void MediaDownload::start(const QUrl& address, const Headers& headers, const QSt
     m_progress = DownloadProgress();
     m_useRanges = true;
     m_file.setFileName(destination);
+    m_windowStartBytes = 0;
+    m_throughputWindow.start();
     // The pieces written are large already; a buffer of its own would only copy them once more.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         fail(QStringLiteral("Cannot create %1: %2").arg(destination, m_file.errorString()));
@@ -105,7 +132,8 @@ void MediaDownload::requestNext()
     if (m_useRanges) {
         const qint64 from = m_progress.received();
         m_requestedBytes = m_chunkSize;
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(from + m_chunkSize - 1));
+        request.setRawHeader(
+            "Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(from + m_chunkSize - 1));
     }
     m_answerTaken = false;
     m_replyBytes = 0;
@@ -123,7 +151,8 @@ MediaDownload::Answer MediaDownload::checkAnswer(QString& failure)
         return Answer::Accept; // no answer at all: the reply's error tells why
     if (m_useRanges && code == 206) {
         const auto range = parseContentRange(m_reply->rawHeader("Content-Range"));
-        if (!range || range->first != m_progress.received()) {
+        // No more than was asked for: the part's size decides what counts as a complete reply.
+        if (!range || range->first != m_progress.received() || range->last - range->first >= m_requestedBytes) {
             failure = QStringLiteral("The server sent another part of the file than the one asked for");
             return Answer::Fail;
         }
@@ -265,6 +294,7 @@ void MediaDownload::finish(bool ok, const QString& failure)
     if (m_ending)
         return;
     m_ending = true;
+    m_throughputWindow.stop();
     dropReply();
     m_file.close();
     if (!ok)
@@ -287,5 +317,4 @@ void MediaDownload::dropReply()
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater(); // a reply still running ends with it
-
 }

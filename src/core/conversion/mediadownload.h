@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -31,6 +32,9 @@ public:
     // Limits, shortened by tests.
     void setStallTimeout(int milliseconds);
     void setChunkSize(qint64 bytes);
+    // The lowest throughput a transfer may keep (1 KiB/s) over each window (60 s): a server
+    // that drips a byte now and then is never silent for the stall limit, yet never finishes.
+    void setLowestThroughput(qint64 bytesPerSecond, int windowMilliseconds);
 
     // Fetches address into destination, which is replaced. headers are sent as given (the
     // resolver's); without them the program names itself with the browser agent of its page
@@ -61,6 +65,7 @@ private:
     void fail(const QString& failure);
     void finish(bool ok, const QString& failure);
     void dropReply();
+    void checkThroughput();
 
     QNetworkAccessManager& m_network;
     QPointer<QNetworkReply> m_reply;
@@ -71,6 +76,9 @@ private:
     DownloadProgress m_progress;
     int m_stallTimeout = 30000;
     qint64 m_chunkSize = qint64(10) * 1024 * 1024;
+    qint64 m_lowestBytesPerSecond = 1024;
+    QTimer m_throughputWindow;
+    qint64 m_windowStartBytes = 0;
     bool m_running = false;
     bool m_ending = false;
     bool m_useRanges = true;

@@ -10,6 +10,18 @@
 
 namespace {
 
+// A real answer line is a few kilobytes (an address and a dozen headers); the error stream is
+// kept only for its last lines. A longer line is a broken or hostile resolver.
+constexpr qsizetype longestAnswer = qsizetype(1024) * 1024;
+constexpr qsizetype errorTailKept = 64 * 1024;
+
+// A header line breaks apart at CR or LF (and NUL ends it early): such a name or value would
+// let the resolver's output add headers or requests of its own.
+bool isSafeHeaderText(const QByteArray& text)
+{
+    return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
+}
+
 bool isYoutubeDl(const QString& resolverPath)
 {
     return QFileInfo(resolverPath).baseName().compare(u"youtube-dl", Qt::CaseInsensitive) == 0;
@@ -42,8 +54,12 @@ ResolvedMedia parseJsonAnswer(const QByteArray& line, QString& page)
     page = answer.value(u"original_url").toString();
     media.address = answer.value(u"url").toString();
     const QJsonObject headers = answer.value(u"http_headers").toObject();
-    for (auto header = headers.constBegin(); header != headers.constEnd(); ++header)
-        media.headers.append({ header.key().toUtf8(), header.value().toString().toUtf8() });
+    for (auto header = headers.constBegin(); header != headers.constEnd(); ++header) {
+        const QByteArray name = header.key().toUtf8();
+        const QByteArray value = header.value().toString().toUtf8();
+        if (!name.isEmpty() && isSafeHeaderText(name) && isSafeHeaderText(value))
+            media.headers.append({ name, value });
+    }
     return media;
 }
 
@@ -143,6 +159,7 @@ MediaResolver::MediaResolver(QString resolverPath, QString workingFolder, QObjec
     connect(&m_timeLimit, &QTimer::timeout, this, &MediaResolver::timeLimitReached);
     connect(m_process, &QProcess::errorOccurred, this, &MediaResolver::processFailedToStart);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &MediaResolver::readAnswers);
+    connect(m_process, &QProcess::readyReadStandardError, this, &MediaResolver::keepErrorTail);
     connect(m_process, &QProcess::finished, this, &MediaResolver::processEnded);
 }
 
@@ -166,6 +183,8 @@ void MediaResolver::start(const QStringList& pageAddresses)
     m_pageCount = static_cast<int>(pageAddresses.size());
     m_partialLine.clear();
     m_bareLines.clear();
+    m_tooLong = false;
+    m_errorTail.clear();
     m_timeLimit.start(m_timeLimitPerPage * static_cast<int>(pageAddresses.size()));
     m_process->setWorkingDirectory(m_workingFolder);
     m_process->start(m_resolverPath, resolverArguments(m_resolverPath, pageAddresses));
@@ -193,6 +212,11 @@ void MediaResolver::readAnswers()
         return;
     m_partialLine += m_process->readAllStandardOutput();
     const qsizetype lastBreak = m_partialLine.lastIndexOf('\n');
+    if (m_partialLine.size() - lastBreak > longestAnswer) {
+        m_tooLong = true;
+        stop();
+        return;
+    }
     if (lastBreak < 0)
         return;
     const QByteArray complete = m_partialLine.left(lastBreak);
@@ -225,7 +249,8 @@ void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
     if (!m_running)
         return;
     readAnswers();
-    const QList<QByteArray> errorLines = nonEmptyLines(m_process->readAllStandardError());
+    keepErrorTail();
+    const QList<QByteArray> errorLines = nonEmptyLines(m_errorTail);
     const bool succeeded = !m_cutShort && status == QProcess::NormalExit && exitCode == 0;
     m_bareLines += nonEmptyLines(m_partialLine + m_process->readAllStandardOutput());
     if (succeeded && m_pageCount == 1 && m_pending.size() == 1 && !m_bareLines.isEmpty()) {
@@ -238,12 +263,24 @@ void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
     const QStringList failed = m_pending;
     for (const QString& page : failed) {
         ResolvedMedia media;
+        if (m_tooLong) {
+            media.errorLine = QStringLiteral("The resolver's answer was longer than %1 bytes").arg(longestAnswer);
+            answer(page, media);
+            continue;
+        }
         media.errorLine = errorLineAbout(errorLines, page);
         if (media.errorLine.isEmpty() && failed.size() == 1)
             media.errorLine = lastErrorLine(errorLines);
         answer(page, media);
     }
     finish({});
+}
+
+void MediaResolver::keepErrorTail()
+{
+    m_errorTail += m_process->readAllStandardError();
+    if (m_errorTail.size() > 2 * errorTailKept)
+        m_errorTail.remove(0, m_errorTail.size() - errorTailKept);
 }
 
 void MediaResolver::answer(const QString& pageAddress, const ResolvedMedia& media)

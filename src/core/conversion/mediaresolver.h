@@ -62,6 +62,8 @@ private:
     void processEnded(int exitCode, QProcess::ExitStatus status);
     void answer(const QString& pageAddress, const ResolvedMedia& media);
     void finish(const QString& errorForTheRest);
+    // Only the end of the error stream explains a failure; the rest is not kept.
+    void keepErrorTail();
 
     QString m_resolverPath;
     QString m_workingFolder;
@@ -74,4 +76,6 @@ private:
     int m_pageCount = 0;
     bool m_running = false;
     bool m_cutShort = false;
+    bool m_tooLong = false;
+    QByteArray m_errorTail;
 };

@@ -2,6 +2,7 @@
 
 #include "core/conversion/mediadownload.h"
 #include "core/conversion/mediaresolver.h"
+#include "core/conversion/outputfile.h"
 #include "core/conversion/runstatus.h"
 #include "core/conversion/transcoderrun.h"
 #include "core/platform/runtempfolder.h"
@@ -34,6 +35,8 @@ struct RowWork {
     QString mediaPath;
     std::unique_ptr<MediaDownload> download;
     std::unique_ptr<TranscoderRun> transcoder;
+    // What the transcoder writes until the row completes, and the name it then takes.
+    std::unique_ptr<PartialOutput> partialOutput;
     QString outputPath;
     qint64 progressValue = 0;
     qint64 progressMaximum = 0;

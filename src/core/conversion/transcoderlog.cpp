@@ -1,38 +1,54 @@
 #include "core/conversion/transcoderlog.h"
 
+#include "core/conversion/transcoderlogreader.h"
 #include "core/platform/texthelpers.h"
 
-#include <array>
 #include <stdexcept>
 
 namespace {
-
-// Texts whose presence in the log marks a failure, in the order they are looked for.
-constexpr std::array<QStringView, 16> errorLineTable{
-    u": No such file or directory",
-    u": could not find codec parameters",
-    u"Could not find codec parameters for stream",
-    u": unspecified frame size",
-    u": Invalid data found when processing input",
-    u"Error while opening encoder for output stream",
-    u"Could not find input stream matching output stream",
-    u": Invalid argument",
-    u": audio conversion failed",
-    u"Could not write header for output file",
-    u": Operation not permitted",
-    u"Invalid frame size",
-    u"Unknown encoder",
-    u"Stream map '0:1' matches no streams",
-    u"Error splitting the argument list",
-    u"HTTP error 403 Forbidden",
-};
 
 QString beforeFirstDot(const QString& text)
 {
     return text.section(u'.', 0, 0);
 }
 
+TranscoderLogReader readWhole(const QString& log)
+{
+    TranscoderLogReader reader;
+    reader.take(log.toUtf8());
+    return reader;
+}
+
 } // namespace
+
+const QList<QStringView>& transcoderErrorTable()
+{
+    // Texts whose presence in the log marks a failure, in the order they are looked for. The
+    // last ones name what the system refused when writing the output (a full disk, a folder
+    // the transcoder may not write to), so that the row says which instead of an exit code.
+    static const QList<QStringView> table {
+        u": No such file or directory",
+        u": could not find codec parameters",
+        u"Could not find codec parameters for stream",
+        u": unspecified frame size",
+        u": Invalid data found when processing input",
+        u"Error while opening encoder for output stream",
+        u"Could not find input stream matching output stream",
+        u": Invalid argument",
+        u": audio conversion failed",
+        u"Could not write header for output file",
+        u": Operation not permitted",
+        u"Invalid frame size",
+        u"Unknown encoder",
+        u"Stream map '0:1' matches no streams",
+        u"Error splitting the argument list",
+        u"HTTP error 403 Forbidden",
+        u"No space left on device",
+        u"Read-only file system",
+        u": Permission denied",
+    };
+    return table;
+}
 
 QString transcodeLogPath(const RunTempFolder& folder)
 {
@@ -41,11 +57,9 @@ QString transcodeLogPath(const RunTempFolder& folder)
 
 QString findErrorLine(const QString& log)
 {
-    for (QStringView entry : errorLineTable) {
-        if (log.contains(entry, Qt::CaseSensitive))
-            return formatErrorLine(entry.toString());
-    }
-    return {};
+    TranscoderLogReader reader = readWhole(log);
+    reader.finish();
+    return reader.errorLine();
 }
 
 QString formatErrorLine(const QString& entry)
@@ -64,15 +78,14 @@ QString extractTimeValue(const QString& text)
 
 QString extractDurationText(const QString& log)
 {
-    return beforeFirstDot(textBetween(log, QStringLiteral("Duration: "), QStringLiteral(", ")));
+    TranscoderLogReader reader = readWhole(log);
+    reader.finish();
+    return reader.durationText();
 }
 
 bool hasCompleteDurationLine(const QString& log)
 {
-    const qsizetype start = log.indexOf(QStringLiteral("Duration:"));
-    if (start < 0)
-        return false;
-    return log.indexOf(u'\n', start) >= 0 || log.indexOf(u'\r', start) >= 0;
+    return readWhole(log).hasDurationLine();
 }
 
 std::optional<int> latestProgressSeconds(const QString& log)

@@ -2,7 +2,9 @@
 
 #include "core/platform/runtempfolder.h"
 
+#include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -12,8 +14,12 @@
 // The run's transcoder log: the temporary folder + "conversion_output1.txt".
 QString transcodeLogPath(const RunTempFolder& folder);
 
-// The formatted text of the first known error line (in the table's order, exact and
-// case-sensitive) that occurs anywhere in log; empty when none does.
+// The texts that mark a failure in the log, in the order they are looked for (exact and
+// case-sensitive).
+const QList<QStringView>& transcoderErrorTable();
+
+// The formatted text of the first known error text (in the table's order) on a line of log
+// where ffmpeg prints its messages (not inside a metadata block); empty when there is none.
 QString findErrorLine(const QString& log);
 
 // An error-table entry as the user sees it: every ": " removed, then a first letter a-z
@@ -24,8 +30,9 @@ QString formatErrorLine(const QString& entry);
 // is missing.
 QString extractTimeValue(const QString& text);
 
-// The input's reported duration: what stands between "Duration: " and ", ", cut before the
-// first "." ("00:03:25" for 00:03:25.47), or "N/A", or empty.
+// The input's reported duration, from ffmpeg's own "  Duration:" line (not a tag that says
+// "Duration: "): what stands between "Duration: " and ", ", cut before the first "."
+// ("00:03:25" for 00:03:25.47), or "N/A", or empty.
 QString extractDurationText(const QString& log);
 
 // True once the duration line has been written to its end (ffmpeg writes it in pieces).

@@ -1,18 +1,15 @@
 #include "core/conversion/transcoderrun.h"
 
 #include "core/platform/childprocess.h"
-#include "core/platform/filehelpers.h"
 
 #include <QFileInfo>
-
-#include <stdexcept>
 
 namespace {
 
 // What ends a wait for the duration line that never came: a known error line, if any.
-QString errorLineOrDurationEmpty(const QString& log)
+QString errorLineOrDurationEmpty(const TranscoderLogReader& log)
 {
-    const QString error = findErrorLine(log);
+    const QString error = log.errorLine();
     return error.isEmpty() ? QStringLiteral("DURATION_EMPTY") : error;
 }
 
@@ -48,6 +45,11 @@ void TranscoderRun::setDurationWaitLimit(int ms)
     m_durationWaitLimit = ms;
 }
 
+void TranscoderRun::setProgressStallLimit(int ms)
+{
+    m_progressStallLimit = ms;
+}
+
 bool TranscoderRun::isRunning() const
 {
     return m_phase != Phase::Idle;
@@ -60,6 +62,7 @@ void TranscoderRun::start(const QStringList& arguments)
     m_error.clear();
     m_stopped = false;
     m_phase = Phase::WaitingForLog;
+    m_log = TranscoderLogReader(m_logPath);
     m_pollTimer.start();
     m_waitLimitTimer.start(m_logWaitLimit);
     m_process->setStandardOutputFile(m_logPath, QIODevice::Truncate);
@@ -84,12 +87,17 @@ void TranscoderRun::poll()
         m_phase = Phase::WaitingForDuration;
         m_waitLimitTimer.start(m_durationWaitLimit);
     }
-    const QString log = readLog();
+    const qint64 before = m_log.bytesRead();
+    m_log.readMore();
     if (m_phase == Phase::WaitingForDuration) {
-        if (hasCompleteDurationLine(log) || !findErrorLine(log).isEmpty())
-            checkDuration(log);
+        if (m_log.hasDurationLine() || !m_log.errorLine().isEmpty())
+            checkDuration();
     } else if (m_phase == Phase::Watching) {
-        reportProgress(log);
+        // A transcoder that has printed nothing for the whole limit is hung, not slow: it
+        // reports its progress several times a second while it works.
+        if (m_log.bytesRead() != before)
+            m_waitLimitTimer.start(m_progressStallLimit);
+        reportProgress();
     }
 }
 
@@ -99,17 +107,22 @@ void TranscoderRun::waitLimitReached()
         fail(QStringLiteral("Cannot start FFMPEG"));
         return;
     }
-    fail(errorLineOrDurationEmpty(readLog()));
+    m_log.readMore();
+    if (m_phase == Phase::Watching) {
+        fail(QStringLiteral("FFMPEG made no progress for %1 seconds").arg(m_progressStallLimit / 1000.0));
+        return;
+    }
+    fail(errorLineOrDurationEmpty(m_log));
 }
 
-void TranscoderRun::checkDuration(const QString& log)
+void TranscoderRun::checkDuration()
 {
-    const QString duration = extractDurationText(log);
+    const QString duration = m_log.durationText();
     if (duration == u"N/A") {
         fail(QStringLiteral("DURATION_UNKNOWN"));
         return;
     }
-    const QString error = findErrorLine(log);
+    const QString error = m_log.errorLine();
     if (!error.isEmpty()) {
         fail(error);
         return;
@@ -120,13 +133,13 @@ void TranscoderRun::checkDuration(const QString& log)
         return;
     }
     m_phase = Phase::Watching;
-    m_waitLimitTimer.stop();
+    m_waitLimitTimer.start(m_progressStallLimit);
     Q_EMIT durationKnown(*seconds);
 }
 
-void TranscoderRun::reportProgress(const QString& log)
+void TranscoderRun::reportProgress()
 {
-    if (const std::optional<int> seconds = latestProgressSeconds(log))
+    if (const std::optional<int> seconds = m_log.progressSeconds())
         Q_EMIT progress(*seconds);
 }
 
@@ -151,20 +164,21 @@ void TranscoderRun::processEnded(int exitCode, QProcess::ExitStatus status)
 {
     if (!isRunning())
         return;
-    const QString log = readLog();
+    m_log.readMore();
+    m_log.finish();
     if (m_error.isEmpty() && !m_stopped) {
         // A short input is often done before the first poll: its duration is read now.
         if (m_phase != Phase::Watching) {
-            if (log.contains(QStringLiteral("Duration:")))
-                checkDuration(log);
+            if (m_log.hasDurationLine())
+                checkDuration();
             else
-                m_error = errorLineOrDurationEmpty(log);
+                m_error = errorLineOrDurationEmpty(m_log);
         }
         if (m_phase == Phase::Watching)
-            reportProgress(log);
+            reportProgress();
     }
     if (m_error.isEmpty())
-        m_error = findErrorLine(log);
+        m_error = m_log.errorLine();
     // A transcoder that failed in a way the table does not know must not pass for a success.
     if (m_error.isEmpty() && !m_stopped) {
         if (status == QProcess::CrashExit)
@@ -183,15 +197,4 @@ void TranscoderRun::finish()
     m_pollTimer.stop();
     m_waitLimitTimer.stop();
     Q_EMIT finished(m_error);
-}
-
-QString TranscoderRun::readLog() const
-{
-    try {
-        return QString::fromUtf8(readFileToBytes(m_logPath));
-    } catch (const std::runtime_error&) {
-        // An unreadable log tells nothing yet; the wait limits and the end of the process still
-        // end the run.
-        return {};
-    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/transcoderlog.h"
+#include "core/conversion/transcoderlogreader.h"
 
 #include <QObject>
 #include <QProcess>
@@ -10,7 +11,7 @@
 class ChildProcess;
 
 // One run of the transcoder, followed through its log: everything it prints goes to the log
-// file, which is polled about once a second. The "Duration:" line gives the length of the
+// file, whose new part is read about once a second. The "Duration:" line gives the length of the
 // input, the "time=" reports the progress, known error lines end the run. The end of the
 // process is seen at once; one last progress poll and one last scan of the whole log for an
 // error line follow, and finished() carries the outcome.
@@ -20,10 +21,12 @@ public:
     TranscoderRun(QString transcoderPath, QString logPath, QObject* parent = nullptr);
 
     // Waiting times, shortened by tests: the poll period (1 s), how long the log may take to
-    // appear (30 s) and how long the duration line may take once it has (120 s).
+    // appear (30 s), how long the duration line may take once it has (120 s), and how long the
+    // transcoder may then print nothing before it counts as hung (300 s).
     void setPollInterval(int ms);
     void setLogWaitLimit(int ms);
     void setDurationWaitLimit(int ms);
+    void setProgressStallLimit(int ms);
 
     // Starts the transcoder with these arguments; its output, both streams, replaces the log.
     // Ignored while a run is going on.
@@ -47,13 +50,12 @@ private:
 
     void poll();
     void waitLimitReached();
-    void checkDuration(const QString& log);
-    void reportProgress(const QString& log);
+    void checkDuration();
+    void reportProgress();
     void fail(const QString& error);
     void processFailedToStart(QProcess::ProcessError error);
     void processEnded(int exitCode, QProcess::ExitStatus status);
     void finish();
-    QString readLog() const;
 
     QString m_transcoderPath;
     QString m_logPath;
@@ -62,6 +64,8 @@ private:
     QTimer m_waitLimitTimer;
     int m_logWaitLimit = 30000;
     int m_durationWaitLimit = 120000;
+    int m_progressStallLimit = 300000;
+    TranscoderLogReader m_log;
     Phase m_phase = Phase::Idle;
     QString m_error;
     bool m_stopped = false;

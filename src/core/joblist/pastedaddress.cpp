@@ -4,6 +4,7 @@
 #include "core/platform/patternmatch.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 QString normalizePastedAddress(const QString& clipboardText)
 {
@@ -27,9 +28,17 @@ bool isVideoServiceAddress(const QString& address)
         QStringLiteral("^https\\:\\/\\/www\\.") + label + QStringLiteral("\\."),
         QStringLiteral("^https\\:\\/\\/") + label + QStringLiteral("\\."),
     };
-    for (const QString& form : forms) {
-        if (matchesPattern(address, form))
-            return true;
-    }
-    return false;
+    bool matched = false;
+    for (const QString& form : forms)
+        matched = matched || matchesPattern(address, form);
+    if (!matched)
+        return false;
+    // The text must also mean the service to a URL parser: "http://youtube.com@127.0.0.1/" starts
+    // like the service but names another host (a page address has no user part).
+    const QUrl url(address);
+    const QString host = url.host();
+    const QString prefix = Addresses::serviceDomainLabel() + u'.';
+    return url.isValid() && url.userInfo().isEmpty()
+        && (host.startsWith(prefix, Qt::CaseInsensitive)
+            || host.startsWith(QStringLiteral("www.") + prefix, Qt::CaseInsensitive));
 }

@@ -15,6 +15,11 @@ public:
     QString path() const;
     QString filePath(const QString& name) const;
 
+    // Removes the run folders in baseFolder (empty: the system's temporary folder) that a
+    // program of ours left when it died (killed, crashed, logged out): folders named as ours
+    // whose process no longer runs. Folders of a running program and anything else stay.
+    static void removeAbandoned(const QString& baseFolder = {});
+
 private:
     QTemporaryDir m_dir;
 };

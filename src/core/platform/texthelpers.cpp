@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -47,13 +49,19 @@ int timeTextToSeconds(const QString& text)
     const QStringList fields = text.split(separators, Qt::SkipEmptyParts);
     if (fields.size() < 3)
         throw std::invalid_argument("'" + text.toStdString() + "' is not a valid time");
-    const int hours = parseWholeField(fields.at(0), text);
-    const int minutes = parseWholeField(fields.at(1), text);
+    const qint64 hours = parseWholeField(fields.at(0), text);
+    const qint64 minutes = parseWholeField(fields.at(1), text);
     bool ok = false;
     const double seconds = QLocale::c().toDouble(fields.at(2), &ok);
-    if (!ok)
+    // The text comes from a log that also holds the media's own tags: a time too large for the
+    // result ("999999:00:00", "1e10" seconds, "inf", "nan") is no time, not an overflow. The
+    // fields are ints, so the sum below fits in 64 bits.
+    if (!ok || !(std::fabs(seconds) < 1e12))
         throw std::invalid_argument("'" + text.toStdString() + "' is not a valid time");
-    return hours * 3600 + minutes * 60 + static_cast<int>(seconds);
+    const qint64 total = hours * 3600 + minutes * 60 + static_cast<qint64>(seconds);
+    if (total < std::numeric_limits<int>::min() || total > std::numeric_limits<int>::max())
+        throw std::invalid_argument("'" + text.toStdString() + "' is out of range");
+    return static_cast<int>(total);
 }
 
 QString textBetween(const QString& source, const QString& startMarker, const QString& endMarker)

@@ -5,8 +5,8 @@
 // Small text routines used to read the transcoder's log and to show download sizes.
 
 // "hh:mm:ss" (seconds may carry a fraction, which is dropped) to whole seconds.
-// An empty text gives 0; fewer than three fields or a field that is no number throws
-// std::invalid_argument.
+// An empty text gives 0; fewer than three fields, a field that is no number or a time whose
+// seconds do not fit in an int throws std::invalid_argument.
 int timeTextToSeconds(const QString& text);
 
 // The text between the first occurrence of startMarker and the first occurrence of

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int lockTimeoutMs = 10000;
+// How often a waiting write tries the lock again.
+constexpr int retryIntervalMs = 100;
 // A write holds the lock for milliseconds. A copy of the program killed while it was creating the
 // lock can leave it without an owner Qt can recognise, so an older lock is taken as abandoned.
 constexpr int abandonedLockAgeMs = 4000;
@@ -42,10 +43,30 @@ SettingsFile::SettingsFile(QString path, std::function<void(const QString&)> pro
     : m_path(std::move(path))
     , m_problems(std::move(problems))
 {
+    m_retry.setInterval(retryIntervalMs);
+    QObject::connect(&m_retry, &QTimer::timeout, &m_retry, [this] { retryPending(); });
+}
+
+SettingsFile::~SettingsFile()
+{
+    if (!m_pending.isEmpty() && !flushPending(m_lockWaitLimit))
+        reportOnce(QStringLiteral(
+            "The settings file %1 stayed locked by another program; the latest changes could not be saved.")
+                       .arg(m_path));
+}
+
+void SettingsFile::setLockWaitLimit(int milliseconds)
+{
+    m_lockWaitLimit = milliseconds;
 }
 
 std::optional<StoredValue> SettingsFile::read(const QString& name)
 {
+    // A value still waiting for the lock is the newest one.
+    for (auto pending = m_pending.crbegin(); pending != m_pending.crend(); ++pending) {
+        if (pending->first == name)
+            return pending->second;
+    }
     const QJsonObject values = load();
     const auto found = values.constFind(name);
     if (found == values.constEnd())
@@ -55,27 +76,96 @@ std::optional<StoredValue> SettingsFile::read(const QString& name)
 
 void SettingsFile::write(const QString& name, const StoredValue& value)
 {
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
-        return;
+    if (m_pending.isEmpty())
+        m_pendingSince = QDateTime::currentMSecsSinceEpoch();
+    m_pending.append({ name, value });
+    // Never waits: a lock held by another copy leaves the value waiting for the event loop.
+    if (!flushPending(0) && !m_retry.isActive())
+        m_retry.start();
+}
+
+bool SettingsFile::flushPending(int waitMs)
+{
+    if (m_pending.isEmpty())
+        return true;
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        reportOnce(QStringLiteral("The settings folder for %1 cannot be made; settings are not saved.").arg(m_path));
+        m_pending.clear();
+        return true;
+    }
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(abandonedLockAgeMs);
-    if (!lock.tryLock(lockTimeoutMs))
-        return;
+    if (!lock.tryLock(waitMs))
+        return false;
+    // Under the lock the file is always parsed afresh: another copy's value written a moment
+    // ago must not be lost to a cached older file that looks the same (size, time to the ms).
+    m_cacheSize = -1;
     QJsonObject values = load();
-    values.insert(name, toJson(value));
+    for (const auto& [name, value] : std::as_const(m_pending))
+        values.insert(name, toJson(value));
+    m_pending.clear();
+    m_retry.stop();
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reportOnce(QStringLiteral("The settings file %1 cannot be written (%2); settings are not saved.")
+                       .arg(m_path, file.errorString()));
+        return true;
+    }
     file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
-    file.commit();
+    if (file.commit()) {
+        // What was just written is known: no parse needed, and no file time too coarse to tell
+        // two quick writes of the same size apart.
+        const QFileInfo written(m_path);
+        m_cache = values;
+        m_cacheSize = written.size();
+        m_cacheModified = written.lastModified();
+        return true;
+    }
+    reportOnce(QStringLiteral("The settings file %1 cannot be written (%2); settings are not saved.")
+                   .arg(m_path, file.errorString()));
+    return true;
+}
+
+void SettingsFile::retryPending()
+{
+    if (flushPending(0))
+        return;
+    if (QDateTime::currentMSecsSinceEpoch() - m_pendingSince < m_lockWaitLimit)
+        return;
+    // Kept in memory: reads still give the values, and the next write tries again.
+    m_retry.stop();
+    reportOnce(QStringLiteral("The settings file %1 stayed locked by another program for %2 seconds; "
+                              "the latest changes are not saved yet.")
+                   .arg(m_path)
+                   .arg(m_lockWaitLimit / 1000.0));
+}
+
+void SettingsFile::reportOnce(const QString& message)
+{
+    if (m_reported || !m_problems)
+        return;
+    m_reported = true;
+    m_problems(message);
 }
 
 QJsonObject SettingsFile::load()
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(m_path);
+    if (!info.exists()) {
+        m_cacheSize = -1;
+        m_cache = {};
         return {};
-    QJsonParseError error{};
+    }
+    // Parsed once, then again only when the file changes (another copy wrote it).
+    if (info.size() == m_cacheSize && info.lastModified() == m_cacheModified)
+        return m_cache;
+    QFile file(m_path);
+    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+        reportOnce(QStringLiteral("The settings file %1 cannot be read (%2); the default settings are used.")
+                       .arg(m_path, info.isDir() ? QStringLiteral("it is a folder") : file.errorString()));
+        return {};
+    }
+    QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     file.close();
     if (error.error != QJsonParseError::NoError) {
@@ -86,7 +176,10 @@ QJsonObject SettingsFile::load()
         setAside(QStringLiteral("the file does not hold a settings object"));
         return {};
     }
-    return document.object();
+    m_cache = document.object();
+    m_cacheSize = info.size();
+    m_cacheModified = info.lastModified();
+    return m_cache;
 }
 
 void SettingsFile::setAside(const QString& reason)

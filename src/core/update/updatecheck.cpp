@@ -10,6 +10,10 @@
 
 namespace {
 
+// A version file is a few dozen bytes. The check is plain HTTP, so anyone on the way can answer
+// with an endless body: more than this is no version file, and is not read into memory.
+constexpr qint64 longestVersionFile = 64 * 1024;
+
 QNetworkRequest versionInfoRequest()
 {
     QNetworkRequest request { QUrl(Addresses::updateInfoAddress()) };
@@ -51,6 +55,8 @@ void UpdateCheck::start()
     m_reply = m_network.get(versionInfoRequest());
     // Owned by this query: a reply still running when the query goes away is aborted.
     m_reply->setParent(this);
+    m_reply->setReadBufferSize(longestVersionFile + 1);
+    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateCheck::checkBodySize);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateCheck::replyFinished);
     m_limit.start();
 }
@@ -81,6 +87,16 @@ void UpdateCheck::replyFinished()
         Q_EMIT finished({ UpdateAnswer::Outcome::NewVersion, announced });
     else
         Q_EMIT finished({ UpdateAnswer::Outcome::Unrecognised, announced });
+}
+
+void UpdateCheck::checkBodySize()
+{
+    if (m_reply->bytesAvailable() <= longestVersionFile)
+        return;
+    m_limit.stop();
+    disconnect(m_reply, nullptr, this, nullptr);
+    m_reply->abort();
+    Q_EMIT finished({ UpdateAnswer::Outcome::BadStatus, {} });
 }
 
 void UpdateCheck::timeLimitReached()

@@ -19,7 +19,8 @@ struct UpdateAnswer {
         Unrecognised,
         // The server could not be reached (or the transfer broke off).
         Unreachable,
-        // The server answered with a status other than 200 (a redirection included).
+        // The server answered with a status other than 200 (a redirection included), or with a
+        // body far longer than any version file.
         BadStatus,
         // version holds the announced version text (at most seven characters).
         NewVersion,
@@ -46,6 +47,8 @@ Q_SIGNALS:
 private:
     void replyFinished();
     void timeLimitReached();
+    // An answer longer than any version file ends the query as a bad answer.
+    void checkBodySize();
 
     QNetworkAccessManager& m_network;
     QNetworkReply* m_reply = nullptr;
