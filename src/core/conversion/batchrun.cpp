@@ -17,6 +17,8 @@
 #include "core/platform/runtempfolder.h"
 
 #include <QEventLoopLocker>
+#include <QStandardPaths>
+#include <QStandardPaths>
 #include <QFileInfo>
 
 namespace {
@@ -139,6 +141,9 @@ void BatchRun::startRow()
     m_step = Step::Resolving;
     // The resolver works in the private folder, so anything it writes goes with the folder.
     m_resolver = std::make_unique<MediaResolver>(findResolver(m_services.paths), m_tempFolder->path());
+    m_resolver->setToolsFolder(m_services.paths.toolsFolder());
+    m_resolver->setCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                               + QStringLiteral("/yt-dlp"));
     connect(m_resolver.get(), &MediaResolver::finished, this, &BatchRun::mediaResolved);
     m_resolver->start(job.url);
 }

@@ -1,6 +1,7 @@
 #include "core/conversion/mediaresolver.h"
 
 #include "core/platform/childprocess.h"
+#include "core/tools/resolverplan.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -8,11 +9,6 @@
 #include <QUrl>
 
 namespace {
-
-bool isYoutubeDl(const QString& resolverPath)
-{
-    return QFileInfo(resolverPath).baseName().compare(u"youtube-dl", Qt::CaseInsensitive) == 0;
-}
 
 QList<QByteArray> nonEmptyLines(const QByteArray& output)
 {
@@ -29,8 +25,7 @@ QList<QByteArray> nonEmptyLines(const QByteArray& output)
 bool isDownloadableAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty()
-        && (url.scheme() == u"http" || url.scheme() == u"https");
+    return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
 }
 
 // The answer on standard output: exactly one line, either the JSON object
@@ -46,8 +41,9 @@ ResolvedMedia parseAnswer(const QByteArray& standardOutput)
         const QJsonObject answer = QJsonDocument::fromJson(line).object();
         media.address = answer.value(u"url").toString();
         const QJsonObject headers = answer.value(u"http_headers").toObject();
+        media.availableAt = static_cast<qint64>(answer.value(u"available_at").toDouble());
         for (auto header = headers.constBegin(); header != headers.constEnd(); ++header)
-            media.headers.append({header.key().toUtf8(), header.value().toString().toUtf8()});
+            media.headers.append({ header.key().toUtf8(), header.value().toString().toUtf8() });
     } else {
         media.address = QString::fromLocal8Bit(line);
     }
@@ -72,19 +68,6 @@ QString lastErrorLine(const QByteArray& standardError)
 
 } // namespace
 
-QStringList resolverArguments(const QString& resolverPath, const QString& pageAddress)
-{
-    QStringList arguments;
-    if (isYoutubeDl(resolverPath)) {
-        arguments << QStringLiteral("-g") << QStringLiteral("-f") << QStringLiteral("bestaudio/best");
-    } else {
-        arguments << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("--print")
-                  << QStringLiteral("%(.{url,http_headers})j");
-    }
-    arguments << QStringLiteral("--no-playlist") << QStringLiteral("--") << pageAddress;
-    return arguments;
-}
-
 MediaResolver::MediaResolver(QString resolverPath, QString workingFolder, QObject* parent)
     : QObject(parent)
     , m_resolverPath(std::move(resolverPath))
@@ -103,6 +86,16 @@ void MediaResolver::setTimeLimit(int ms)
     m_timeLimit.setInterval(ms);
 }
 
+void MediaResolver::setToolsFolder(const QString& folder)
+{
+    m_toolsFolder = folder;
+}
+
+void MediaResolver::setCacheFolder(const QString& folder)
+{
+    m_cacheFolder = folder;
+}
+
 bool MediaResolver::isRunning() const
 {
     return m_running;
@@ -115,8 +108,20 @@ void MediaResolver::start(const QString& pageAddress)
     m_running = true;
     m_cutShort = false;
     m_timeLimit.start();
+    // The resolver's version decides which options it is given; it is asked once per file.
+    const int attempt = ++m_attempt;
+    planResolver(m_resolverPath, m_toolsFolder, this, [this, attempt, pageAddress](const ResolverPlan& plan) {
+        if (attempt == m_attempt)
+            launch(plan, pageAddress);
+    });
+}
+
+void MediaResolver::launch(const ResolverPlan& plan, const QString& pageAddress)
+{
+    if (!m_running || m_cutShort)
+        return;
     m_process->setWorkingDirectory(m_workingFolder);
-    m_process->start(m_resolverPath, resolverArguments(m_resolverPath, pageAddress));
+    m_process->start(m_resolverPath, resolverPlanArguments(plan, m_cacheFolder, pageAddress));
 }
 
 void MediaResolver::stop()
@@ -125,6 +130,12 @@ void MediaResolver::stop()
         return;
     m_cutShort = true;
     m_timeLimit.stop();
+    if (m_process->state() == QProcess::NotRunning) {
+        // Stopped while the version was asked: there is no process whose end would report.
+        QMetaObject::invokeMethod(
+            this, [this] { finish({}); }, Qt::QueuedConnection);
+        return;
+    }
     m_process->killGroup();
 }
 
@@ -140,7 +151,8 @@ void MediaResolver::processFailedToStart(QProcess::ProcessError error)
     ResolvedMedia failed;
     failed.errorLine = m_process->errorString();
     // Never from inside start(): the caller hears of the outcome after start() has returned.
-    QMetaObject::invokeMethod(this, [this, failed] { finish(failed); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, failed] { finish(failed); }, Qt::QueuedConnection);
 }
 
 void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)

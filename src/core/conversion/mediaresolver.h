@@ -10,6 +10,7 @@
 #include <QTimer>
 
 class ChildProcess;
+struct ResolverPlan;
 
 // What the resolver said about a video page: the direct address of one stream with audio and
 // the HTTP headers to fetch it with, or, when it failed, its last error line (to show the user).
@@ -18,12 +19,9 @@ struct ResolvedMedia {
     QString address;
     QList<QPair<QByteArray, QByteArray>> headers;
     QString errorLine;
+    // When the address may first be fetched (seconds since 1970, UTC); 0 when at once.
+    qint64 availableAt = 0;
 };
-
-// The resolver's arguments for a page address. yt-dlp prints the chosen stream's address and
-// headers as one JSON line; youtube-dl (named so) prints the address alone. The page address
-// comes last, after "--", so that it can never be read as an option.
-QStringList resolverArguments(const QString& resolverPath, const QString& pageAddress);
 
 // Asks the resolver (yt-dlp or youtube-dl) for the media address of a video page. The tool is
 // started directly with an argument list (no shell) in the given working folder; its standard
@@ -36,6 +34,9 @@ public:
 
     // How long the resolver may take before it is ended (120 s).
     void setTimeLimit(int ms);
+    // Where today's yt-dlp finds the program's own JavaScript runtime and keeps its cache.
+    void setToolsFolder(const QString& folder);
+    void setCacheFolder(const QString& folder);
     // Asynchronous; ignored while a resolution is going on.
     void start(const QString& pageAddress);
     // Ends the resolver and everything it started now; finished() follows with ok false.
@@ -47,6 +48,7 @@ Q_SIGNALS:
     void finished(const ResolvedMedia& result);
 
 private:
+    void launch(const ResolverPlan& plan, const QString& pageAddress);
     void timeLimitReached();
     void processFailedToStart(QProcess::ProcessError error);
     void processEnded(int exitCode, QProcess::ExitStatus status);
@@ -54,8 +56,11 @@ private:
 
     QString m_resolverPath;
     QString m_workingFolder;
+    QString m_toolsFolder;
+    QString m_cacheFolder;
     ChildProcess* m_process;
     QTimer m_timeLimit;
     bool m_running = false;
     bool m_cutShort = false;
+    int m_attempt = 0;
 };

@@ -26,7 +26,7 @@ TestEnvironment::TestEnvironment()
     m_userSettings = std::make_unique<UserSettings>(
         *m_settings, [this](const QString& problem) { settingsProblems.append(problem); });
     m_services = std::make_unique<AppServices>(AppServices { *m_settings, *m_userSettings, m_texts,
-        AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power });
+        AppPaths(programFolder(), root.filePath(QStringLiteral("installed")), toolsFolder()), m_power });
 }
 
 TestEnvironment::~TestEnvironment()
@@ -45,6 +45,11 @@ QString TestEnvironment::rootFolder() const
 QString TestEnvironment::programFolder() const
 {
     return rootFolder() + QStringLiteral("program/");
+}
+
+QString TestEnvironment::toolsFolder() const
+{
+    return rootFolder() + QStringLiteral("home/.local/share/Orvenna/Quaverly/tools/");
 }
 
 QString TestEnvironment::settingsPath() const

@@ -34,6 +34,8 @@ public:
     // The program folder, with a trailing separator; put tools, packs and sounds here.
     QString programFolder() const;
     QString settingsPath() const;
+    // The per-user tools folder (downloaded yt-dlp), inside the private home folder.
+    QString toolsFolder() const;
 
     SettingsStore& settings() { return *m_settings; }
     UserSettings& userSettings() { return *m_userSettings; }

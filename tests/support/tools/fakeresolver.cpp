@@ -49,7 +49,10 @@ void FakeResolver::on(const QUrl& page, const QByteArray& body)
 {
     if (!page.isEmpty())
         m_cases += shellQuoted(page.toString()) + ")\n" + body + "\n;;\n";
-    installToolScript(m_scriptPath, "for page; do :; done\n"
+    // Asked for its version (once per file), it reports an old release, so it gets the options
+    // every yt-dlp knows; that question is not a page it was asked about.
+    installToolScript(m_scriptPath, "if [ \"$1\" = --version ]; then echo 2023.03.04; exit 0; fi\n"
+                                    "for page; do :; done\n"
                                     "printf '%s\\n' \"$page\" >> " + shellQuoted(m_callsPath) + "\n"
                                     "case \"$page\" in\n" + m_cases +
                                     "*)\necho 'ERROR: [youtube] Video unavailable' >&2\nexit 1\n;;\nesac\n");
