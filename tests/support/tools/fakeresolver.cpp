@@ -51,9 +51,12 @@ void FakeResolver::on(const QUrl& page, const QByteArray& body)
         m_cases += shellQuoted(page.toString()) + ")\n" + body + "\n;;\n";
     // Asked for its version (once per file), it reports an old release, so it gets the options
     // every yt-dlp knows; that question is not a page it was asked about.
-    installToolScript(m_scriptPath, "if [ \"$1\" = --version ]; then echo 2023.03.04; exit 0; fi\n"
-                                    "for page; do :; done\n"
-                                    "printf '%s\\n' \"$page\" >> " + shellQuoted(m_callsPath) + "\n"
-                                    "case \"$page\" in\n" + m_cases +
-                                    "*)\necho 'ERROR: [youtube] Video unavailable' >&2\nexit 1\n;;\nesac\n");
+    installToolScript(m_scriptPath,
+        "if [ \"$1\" = --version ]; then echo 2023.03.04; exit 0; fi\n"
+        "for page; do :; done\n"
+        "printf '%s\\n' \"$page\" >> "
+            + shellQuoted(m_callsPath)
+            + "\n"
+              "case \"$page\" in\n"
+            + m_cases + "*)\necho 'ERROR: [youtube] Video unavailable' >&2\nexit 1\n;;\nesac\n");
 }
