@@ -34,6 +34,7 @@ inline const QString settingsAction = QStringLiteral("Settings1");
 inline const QString exitAction = QStringLiteral("Exit1");
 inline const QString helpMenu = QStringLiteral("Help1");
 inline const QString checkForUpdatesAction = QStringLiteral("Checkforupdates1");
+inline const QString updateToolsAction = QStringLiteral("UpdateYouTubetools1");
 inline const QString helpSeparator = QStringLiteral("N1");
 inline const QString socialPageAction = QStringLiteral("FollowusonFacebook1");
 inline const QString websiteAction = QStringLiteral("Visitourwebsite1");
@@ -47,6 +48,7 @@ inline const QString languagePage = QStringLiteral("tsLanguage");
 inline const QString playSoundBox = QStringLiteral("CheckBox1");
 inline const QString notifyOnNewVersionBox = QStringLiteral("cbxNotifyOnNewVersion");
 inline const QString powerOffBox = QStringLiteral("CheckBox2");
+inline const QString updateToolsBox = QStringLiteral("cbxUpdateTools");
 inline const QString languageList = QStringLiteral("cbLang");
 inline const QString okButton = QStringLiteral("btnOK");
 } // namespace SettingsDialogNames

@@ -10,6 +10,7 @@ namespace {
 constexpr EncoderSettings defaultEncoder;
 constexpr bool defaultPlaySound = true;
 constexpr bool defaultPowerOff = false;
+constexpr bool defaultKeepToolsUpToDate = true;
 constexpr bool defaultNotify = true;
 
 } // namespace
@@ -136,6 +137,16 @@ bool UserSettings::notifyOnNewVersion() const
 void UserSettings::setNotifyOnNewVersion(bool on)
 {
     m_store.write(SettingsDialogNames::notifyOnNewVersionBox, on);
+}
+
+bool UserSettings::keepToolsUpToDate() const
+{
+    return boolOr(SettingsDialogNames::updateToolsBox, defaultKeepToolsUpToDate);
+}
+
+void UserSettings::setKeepToolsUpToDate(bool on)
+{
+    m_store.write(SettingsDialogNames::updateToolsBox, on);
 }
 
 QString UserSettings::language() const

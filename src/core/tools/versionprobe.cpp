@@ -69,14 +69,18 @@ void probeToolVersion(const QString& path, QObject* context, std::function<void(
     auto* timeLimit = new QTimer(process);
     timeLimit->setSingleShot(true);
     auto answered = std::make_shared<bool>(false);
-    const auto answer = [process, done, answered, path, arguments](const QString& output, bool remember) {
+    // The process is the context's child: when the context goes, the process ends while the
+    // context is half destroyed, and that end must not reach done.
+    const QPointer<QObject> guard(context);
+    const auto answer = [process, done, answered, path, arguments, guard](const QString& output, bool remember) {
         if (*answered)
             return;
         *answered = true;
         if (remember)
             rememberToolVersion(path, output, arguments);
         process->deleteLater();
-        done(output);
+        if (guard)
+            done(output);
     };
     QObject::connect(timeLimit, &QTimer::timeout, process, [process, answer] {
         process->killGroup();
@@ -93,7 +97,8 @@ void probeToolVersion(const QString& path, QObject* context, std::function<void(
             const bool ok = status == QProcess::NormalExit;
             const QString output
                 = QString::fromLocal8Bit(process->readAllStandardOutput() + process->readAllStandardError());
-            answer(ok ? output.trimmed() : QString(), true);
+            // A tool ended from outside (its owner went away) said nothing worth remembering.
+            answer(ok ? output.trimmed() : QString(), ok);
         });
     timeLimit->start(kProbeTimeLimitMs);
     process->start(path, arguments);

@@ -36,12 +36,16 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     m_notifyOnNewVersionBox->setChecked(true);
     m_powerOffBox = new QCheckBox(QStringLiteral("Shutdown computer when done"), generalPage);
     m_powerOffBox->setObjectName(Names::powerOffBox);
+    m_updateToolsBox = new QCheckBox(QStringLiteral("Keep the YouTube tools up to date"), generalPage);
+    m_updateToolsBox->setObjectName(Names::updateToolsBox);
+    m_updateToolsBox->setChecked(true);
     auto* general = new QVBoxLayout(generalPage);
     general->setContentsMargins(16, 16, 16, 16);
     general->setSpacing(10);
     general->addWidget(m_playSoundBox);
     general->addWidget(m_notifyOnNewVersionBox);
     general->addWidget(m_powerOffBox);
+    general->addWidget(m_updateToolsBox);
     general->addStretch(1);
 
     auto* languagePage = new QWidget(pages);
@@ -80,6 +84,8 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
         guarded([this] { m_services.userSettings.setPowerOffWhenDone(m_powerOffBox->isChecked()); }));
     connect(m_notifyOnNewVersionBox, &QCheckBox::toggled, this,
         guarded([this] { m_services.userSettings.setNotifyOnNewVersion(m_notifyOnNewVersionBox->isChecked()); }));
+    connect(m_updateToolsBox, &QCheckBox::toggled, this,
+        guarded([this] { m_services.userSettings.setKeepToolsUpToDate(m_updateToolsBox->isChecked()); }));
     // activated: only the user's choices; creation selects the stored pack itself.
     connect(m_languageList, &QComboBox::activated, this, guarded([this] { chooseLanguage(); }));
     guarded([this] { restoreSettings(); })();
@@ -92,6 +98,7 @@ void SettingsDialog::restoreSettings()
     m_playSoundBox->setChecked(settings.playSoundWhenDone());
     m_powerOffBox->setChecked(settings.powerOffWhenDone());
     m_notifyOnNewVersionBox->setChecked(settings.notifyOnNewVersion());
+    m_updateToolsBox->setChecked(settings.keepToolsUpToDate());
 }
 
 void SettingsDialog::restoreLanguage()

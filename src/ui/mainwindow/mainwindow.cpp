@@ -105,6 +105,7 @@ void MainWindow::buildMenu()
     QMenu* helpMenu = named(menuBar()->addMenu(QStringLiteral("Help")), Names::helpMenu);
     m_checkForUpdatesAction
         = named(helpMenu->addAction(QStringLiteral("Check for updates")), Names::checkForUpdatesAction);
+    m_updateToolsAction = named(helpMenu->addAction(QStringLiteral("Update YouTube tools")), Names::updateToolsAction);
     named(helpMenu->addSeparator(), Names::helpSeparator);
     m_socialPageAction = named(helpMenu->addAction(QStringLiteral("Follow us on Facebook")), Names::socialPageAction);
     m_websiteAction = named(helpMenu->addAction(QStringLiteral("Visit our website")), Names::websiteAction);
@@ -116,8 +117,7 @@ QWidget* MainWindow::buildBanner()
     banner->setFixedSize(clientWidth, bannerHeight);
     banner->setPixmap(renderSvg(QStringLiteral(":/icons/banner.svg"), banner->size()));
 
-    auto* subtitle
-        = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
+    auto* subtitle = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
     QFont subtitleFont = subtitle->font();
     subtitleFont.setBold(true);
     subtitle->setFont(subtitleFont);
@@ -283,6 +283,7 @@ void MainWindow::connectCommands()
     connect(m_convertButton, &QPushButton::clicked, this, guarded([this] { startConversion(); }));
     connect(m_stopButton, &QPushButton::clicked, this, guarded([this] { stopConversion(); }));
     connect(m_checkForUpdatesAction, &QAction::triggered, this, guarded([this] { checkForUpdatesNow(); }));
+    connect(m_updateToolsAction, &QAction::triggered, this, &MainWindow::toolsUpdateRequested);
 }
 
 void MainWindow::restoreSettings()

@@ -64,6 +64,8 @@ Q_SIGNALS:
     void settingsRequested();
     void encoderOptionsRequested();
     void updateCheckRequested();
+    // "Update YouTube tools" in the Help menu.
+    void toolsUpdateRequested();
     // The user asked to close the window (not through Exit).
     void closeCommandReceived();
 
@@ -114,6 +116,7 @@ private:
     QAction* m_settingsAction = nullptr;
     QAction* m_exitAction = nullptr;
     QAction* m_checkForUpdatesAction = nullptr;
+    QAction* m_updateToolsAction = nullptr;
     QAction* m_socialPageAction = nullptr;
     QAction* m_websiteAction = nullptr;
 };

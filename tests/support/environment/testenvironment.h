@@ -23,8 +23,9 @@ public:
 
 // A private world for one test: HOME (and so the documents folder) and the configuration folder
 // point into a temporary folder, the settings live in a file there, the program folder is an
-// empty folder there, power-off is recorded, and HTTP requests no fake server answers fail on
-// loopback. Nothing of the real user or of the network is touched.
+// empty folder there, the per-user tools folder holds only a record of a check made just now,
+// power-off is recorded, and HTTP requests no fake server answers fail on loopback. Nothing of the real user or of the
+// network is touched.
 class TestEnvironment {
 public:
     TestEnvironment();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/tools/resolverupdate.h"
+
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QObject>
+
+class AppPaths;
+class UserSettings;
+
+// Keeps the program's own yt-dlp current, never making anyone wait: on request (the menu
+// command, whatever the setting says); at start, when the resolver in use is missing, cannot
+// read YouTube or is stale and the last check was more than 24 hours ago; and after a
+// conversion failed because the tools are out of date, at most every 30 minutes. The automatic
+// part runs only while "Keep the YouTube tools up to date" is on.
+class ToolsMaintenance final : public QObject {
+    Q_OBJECT
+public:
+    ToolsMaintenance(const AppPaths& paths, UserSettings& settings, QObject* parent = nullptr);
+    ~ToolsMaintenance() override;
+
+    // The menu command: updates now; updateFinished(…, true) follows. While an automatic update
+    // runs, its end is reported as the answer.
+    void updateNow();
+    // The check at start (asynchronous).
+    void checkAtStart();
+    // A conversion failed in a way that means "tools out of date". Returns true when an update
+    // was started (the caller may try the row once more after updateFinished).
+    bool updateAfterFailure();
+    bool isUpdating() const { return m_update.isRunning(); }
+    // Ends an update in flight (the program is closing).
+    void stop();
+
+Q_SIGNALS:
+    // askedByUser: the menu command asked for this update, so its outcome deserves an answer.
+    void updateFinished(const ToolUpdateResult& result, bool askedByUser);
+
+private:
+    void startUpdate(bool askedByUser);
+    void finished(const ToolUpdateResult& result);
+
+    QString m_toolsFolder;
+    QString m_programFolder;
+    UserSettings& m_settings;
+    QNetworkAccessManager m_network;
+    ResolverUpdate m_update;
+    bool m_askedByUser = false;
+    QDateTime m_lastAfterFailure;
+};
