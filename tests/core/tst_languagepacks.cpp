@@ -19,38 +19,37 @@ struct MessageKey {
 };
 
 // The messages the program looks up by key, with the English texts it has built in.
-const QList<MessageKey> messageKeys {
-    { u"sMex1"_s, u"Ready..."_s },
-    { u"sMex2"_s, u"There are no URLs to download!"_s },
-    { u"sMex3"_s, u"The destination folder does not exist!"_s },
-    { u"sMex4"_s, u"Downloading..."_s },
-    { u"sMex5"_s, u"Error: Website not supported"_s },
-    { u"sMex6"_s, u"Error: Cannot download this video"_s },
-    { u"sMex7"_s, u"Stopped"_s },
-    { u"sMex8"_s, u"Error:"_s },
-    { u"sMex9"_s, u"Completed!"_s },
-    { u"sMex10"_s, u"Select a folder"_s },
-    { u"sMex11"_s, u"The URL format is not valid."_s },
-    { u"sMex12"_s, u"Cannot connect to Internet."_s },
-    { u"sMex13"_s, u"Converting... Please wait..."_s },
-    { u"sUpdate1"_s, u"Connection error: check your Internet connection or firewall."_s },
-    { u"sUpdate2"_s, u"You already have the latest version."_s },
-    { u"sUpdate3"_s, u"The new version %S is available for download."_s },
-    { u"sTools1"_s, u"yt-dlp %S is installed."_s },
-    { u"sTools2"_s, u"The YouTube tools are already up to date (yt-dlp %S)."_s },
-    { u"sTools3"_s, u"The YouTube tools could not be updated."_s },
-    { u"sTools4"_s, u"The release is not signed by yt-dlp's release key, so it was not installed."_s },
-    { u"sTools5"_s, u"The download does not match its signed checksum, so it was not installed."_s },
-    { u"sTools6"_s, u"The new copy did not start, so it was not installed."_s },
-    { u"sTools7"_s, u"The tools folder cannot be written."_s },
-    { u"sTools8"_s, u"The release could not be downloaded: check your Internet connection or firewall."_s },
-    { u"sErr1"_s, u"YouTube asks to confirm that this is not a bot. Try again later or from another network."_s },
-    { u"sErr2"_s, u"This video is unavailable, private or removed."_s },
-    { u"sErr3"_s, u"No audio format of this video can be downloaded."_s },
-    { u"sErr4"_s,
-        u"YouTube's challenge could not be solved: a JavaScript runtime (Deno 2.3 or newer) is missing or failed."_s },
-    { u"sErr5"_s, u"YouTube refused the download (HTTP 403). Update the YouTube tools and try again."_s },
-    { u"sErr6"_s, u"YouTube limits requests from this network for now. Try again later."_s },
+const QList<MessageKey> messageKeys{
+    {u"sMex1"_s, u"Ready..."_s},
+    {u"sMex2"_s, u"There are no URLs to download!"_s},
+    {u"sMex3"_s, u"The destination folder does not exist!"_s},
+    {u"sMex4"_s, u"Downloading..."_s},
+    {u"sMex5"_s, u"Error: Website not supported"_s},
+    {u"sMex6"_s, u"Error: Cannot download this video"_s},
+    {u"sMex7"_s, u"Stopped"_s},
+    {u"sMex8"_s, u"Error:"_s},
+    {u"sMex9"_s, u"Completed!"_s},
+    {u"sMex10"_s, u"Select a folder"_s},
+    {u"sMex11"_s, u"The URL format is not valid."_s},
+    {u"sMex12"_s, u"Cannot connect to Internet."_s},
+    {u"sMex13"_s, u"Converting... Please wait..."_s},
+    {u"sUpdate1"_s, u"Connection error: check your Internet connection or firewall."_s},
+    {u"sUpdate2"_s, u"You already have the latest version."_s},
+    {u"sUpdate3"_s, u"The new version %S is available for download."_s},
+    {u"sTools1"_s, u"yt-dlp %S is installed."_s},
+    {u"sTools2"_s, u"The YouTube tools are already up to date (yt-dlp %S)."_s},
+    {u"sTools3"_s, u"The YouTube tools could not be updated."_s},
+    {u"sTools4"_s, u"The release is not signed by yt-dlp's release key, so it was not installed."_s},
+    {u"sTools5"_s, u"The download does not match its signed checksum, so it was not installed."_s},
+    {u"sTools6"_s, u"The new copy did not start, so it was not installed."_s},
+    {u"sTools7"_s, u"The tools folder cannot be written."_s},
+    {u"sTools8"_s, u"The release could not be downloaded: check your Internet connection or firewall."_s},
+    {u"sErr1"_s, u"YouTube asks to confirm that this is not a bot. Try again later or from another network."_s},
+    {u"sErr2"_s, u"This video is unavailable, private or removed."_s},
+    {u"sErr3"_s, u"No audio format of this video can be downloaded."_s},
+    {u"sErr4"_s, u"YouTube's challenge could not be solved: a JavaScript runtime (Deno 2.3 or newer) is missing or failed."_s},
+    {u"sErr5"_s, u"YouTube refused the download (HTTP 403). Update the YouTube tools and try again."_s},
+    {u"sErr6"_s, u"YouTube limits requests from this network for now. Try again later."_s},
 };
 
 QMap<QString, QString> builtInTexts()
@@ -99,7 +98,7 @@ PackLines packLines(const QString& text)
             continue;
         }
         const qsizetype equals = line.indexOf(u'=');
-        pack.entries.append({ line.left(equals).trimmed(), equals < 0 ? QString() : line.mid(equals + 1).trimmed() });
+        pack.entries.append({line.left(equals).trimmed(), equals < 0 ? QString() : line.mid(equals + 1).trimmed()});
     }
     return pack;
 }
@@ -168,13 +167,13 @@ void TestLanguagePacks::listsPacksSortedByName()
 {
     QTemporaryDir folder;
     const QString path = folder.path() + u'/';
-    for (const QString& name : { u"Zulu.ini"_s, u"alpha.ini"_s, u"Mid.ini"_s, u".hidden.ini"_s, u"Shouting.INI"_s,
-             u"notes.txt"_s, u"Português (Brasil).ini"_s })
+    for (const QString& name : {u"Zulu.ini"_s, u"alpha.ini"_s, u"Mid.ini"_s, u".hidden.ini"_s, u"Shouting.INI"_s,
+                                u"notes.txt"_s, u"Português (Brasil).ini"_s})
         writeFile(path + name, "[Language]\n");
     QVERIFY(QDir(path).mkdir(u"Folder.ini"_s));
     // Only exact ".ini" endings: the pack is opened as its name plus ".ini".
     QCOMPARE(listLanguagePacks(path),
-        (QStringList { u".hidden"_s, u"alpha"_s, u"Mid"_s, u"Português (Brasil)"_s, u"Zulu"_s }));
+             (QStringList{u".hidden"_s, u"alpha"_s, u"Mid"_s, u"Português (Brasil)"_s, u"Zulu"_s}));
 }
 
 void TestLanguagePacks::missingFolderListsNothing()

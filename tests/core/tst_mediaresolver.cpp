@@ -1,9 +1,9 @@
+#include "tools/childprocesses.h"
 #include "core/conversion/mediaresolver.h"
 #include "core/conversion/tools.h"
-#include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
-#include "tools/childprocesses.h"
+#include "environment/testenvironment.h"
 #include "tools/toolscripts.h"
 
 #include <QDir>
@@ -61,10 +61,8 @@ QString TestMediaResolver::installFakeResolver(const QString& name, const QByteA
 {
     const QByteArray notes = shellQuoted(m_env->rootFolder() + QStringLiteral("noted-"));
     installToolScript(m_env->programFolder() + QStringLiteral("ytdl/") + name,
-        "if [ \"$1\" = --version ]; then echo " + version
-            + "; exit 0; fi\n"
-              "printf '%s\\0' \"$@\" > "
-            + notes + "args\npwd > " + notes + "cwd\necho $$ > " + notes + "pid\n" + body);
+                      "if [ \"$1\" = --version ]; then echo " + version + "; exit 0; fi\n"
+                      "printf '%s\\0' \"$@\" > " + notes + "args\npwd > " + notes + "cwd\necho $$ > " + notes + "pid\n" + body);
     return findResolver(m_env->services().paths);
 }
 
@@ -79,10 +77,10 @@ ResolvedMedia TestMediaResolver::resolve(MediaResolver& resolver, const QString&
     QSignalSpy finished(&resolver, &MediaResolver::finished);
     resolver.start(page);
     if (!finished.wait(60000))
-        return { false, {}, {}, QStringLiteral("(never finished)") };
+        return {false, {}, {}, QStringLiteral("(never finished)")};
     QTest::qWait(100);
     if (finished.count() != 1)
-        return { false, {}, {}, QStringLiteral("(finished %1 times)").arg(finished.count()) };
+        return {false, {}, {}, QStringLiteral("(finished %1 times)").arg(finished.count())};
     return finished.at(0).at(0).value<ResolvedMedia>();
 }
 
@@ -98,30 +96,26 @@ void TestMediaResolver::readsTheAnswer_data()
     const QByteArray printMedia = "printf '%s\\n' " + shellQuoted(media) + '\n';
     QTest::newRow("plain address") << printMedia << true << media << Headers() << QString();
     QTest::newRow("warnings on the error stream do not spoil it")
-        << "echo 'WARNING: [youtube] falling back' >&2\n" + printMedia + "echo 'WARNING: late' >&2" << true << media
-        << Headers() << QString();
+        << "echo 'WARNING: [youtube] falling back' >&2\n" + printMedia + "echo 'WARNING: late' >&2" << true << media << Headers()
+        << QString();
     QTest::newRow("address with headers")
         << QByteArray("printf '%s\\n' '{\"url\": \"https://media.example/a.m4a?x=1\", \"http_headers\": "
                       "{\"User-Agent\": \"Mozilla/5.0 (X11)\", \"Accept\": \"*/*\"}}'")
         << true << QStringLiteral("https://media.example/a.m4a?x=1")
-        << Headers { { "Accept", "*/*" }, { "User-Agent", "Mozilla/5.0 (X11)" } } << QString();
-    QTest::newRow("failure keeps the last ERROR line") << QByteArray(
-        "echo 'WARNING: first' >&2\necho 'ERROR: [youtube] abc: Video unavailable' >&2\necho 'see the FAQ' >&2\nexit 1")
-                                                       << false << QString() << Headers()
-                                                       << QStringLiteral("ERROR: [youtube] abc: Video unavailable");
-    QTest::newRow("address but failed") << printMedia + "echo 'ERROR: interrupted' >&2\nexit 1" << false << QString()
-                                        << Headers() << QStringLiteral("ERROR: interrupted");
+        << Headers{{"Accept", "*/*"}, {"User-Agent", "Mozilla/5.0 (X11)"}} << QString();
+    QTest::newRow("failure keeps the last ERROR line")
+        << QByteArray("echo 'WARNING: first' >&2\necho 'ERROR: [youtube] abc: Video unavailable' >&2\necho 'see the FAQ' >&2\nexit 1")
+        << false << QString() << Headers() << QStringLiteral("ERROR: [youtube] abc: Video unavailable");
+    QTest::newRow("address but failed") << printMedia + "echo 'ERROR: interrupted' >&2\nexit 1" << false << QString() << Headers()
+                                        << QStringLiteral("ERROR: interrupted");
     QTest::newRow("failure without ERROR line keeps the last line")
-        << QByteArray("echo 'Traceback (most recent call last):' >&2\necho 'KeyError: 1' >&2\nexit 1") << false
-        << QString() << Headers() << QStringLiteral("KeyError: 1");
+        << QByteArray("echo 'Traceback (most recent call last):' >&2\necho 'KeyError: 1' >&2\nexit 1") << false << QString()
+        << Headers() << QStringLiteral("KeyError: 1");
     QTest::newRow("garbage") << QByteArray("echo 'this is no address'") << false << QString() << Headers() << QString();
-    QTest::newRow("binary garbage") << QByteArray("printf '\\001\\377\\376{\\n'") << false << QString() << Headers()
-                                    << QString();
+    QTest::newRow("binary garbage") << QByteArray("printf '\\001\\377\\376{\\n'") << false << QString() << Headers() << QString();
     QTest::newRow("two addresses") << printMedia + printMedia << false << QString() << Headers() << QString();
-    QTest::newRow("not http") << QByteArray("echo 'file:///etc/passwd'") << false << QString() << Headers()
-                              << QString();
-    QTest::newRow("JSON without an address")
-        << QByteArray("echo '{\"url\": 5}'") << false << QString() << Headers() << QString();
+    QTest::newRow("not http") << QByteArray("echo 'file:///etc/passwd'") << false << QString() << Headers() << QString();
+    QTest::newRow("JSON without an address") << QByteArray("echo '{\"url\": 5}'") << false << QString() << Headers() << QString();
     QTest::newRow("nothing") << QByteArray("exit 0") << false << QString() << Headers() << QString();
 }
 
@@ -145,23 +139,21 @@ void TestMediaResolver::passesThePageAsOneArgument_data()
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("options");
-    const QStringList ytDlp { QStringLiteral("-f"), QStringLiteral("ba/b"), QStringLiteral("--print"),
-        QStringLiteral("%(.{url,http_headers})j"), QStringLiteral("--no-playlist"), QStringLiteral("--") };
-    const QStringList youtubeDl { QStringLiteral("-g"), QStringLiteral("-f"), QStringLiteral("bestaudio/best"),
-        QStringLiteral("--no-playlist"), QStringLiteral("--") };
+    const QStringList ytDlp{QStringLiteral("-f"), QStringLiteral("ba/b"), QStringLiteral("--print"),
+                            QStringLiteral("%(.{url,http_headers})j"), QStringLiteral("--no-playlist"), QStringLiteral("--")};
+    const QStringList youtubeDl{QStringLiteral("-g"), QStringLiteral("-f"), QStringLiteral("bestaudio/best"),
+                                QStringLiteral("--no-playlist"), QStringLiteral("--")};
     const QString marker = QStringLiteral("MARKER");
     QTest::newRow("plain") << QStringLiteral("yt-dlp") << QStringLiteral("http://www.youtube.com/watch?v=abc") << ytDlp;
     QTest::newRow("command separators and substitutions")
         << QStringLiteral("yt-dlp")
-        << QStringLiteral(
-               "http://www.youtube.com/watch?v=a&b=1;touch MARKER|touch MARKER `touch MARKER` $(touch MARKER)")
-        << ytDlp;
-    QTest::newRow("quotes and spaces") << QStringLiteral(
-        "yt-dlp") << QStringLiteral("http://www.youtube.com/watch?v=\"a\" 'b' c\" & touch MARKER & \"")
+        << QStringLiteral("http://www.youtube.com/watch?v=a&b=1;touch MARKER|touch MARKER `touch MARKER` $(touch MARKER)") << ytDlp;
+    QTest::newRow("quotes and spaces") << QStringLiteral("yt-dlp")
+                                       << QStringLiteral("http://www.youtube.com/watch?v=\"a\" 'b' c\" & touch MARKER & \"")
                                        << ytDlp;
     QTest::newRow("looks like an option") << QStringLiteral("yt-dlp") << QStringLiteral("--exec=touch MARKER") << ytDlp;
-    QTest::newRow("youtube-dl") << QStringLiteral("youtube-dl")
-                                << QStringLiteral("http://www.youtube.com/watch?v=a&touch MARKER") << youtubeDl;
+    QTest::newRow("youtube-dl") << QStringLiteral("youtube-dl") << QStringLiteral("http://www.youtube.com/watch?v=a&touch MARKER")
+                                << youtubeDl;
 }
 
 void TestMediaResolver::passesThePageAsOneArgument()
@@ -178,7 +170,7 @@ void TestMediaResolver::passesThePageAsOneArgument()
 
     MediaResolver resolver(program, workingFolder);
     QCOMPARE(resolve(resolver, page).ok, false);
-    QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts), options + QStringList { page });
+    QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts), options + QStringList{page});
     QCOMPARE(noted(QStringLiteral("cwd")).trimmed(), workingFolder);
     QVERIFY(!QFileInfo::exists(marker));
 }
@@ -266,8 +258,8 @@ void TestMediaResolver::endsAHangingResolver()
 {
     QFETCH(bool, byStop);
     MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"),
-                               "echo 'WARNING: waiting' >&2\nsleep 30\necho http://127.0.0.1:9/late.m4a"),
-        m_env->programFolder());
+                                               "echo 'WARNING: waiting' >&2\nsleep 30\necho http://127.0.0.1:9/late.m4a"),
+                           m_env->programFolder());
     if (!byStop)
         resolver.setTimeLimit(500);
     QSignalSpy finished(&resolver, &MediaResolver::finished);
@@ -300,7 +292,7 @@ void TestMediaResolver::missingResolver()
 void TestMediaResolver::realYtDlpResolvesADirectMediaAddress()
 {
     const QString clip = m_env->rootFolder() + QStringLiteral("clip.m4a");
-    QVERIFY(makeToneClip(clip, 2, { QStringLiteral("-c:a"), QStringLiteral("aac") }));
+    QVERIFY(makeToneClip(clip, 2, {QStringLiteral("-c:a"), QStringLiteral("aac")}));
     FakeVideoService service;
     QVERIFY(service.start());
     const QUrl media = service.url(QStringLiteral("/media/clip.m4a"));
@@ -314,7 +306,7 @@ void TestMediaResolver::realYtDlpResolvesADirectMediaAddress()
     QVERIFY(result.ok);
     QCOMPARE(result.address, media.toString());
     QVERIFY(std::any_of(result.headers.cbegin(), result.headers.cend(),
-        [](const auto& header) { return header.first == "User-Agent" && !header.second.isEmpty(); }));
+                        [](const auto& header) { return header.first == "User-Agent" && !header.second.isEmpty(); }));
     QVERIFY(!service.requests().isEmpty());
 }
 

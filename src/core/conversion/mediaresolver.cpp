@@ -25,7 +25,8 @@ QList<QByteArray> nonEmptyLines(const QByteArray& output)
 bool isDownloadableAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty() && (url.scheme() == u"http" || url.scheme() == u"https");
+    return url.isValid() && !url.host().isEmpty()
+        && (url.scheme() == u"http" || url.scheme() == u"https");
 }
 
 // The answer on standard output: exactly one line, either the JSON object

@@ -117,7 +117,8 @@ QWidget* MainWindow::buildBanner()
     banner->setFixedSize(clientWidth, bannerHeight);
     banner->setPixmap(renderSvg(QStringLiteral(":/icons/banner.svg"), banner->size()));
 
-    auto* subtitle = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
+    auto* subtitle
+        = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
     QFont subtitleFont = subtitle->font();
     subtitleFont.setBold(true);
     subtitle->setFont(subtitleFont);
