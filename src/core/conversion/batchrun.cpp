@@ -17,9 +17,8 @@
 #include "core/platform/runtempfolder.h"
 
 #include <QEventLoopLocker>
-#include <QStandardPaths>
-#include <QStandardPaths>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
