@@ -1,5 +1,6 @@
 #include "app/appwindows.h"
 
+#include "core/conversion/batchrun.h"
 #include "core/language/textlookup.h"
 #include "core/tools/toolsmaintenance.h"
 #include "core/tools/toolupdatemessage.h"
@@ -31,6 +32,7 @@ AppWindows::AppWindows(AppServices& services)
     m_settings = new SettingsDialog(services, m_mainWindow.get());
     m_updateChecker = std::make_unique<UpdateChecker>(services.settings, services.userSettings);
     m_toolsMaintenance = std::make_unique<ToolsMaintenance>(services.paths, services.userSettings);
+    m_mainWindow->batchRun().setToolsMaintenance(m_toolsMaintenance.get());
     applyLanguage();
     wire();
     // In the background once the event loop runs: the window never waits for the tools.

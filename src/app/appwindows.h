@@ -41,10 +41,11 @@ private:
     void showToolsUpdateAnswer(const ToolUpdateResult& result, bool askedByUser);
 
     AppServices& m_services;
+    // Declared before the main window: the window's run refers to it until the window is gone.
+    std::unique_ptr<ToolsMaintenance> m_toolsMaintenance;
     std::unique_ptr<MainWindow> m_mainWindow;
     UpdateNoticeDialog* m_updateNotice = nullptr;
     EncoderOptionsDialog* m_encoderOptions = nullptr;
     SettingsDialog* m_settings = nullptr;
     std::unique_ptr<UpdateChecker> m_updateChecker;
-    std::unique_ptr<ToolsMaintenance> m_toolsMaintenance;
 };

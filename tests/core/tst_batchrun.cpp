@@ -215,8 +215,10 @@ void TestBatchRun::resolverOutcomes_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("tooltip");
 
+    // A failure the program recognises is explained in plain words, with the resolver's line below.
     QTest::newRow("fails") << QStringLiteral("fail") << QStringLiteral("Error: Cannot download this video")
-                           << QStringLiteral("ERROR: [youtube] abc: Video unavailable. This video is private");
+                           << QStringLiteral("This video is unavailable, private or removed.\n\n"
+                                             "ERROR: [youtube] abc: Video unavailable. This video is private");
     QTest::newRow("prints garbage") << QStringLiteral("garbage") << QStringLiteral("Error: Cannot download this video")
                                     << QString();
     QTest::newRow("answers a local file") << QStringLiteral("file") << QStringLiteral("Error: Cannot download this video")

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void menuCommandAnswers_data();
     void menuCommandAnswers();
     void settingTurnsTheAutomaticUpdateOff();
+    void rowFailingForOldToolsIsTriedAgainAfterTheUpdate();
+    void failedRowExplainsItselfInPlainWords();
 
 private:
     // The windows, made with the tools record removed (as on a first start) when fresh is true.
@@ -207,6 +209,41 @@ void TestToolsUpdate::settingTurnsTheAutomaticUpdateOff()
     QTest::qWait(1000);
     QVERIFY(!maintenance.isUpdating());
     QVERIFY(m_service.requests().isEmpty());
+}
+
+void TestToolsUpdate::rowFailingForOldToolsIsTriedAgainAfterTheUpdate()
+{
+    openWindows(false);
+    const QUrl page(u"http://www.youtube.com/watch?v=old"_s);
+    m_window->resolver.fail(page, u"ERROR: unable to download video data: HTTP Error 403: Forbidden"_s);
+    m_window->form.jobs().appendJob(page.toString(), u"Song"_s, u"Ready..."_s);
+    FakeRelease(FakeRelease::buildScript("2026.10.26", m_clips.shortClip, toolsRunsNotes()), m_key).serve(m_service);
+
+    QTest::mouseClick(control<QPushButton>(&m_window->form, u"btnConvert"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->form.batchRun().isActive(), 30000);
+    QCOMPARE(m_window->form.jobs().job(0).status, u"Completed!"_s);
+    QCOMPARE(m_window->resolver.calls().size(), 1); // the old copy once
+    QCOMPARE(toolsRuns(), 1); // then the new one
+    QVERIFY(m_messages.isEmpty());
+
+    // A second such failure within 30 minutes does not start another update.
+    m_window->form.jobs().appendJob(page.toString(), u"Song"_s, u"Ready..."_s);
+    QFile::remove(ResolverUpdate::installedPath(m_window->env.toolsFolder()));
+    QVERIFY(!m_window->windows.toolsMaintenance().updateAfterFailure());
+}
+
+void TestToolsUpdate::failedRowExplainsItselfInPlainWords()
+{
+    openWindows(false);
+    const QUrl page(u"http://www.youtube.com/watch?v=gone"_s);
+    const QString raw = u"ERROR: [youtube] gone: Video unavailable"_s;
+    m_window->resolver.fail(page, raw);
+    m_window->form.jobs().appendJob(page.toString(), u"Song"_s, u"Ready..."_s);
+    QTest::mouseClick(control<QPushButton>(&m_window->form, u"btnConvert"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->form.batchRun().isActive(), 30000);
+    QCOMPARE(m_window->form.jobs().job(0).detail, u"This video is unavailable, private or removed.\n\n"_s + raw);
+    QVERIFY(!m_window->windows.toolsMaintenance().isUpdating());
+    QVERIFY(m_service.requests().isEmpty()); // not a sign of old tools: no update
 }
 
 QTEST_MAIN(TestToolsUpdate)

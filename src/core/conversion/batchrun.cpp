@@ -6,6 +6,7 @@
 #include "core/conversion/batchrunsettings.h"
 #include "core/conversion/completionsound.h"
 #include "core/conversion/mediaresolver.h"
+#include "core/conversion/resolvererror.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/tools.h"
 #include "core/conversion/transcodercommand.h"
@@ -15,6 +16,7 @@
 #include "core/platform/patternmatch.h"
 #include "core/platform/power.h"
 #include "core/platform/runtempfolder.h"
+#include "core/tools/toolsmaintenance.h"
 
 #include <QEventLoopLocker>
 #include <QFileInfo>
@@ -74,6 +76,11 @@ void BatchRun::setCompletionSound(CompletionSound& sound)
     m_sound = &sound;
 }
 
+void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
+{
+    m_toolsMaintenance = maintenance;
+}
+
 void BatchRun::start()
 {
     if (m_step != Step::Idle)
@@ -98,6 +105,12 @@ void BatchRun::requestStop()
         break;
     case Step::Transcoding:
         m_transcoder->stop();
+        break;
+    case Step::WaitingForTools:
+        // The update goes on by itself; the row no longer waits for it.
+        QObject::disconnect(m_toolsWait);
+        m_step = Step::BetweenRows;
+        QMetaObject::invokeMethod(this, [this] { endRow(RunStatus::Stopped); }, Qt::QueuedConnection);
         break;
     case Step::Idle:
     case Step::BetweenRows:
@@ -154,13 +167,39 @@ void BatchRun::mediaResolved(const ResolvedMedia& media)
         return;
     }
     if (!media.ok) {
-        endRow(RunStatus::CannotDownload, media.errorLine);
+        // A plain message for the tooltip, with the resolver's own line below it for the details.
+        const QString message = resolverErrorMessage(media.error, m_services.texts);
+        const QString detail = message.isEmpty() ? media.errorLine
+            : media.errorLine.isEmpty()           ? message
+                                                  : message + QStringLiteral("\n\n") + media.errorLine;
+        if (!retryAfterToolsUpdate(media, detail))
+            endRow(RunStatus::CannotDownload, detail);
         return;
     }
     m_mediaPath = m_tempFolder->filePath(m_baseName + QStringLiteral(".flv"));
     forceDeleteFile(m_mediaPath);
     m_step = Step::Downloading;
     m_download.start(QUrl(media.address), media.headers, m_mediaPath);
+}
+
+bool BatchRun::retryAfterToolsUpdate(const ResolvedMedia& media, const QString& detail)
+{
+    if (m_rowRetried || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error)
+        || !m_toolsMaintenance->updateAfterFailure())
+        return false;
+    m_rowRetried = true;
+    m_step = Step::WaitingForTools;
+    m_toolsWait = connect(m_toolsMaintenance, &ToolsMaintenance::updateFinished, this,
+                          [this, detail](const ToolUpdateResult& result) {
+                              QObject::disconnect(m_toolsWait);
+                              if (m_stopRequested)
+                                  endRow(RunStatus::Stopped);
+                              else if (result.outcome == ToolUpdateResult::Outcome::Installed)
+                                  scheduleNextRow(); // the same row, with the new copy
+                              else
+                                  endRow(RunStatus::CannotDownload, detail);
+                          });
+    return true;
 }
 
 void BatchRun::downloadFinished(bool ok, const QString& failure)
@@ -203,6 +242,7 @@ void BatchRun::transcoderFinished(const QString& transcodeError)
 
 void BatchRun::endRow(RunStatus status, const QString& detail, const QString& transcodeError)
 {
+    m_rowRetried = false;
     if (!m_mediaPath.isEmpty())
         forceDeleteFile(m_mediaPath);
     setStatus(status, transcodeError);

@@ -15,6 +15,7 @@ class JobListModel;
 class MediaResolver;
 class QEventLoopLocker;
 class RunTempFolder;
+class ToolsMaintenance;
 class TranscoderRun;
 struct AppServices;
 struct ResolvedMedia;
@@ -40,6 +41,10 @@ public:
     void setTempBaseFolder(const QString& folder);
     void setStallTimeout(int milliseconds);
     void setCompletionSound(CompletionSound& sound);
+    // Who keeps the YouTube tools current: when a row fails in a way that means the resolver is
+    // out of date, an update is started (at most every 30 minutes) and the row is tried once more
+    // after a new copy was installed. Without it, such a row just fails.
+    void setToolsMaintenance(ToolsMaintenance* maintenance);
 
     // From start() until finished() has been emitted, unwinding after a stop included.
     bool isActive() const { return m_step != Step::Idle; }
@@ -56,11 +61,12 @@ Q_SIGNALS:
     void finished();
 
 private:
-    enum class Step { Idle, BetweenRows, Resolving, Downloading, Transcoding, Ending };
+    enum class Step { Idle, BetweenRows, Resolving, WaitingForTools, Downloading, Transcoding, Ending };
 
     void scheduleNextRow();
     void startRow();
     void mediaResolved(const ResolvedMedia& media);
+    bool retryAfterToolsUpdate(const ResolvedMedia& media, const QString& detail);
     void downloadFinished(bool ok, const QString& failure);
     void transcoderFinished(const QString& transcodeError);
     void endRow(RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
@@ -80,6 +86,10 @@ private:
     MediaDownload m_download;
     std::unique_ptr<MediaResolver> m_resolver;
     std::unique_ptr<TranscoderRun> m_transcoder;
+
+    ToolsMaintenance* m_toolsMaintenance = nullptr;
+    QMetaObject::Connection m_toolsWait;
+    bool m_rowRetried = false;
 
     Step m_step = Step::Idle;
     bool m_stopRequested = false;

@@ -164,8 +164,10 @@ void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
     const QByteArray standardOutput = m_process->readAllStandardOutput();
     const QByteArray standardError = m_process->readAllStandardError();
     ResolvedMedia result = succeeded ? parseAnswer(standardOutput) : ResolvedMedia();
-    if (!result.ok)
+    if (!result.ok) {
         result.errorLine = lastErrorLine(standardError);
+        result.error = classifyResolverError(QString::fromLocal8Bit(standardError));
+    }
     finish(result);
 }
 

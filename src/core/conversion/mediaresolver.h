@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/conversion/resolvererror.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -19,6 +21,8 @@ struct ResolvedMedia {
     QString address;
     QList<QPair<QByteArray, QByteArray>> headers;
     QString errorLine;
+    // What the failure means, from all the resolver wrote on standard error.
+    ResolverError error = ResolverError::Other;
     // When the address may first be fetched (seconds since 1970, UTC); 0 when at once.
     qint64 availableAt = 0;
 };
