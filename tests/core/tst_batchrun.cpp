@@ -260,7 +260,8 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow_data()
     QVERIFY(clip.open(QIODevice::ReadOnly));
     const QByteArray media = clip.readAll();
     QTest::newRow("403 Forbidden") << FakeRoute::status(403, "<html>Forbidden</html>") << QStringLiteral("HTTP 403");
-    QTest::newRow("connection dropped") << FakeRoute::bytes(media).droppingAfter(media.size() / 2) << QString();
+    // A connection that drops once is resumed; one that drops every time ends the row.
+    QTest::newRow("connection keeps dropping") << FakeRoute::bytes(media).droppingAfter(0) << QString();
     QTest::newRow("server stalls") << FakeRoute::bytes(media).stallingAfter(1000) << QStringLiteral("sent nothing");
 }
 

@@ -115,6 +115,7 @@ void TestMediaDownload::init()
     m_network = std::make_unique<QNetworkAccessManager>();
     m_downloader = std::make_unique<MediaDownload>(*m_network);
     m_downloader->setChunkSize(64 * 1024);
+    m_downloader->setRetryPause(50);
     m_downloader->setStallTimeout(500);
 }
 
@@ -190,6 +191,8 @@ void TestMediaDownload::fetchesTheWholeFile_data()
     // Qt sometimes sends a request again when the server closes the connection at once.
     QTest::newRow("plain stream without a size") << FakeRoute::bytes(media).ignoringRange().withoutContentLength() << -1;
     QTest::newRow("slow server") << FakeRoute::bytes(media).paced(20000, 5) << 5;
+    // Each piece breaks off once after 20000 bytes and is resumed from the last byte written.
+    QTest::newRow("connection drops once in every piece") << FakeRoute::bytes(media).droppingOnceAfter(20000) << 10;
 }
 
 void TestMediaDownload::fetchesTheWholeFile()

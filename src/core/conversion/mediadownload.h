@@ -17,9 +17,11 @@ class QNetworkReply;
 // Fetches one media file over HTTP into a file, streaming: the body is written as it arrives and
 // never held whole in memory. Media hosts throttle or refuse one long plain request, so the file
 // is asked for in Range pieces (10 MiB) while the server answers 206, and read as one plain
-// stream when it answers 200. A server that sends nothing for the stall limit (30 s), an error
-// status, a dropped connection and a file that cannot be written all end the transfer as a
-// failure and the partial file is deleted.
+// stream when it answers 200. A connection that drops in the middle of the body, or a piece
+// that ends short, is resumed from the last byte written, up to three times per piece with
+// growing pauses (0.5, 1, 2 s). A server that sends nothing for the stall limit (30 s), an error
+// status, a connection that keeps dropping and a file that cannot be written end the transfer
+// as a failure and the partial file is deleted.
 class MediaDownload final : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +33,7 @@ public:
     // Limits, shortened by tests.
     void setStallTimeout(int milliseconds);
     void setChunkSize(qint64 bytes);
+    void setRetryPause(int milliseconds) { m_retryPause = milliseconds; }
 
     // Fetches address into destination, which is replaced. headers are sent as given (the
     // resolver's); without them the program names itself with the browser agent of its page
@@ -57,6 +60,8 @@ private:
     bool takeAnswer();
     void readAvailable();
     void replyFinished();
+    // Asks for the rest of the file again after a drop; false when the retries are used up.
+    bool resumeAfterDrop();
     void complete();
     void fail(const QString& failure);
     void finish(bool ok, const QString& failure);
@@ -78,4 +83,7 @@ private:
     qint64 m_requestedBytes = 0;
     qint64 m_replyBytes = 0;
     qint64 m_expectedReplyBytes = -1; // -1: the server did not say
+    qint64 m_pieceEnd = -1;           // last byte of the piece in flight; -1 between pieces
+    int m_retries = 0;                // resumptions of the piece in flight
+    int m_retryPause = 500;
 };
