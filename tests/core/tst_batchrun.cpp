@@ -54,6 +54,7 @@ private Q_SLOTS:
     void cleanup();
 
     void convertsEveryRowThenEnds();
+    void waitsUntilTheMediaIsAvailable();
     void addressOfAnotherSiteFailsAtOnce();
     void resolverOutcomes_data();
     void resolverOutcomes();
@@ -399,6 +400,25 @@ void TestBatchRun::hostileTitlesStayFileNames()
     QCOMPARE(outputFiles(), QStringList{outputBaseName(title) + QStringLiteral(".mp3")});
     for (const QString& folder : {m_env->rootFolder(), m_env->programFolder(), QDir::currentPath() + u'/'})
         QVERIFY2(!QFile::exists(folder + QStringLiteral("X")), qPrintable(folder));
+}
+
+void TestBatchRun::waitsUntilTheMediaIsAvailable()
+{
+    // The resolver says the address may be fetched only two seconds from now.
+    const qint64 availableAt = QDateTime::currentSecsSinceEpoch() + 2;
+    m_resolver->print(page(QStringLiteral("later")),
+                      "{\"url\": \"" + m_clips.shortClip.toString().toUtf8()
+                          + "\", \"http_headers\": {}, \"available_at\": " + QByteArray::number(availableAt) + "}\n");
+    m_jobs->appendJob(page(QStringLiteral("later")).toString(), QStringLiteral("Later"), QStringLiteral("Ready..."));
+    qint64 firstRequest = 0;
+    QObject context;
+    connect(&m_service, &FakeVideoService::requestReceived, &context, [&firstRequest] {
+        if (firstRequest == 0)
+            firstRequest = QDateTime::currentMSecsSinceEpoch();
+    });
+    QVERIFY(runToEnd(30000));
+    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
+    QVERIFY(firstRequest >= availableAt * 1000);
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

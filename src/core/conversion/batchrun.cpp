@@ -18,6 +18,7 @@
 #include "core/platform/runtempfolder.h"
 #include "core/tools/toolsmaintenance.h"
 
+#include <QDateTime>
 #include <QEventLoopLocker>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -106,6 +107,11 @@ void BatchRun::requestStop()
     case Step::Transcoding:
         m_transcoder->stop();
         break;
+    case Step::WaitingForMedia:
+        m_mediaWait->stop();
+        m_step = Step::BetweenRows;
+        QMetaObject::invokeMethod(this, [this] { endRow(RunStatus::Stopped); }, Qt::QueuedConnection);
+        break;
     case Step::WaitingForTools:
         // The update goes on by itself; the row no longer waits for it.
         QObject::disconnect(m_toolsWait);
@@ -176,6 +182,26 @@ void BatchRun::mediaResolved(const ResolvedMedia& media)
             endRow(RunStatus::CannotDownload, detail);
         return;
     }
+    // Some addresses may only be fetched from a given moment on; the first request waits for it
+    // (at most 5 minutes, in case the clock is off).
+    const qint64 wait = qBound(qint64(0), media.availableAt * 1000 - QDateTime::currentMSecsSinceEpoch(),
+                               qint64(5) * 60 * 1000);
+    if (media.availableAt > 0 && wait > 0) {
+        m_step = Step::WaitingForMedia;
+        if (!m_mediaWait) {
+            m_mediaWait = new QTimer(this);
+            m_mediaWait->setSingleShot(true);
+        }
+        m_mediaWait->disconnect(this);
+        connect(m_mediaWait, &QTimer::timeout, this, [this, media] { startDownload(media); });
+        m_mediaWait->start(static_cast<int>(wait));
+        return;
+    }
+    startDownload(media);
+}
+
+void BatchRun::startDownload(const ResolvedMedia& media)
+{
     m_mediaPath = m_tempFolder->filePath(m_baseName + QStringLiteral(".flv"));
     forceDeleteFile(m_mediaPath);
     m_step = Step::Downloading;

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -61,12 +62,13 @@ Q_SIGNALS:
     void finished();
 
 private:
-    enum class Step { Idle, BetweenRows, Resolving, WaitingForTools, Downloading, Transcoding, Ending };
+    enum class Step { Idle, BetweenRows, Resolving, WaitingForTools, WaitingForMedia, Downloading, Transcoding, Ending };
 
     void scheduleNextRow();
     void startRow();
     void mediaResolved(const ResolvedMedia& media);
     bool retryAfterToolsUpdate(const ResolvedMedia& media, const QString& detail);
+    void startDownload(const ResolvedMedia& media);
     void downloadFinished(bool ok, const QString& failure);
     void transcoderFinished(const QString& transcodeError);
     void endRow(RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
@@ -89,6 +91,8 @@ private:
 
     ToolsMaintenance* m_toolsMaintenance = nullptr;
     QMetaObject::Connection m_toolsWait;
+    // Until the address the resolver gave may be fetched (its available_at).
+    QTimer* m_mediaWait = nullptr;
     bool m_rowRetried = false;
 
     Step m_step = Step::Idle;
