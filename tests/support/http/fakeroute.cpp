@@ -71,6 +71,15 @@ FakeRoute FakeRoute::droppingAfter(qint64 n) const
     return changed;
 }
 
+FakeRoute FakeRoute::onlyWithHeader(QByteArray name, QByteArray value, const FakeRoute& otherwiseRoute) const
+{
+    FakeRoute changed = *this;
+    changed.requiredHeaderName = std::move(name);
+    changed.requiredHeaderValue = std::move(value);
+    changed.otherwise = std::make_shared<FakeRoute>(otherwiseRoute);
+    return changed;
+}
+
 FakeRoute FakeRoute::droppingOnceAfter(qint64 n) const
 {
     FakeRoute changed = droppingAfter(n);

@@ -47,6 +47,8 @@ public:
     FakeRoute droppingOnceAfter(qint64 n) const;
     // Sends the headers and the first n body bytes, then keeps the connection open in silence.
     FakeRoute stallingAfter(qint64 n) const;
+    // Served only to requests whose header name contains value; others get otherwise.
+    FakeRoute onlyWithHeader(QByteArray name, QByteArray value, const FakeRoute& otherwise) const;
     // Waits this long before answering.
     FakeRoute delayedBy(int milliseconds) const;
     // Sends the body in pieces of chunkBytes, one per interval (a slow server).
@@ -61,6 +63,10 @@ public:
     bool sendsContentLength = true;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
     std::optional<qint64> bodyLimit;
+    // With onlyWithHeader: the header that must be there, and the route for requests without it.
+    QByteArray requiredHeaderName;
+    QByteArray requiredHeaderValue;
+    std::shared_ptr<FakeRoute> otherwise;
     // With droppingOnceAfter: the Range values already cut short, shared by every copy.
     std::shared_ptr<QSet<QByteArray>> droppedOnce;
     Ending ending = Ending::Close;
