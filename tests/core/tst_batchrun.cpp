@@ -55,6 +55,7 @@ private Q_SLOTS:
 
     void convertsEveryRowThenEnds();
     void waitsUntilTheMediaIsAvailable();
+    void refusedAddressIsResolvedAgain();
     void addressOfAnotherSiteFailsAtOnce();
     void resolverOutcomes_data();
     void resolverOutcomes();
@@ -419,6 +420,18 @@ void TestBatchRun::waitsUntilTheMediaIsAvailable()
     QVERIFY(runToEnd(30000));
     QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
     QVERIFY(firstRequest >= availableAt * 1000);
+}
+
+void TestBatchRun::refusedAddressIsResolvedAgain()
+{
+    const QUrl refused = m_service.url(QStringLiteral("/refused.m4a"));
+    m_service.addRoute(refused, FakeRoute::status(403, "<html>Forbidden</html>"));
+    m_resolver->answerInTurn(page(QStringLiteral("renew")), refused, m_clips.shortClip);
+    m_jobs->appendJob(page(QStringLiteral("renew")).toString(), QStringLiteral("Renewed"), QStringLiteral("Ready..."));
+    QVERIFY(runToEnd(30000));
+    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_resolver->calls().size(), 2);
+    QCOMPARE(outputFiles(), QStringList{QStringLiteral("Renewed.mp3")});
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

@@ -45,6 +45,8 @@ BatchRun::BatchRun(AppServices& services, JobListModel& jobs, BatchRunSettings& 
     connect(&m_download, &MediaDownload::statusTextChanged, this,
             [this](const QString& text) { m_jobs.setStatus(m_row, text); });
     connect(&m_download, &MediaDownload::finished, this, &BatchRun::downloadFinished);
+    connect(&m_download, &MediaDownload::addressRefused, this, &BatchRun::resolveAgain);
+    m_download.setWaitForNewAddressOn403(true);
 }
 
 BatchRun::~BatchRun()
@@ -158,16 +160,33 @@ void BatchRun::startRow()
     m_baseName = outputBaseName(job.title);
     m_step = Step::Resolving;
     // The resolver works in the private folder, so anything it writes goes with the folder.
+    startResolver(job.url);
+}
+
+void BatchRun::startResolver(const QString& pageAddress)
+{
     m_resolver = std::make_unique<MediaResolver>(findResolver(m_services.paths), m_tempFolder->path());
     m_resolver->setToolsFolder(m_services.paths.toolsFolder());
     m_resolver->setCacheFolder(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                + QStringLiteral("/yt-dlp"));
     connect(m_resolver.get(), &MediaResolver::finished, this, &BatchRun::mediaResolved);
-    m_resolver->start(job.url);
+    m_resolver->start(pageAddress);
 }
 
 void BatchRun::mediaResolved(const ResolvedMedia& media)
 {
+    if (m_reresolving) {
+        // The download waits for the new address; without one it ends, and its end ends the row.
+        m_reresolving = false;
+        m_step = Step::Downloading;
+        if (!m_stopRequested && media.ok) {
+            m_download.resume(QUrl(media.address), media.headers);
+        } else {
+            m_pendingDetail = media.errorLine;
+            m_download.stop();
+        }
+        return;
+    }
     if (m_stopRequested) {
         endRow(RunStatus::Stopped);
         return;
@@ -228,6 +247,18 @@ bool BatchRun::retryAfterToolsUpdate(const ResolvedMedia& media, const QString& 
     return true;
 }
 
+void BatchRun::resolveAgain()
+{
+    if (m_step != Step::Downloading || m_stopRequested) {
+        m_download.stop();
+        return;
+    }
+    const JobListModel::Job job = m_jobs.job(m_row);
+    m_reresolving = true;
+    m_step = Step::Resolving;
+    startResolver(job.url);
+}
+
 void BatchRun::downloadFinished(bool ok, const QString& failure)
 {
     if (m_stopRequested) {
@@ -235,7 +266,7 @@ void BatchRun::downloadFinished(bool ok, const QString& failure)
         return;
     }
     if (!ok) {
-        endRow(RunStatus::CannotDownload, failure);
+        endRow(RunStatus::CannotDownload, failure.isEmpty() ? m_pendingDetail : failure);
         return;
     }
     m_progressMaximum = 0;
@@ -269,6 +300,8 @@ void BatchRun::transcoderFinished(const QString& transcodeError)
 void BatchRun::endRow(RunStatus status, const QString& detail, const QString& transcodeError)
 {
     m_rowRetried = false;
+    m_reresolving = false;
+    m_pendingDetail.clear();
     if (!m_mediaPath.isEmpty())
         forceDeleteFile(m_mediaPath);
     setStatus(status, transcodeError);

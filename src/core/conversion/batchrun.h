@@ -69,6 +69,9 @@ private:
     void mediaResolved(const ResolvedMedia& media);
     bool retryAfterToolsUpdate(const ResolvedMedia& media, const QString& detail);
     void startDownload(const ResolvedMedia& media);
+    void resolveAgain();
+    // The resolver, in the run's private folder so anything it writes goes with the folder.
+    void startResolver(const QString& pageAddress);
     void downloadFinished(bool ok, const QString& failure);
     void transcoderFinished(const QString& transcodeError);
     void endRow(RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
@@ -94,6 +97,9 @@ private:
     // Until the address the resolver gave may be fetched (its available_at).
     QTimer* m_mediaWait = nullptr;
     bool m_rowRetried = false;
+    // The download's address was refused: the resolver is asked once more for the same row.
+    bool m_reresolving = false;
+    QString m_pendingDetail;
 
     Step m_step = Step::Idle;
     bool m_stopRequested = false;

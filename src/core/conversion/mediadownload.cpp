@@ -79,6 +79,7 @@ void MediaDownload::start(const QUrl& address, const Headers& headers, const QSt
     m_useRanges = true;
     m_pieceEnd = -1;
     m_retries = 0;
+    m_refusedOnce = false;
     m_file.setFileName(destination);
     // The pieces written are large already; a buffer of its own would only copy them once more.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
@@ -154,6 +155,8 @@ MediaDownload::Answer MediaDownload::checkAnswer(QString& failure)
         failure = QStringLiteral("The server stopped sending the file in parts");
         return Answer::Fail;
     }
+    if (code == 403 && m_waitOn403 && !m_refusedOnce)
+        return Answer::Refused;
     failure = QStringLiteral("HTTP %1 %2")
                   .arg(code)
                   .arg(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
@@ -181,11 +184,29 @@ bool MediaDownload::takeAnswer()
         dropReply();
         complete();
         return false;
+    case Answer::Refused:
+        dropReply();
+        m_refusedOnce = true;
+        QMetaObject::invokeMethod(this, &MediaDownload::addressRefused, Qt::QueuedConnection);
+        return false;
     case Answer::Fail:
         fail(failure);
         return false;
     }
     return false;
+}
+
+void MediaDownload::resume(const QUrl& address, const Headers& headers)
+{
+    if (!m_running || m_ending || m_reply)
+        return;
+    m_address = address;
+    m_headers = headers;
+    m_pieceEnd = -1;
+    m_retries = 0;
+    if (m_progress.received() == 0)
+        m_useRanges = true;
+    requestNext();
 }
 
 void MediaDownload::readAvailable()

@@ -41,9 +41,16 @@ public:
     void start(const QUrl& address, const Headers& headers, const QString& destination);
     // Ends the transfer and deletes the partial file; finished(false) follows.
     void stop();
+    // While on, the first HTTP 403 of a transfer does not end it: the address has expired or was
+    // refused, so addressRefused() is emitted and the transfer waits for resume() with a new one.
+    void setWaitForNewAddressOn403(bool on) { m_waitOn403 = on; }
+    // Goes on from the last byte written, at a new address with new headers.
+    void resume(const QUrl& address, const Headers& headers);
     bool isRunning() const { return m_running; }
 
 Q_SIGNALS:
+    // A 403 answered a piece (see setWaitForNewAddressOn403); resume() or stop() follows.
+    void addressRefused();
     // Where the progress bar stands; maximum 0 while the size is unknown.
     void progressChanged(qint64 position, qint64 maximum);
     // The row's new status text ("0%", "30% [ 2.86 MB / 9.54 MB ]", "100%").
@@ -53,7 +60,7 @@ Q_SIGNALS:
     void finished(bool ok, const QString& failure);
 
 private:
-    enum class Answer { Accept, RetryWithoutRange, EndOfData, Fail };
+    enum class Answer { Accept, RetryWithoutRange, EndOfData, Refused, Fail };
 
     void requestNext();
     Answer checkAnswer(QString& failure);
@@ -86,4 +93,6 @@ private:
     qint64 m_pieceEnd = -1;           // last byte of the piece in flight; -1 between pieces
     int m_retries = 0;                // resumptions of the piece in flight
     int m_retryPause = 500;
+    bool m_waitOn403 = false;
+    bool m_refusedOnce = false;
 };

@@ -16,6 +16,13 @@ void FakeResolver::answer(const QUrl& page, const QUrl& media)
     on(page, "printf '%s\\n' " + shellQuoted(media.toString()));
 }
 
+void FakeResolver::answerInTurn(const QUrl& page, const QUrl& first, const QUrl& then)
+{
+    // The page was noted before the case runs: one line means this is the first time.
+    on(page, "if [ \"$(grep -cxF -- \"$page\" " + shellQuoted(m_callsPath) + ")\" = 1 ]; then printf '%s\\n' "
+                 + shellQuoted(first.toString()) + "; else printf '%s\\n' " + shellQuoted(then.toString()) + "; fi");
+}
+
 void FakeResolver::warnThenAnswer(const QUrl& page, const QString& warning, const QUrl& media)
 {
     on(page, "printf '%s\\n' " + shellQuoted(warning) + " >&2\nprintf '%s\\n' " + shellQuoted(media.toString()));
