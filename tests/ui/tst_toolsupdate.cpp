@@ -2,6 +2,7 @@
 // command's answers, the setting, and a release signed by a key the program does not trust.
 
 #include "core/joblist/joblistmodel.h"
+#include "core/tools/denoupdate.h"
 #include "core/tools/releaseverifier.h"
 #include "core/tools/resolverupdate.h"
 #include "core/tools/toolsfolder.h"
@@ -107,6 +108,8 @@ void TestToolsUpdate::updatesInTheBackgroundAndTheNextConversionUsesIt()
         m_key);
     release.buildRoute = FakeRoute::bytes(release.build).paced(16 * 1024, 20);
     release.serve(m_service);
+    // No JavaScript runtime on this machine qualifies (Debian's node is 18): Deno comes too.
+    FakeDenoRelease(QByteArray("2.5.4")).serve(m_service);
 
     ToolsMaintenance& maintenance = m_window->windows.toolsMaintenance();
     QSignalSpy finished(&maintenance, &ToolsMaintenance::updateFinished);
@@ -123,6 +126,7 @@ void TestToolsUpdate::updatesInTheBackgroundAndTheNextConversionUsesIt()
     QCOMPARE(result.outcome, ToolUpdateResult::Outcome::Installed);
     QCOMPARE(finished.at(0).at(1).toBool(), false);
     QVERIFY(m_messages.isEmpty()); // nobody asked, nothing went wrong: no box
+    QVERIFY(QFileInfo(DenoUpdate::installedPath(m_window->env.toolsFolder())).isExecutable());
 
     addRow(QStringLiteral("abc"));
     QTest::mouseClick(control<QPushButton>(&m_window->form, u"btnConvert"_s), Qt::LeftButton);

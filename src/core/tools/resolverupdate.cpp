@@ -1,8 +1,10 @@
 #include "core/tools/resolverupdate.h"
 
+#include "core/platform/apppaths.h"
 #include "core/platform/childprocess.h"
 #include "core/tools/releasedownload.h"
 #include "core/tools/releaseverifier.h"
+#include "core/tools/toolplacement.h"
 #include "core/tools/toolsfolder.h"
 #include "core/tools/toolversion.h"
 #include "core/tools/versionprobe.h"
@@ -28,7 +30,7 @@ const QString kToolName = QStringLiteral("yt-dlp");
 ResolverUpdate::ResolverUpdate(QNetworkAccessManager& network, QString toolsFolder, QObject* parent)
     : QObject(parent)
     , m_network(network)
-    , m_toolsFolder(withSeparator(std::move(toolsFolder)))
+    , m_toolsFolder(withTrailingSeparator(std::move(toolsFolder)))
 {
     qRegisterMetaType<ToolUpdateResult>();
 }
@@ -39,13 +41,6 @@ ResolverUpdate::~ResolverUpdate()
     m_smokeTest.reset();
     if (m_step != Step::Idle)
         QDir(partFolder()).removeRecursively();
-}
-
-QString ResolverUpdate::withSeparator(QString folder)
-{
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
 }
 
 QString ResolverUpdate::installedPath(const QString& toolsFolder)
@@ -211,27 +206,15 @@ void ResolverUpdate::smokeTested(const QString& output)
 void ResolverUpdate::install(const QString& version)
 {
     const QString target = installedPath(m_toolsFolder);
-    const QString previous = target + QStringLiteral(".previous");
     const QString downloaded = QDir(partFolder()).filePath(installedResolverName());
-    QFile::remove(previous);
-    const bool hadPrevious = QFileInfo::exists(target);
-    if (hadPrevious && !QFile::rename(target, previous)) {
-        fail(ToolUpdateResult::Problem::CannotInstall, QStringLiteral("cannot move %1 aside").arg(target));
+    QString error;
+    if (!placeTool(m_toolsFolder, downloaded, target, kToolName,
+            { version, m_wantedSha256, releaseAddress(resolverReleaseAssetName()).toString() }, error)) {
+        fail(ToolUpdateResult::Problem::CannotInstall, error);
         return;
     }
-    if (!QFile::rename(downloaded, target)) {
-        if (hadPrevious)
-            QFile::rename(previous, target);
-        fail(ToolUpdateResult::Problem::CannotInstall, QStringLiteral("cannot move the new copy to %1").arg(target));
-        return;
-    }
-    QFile::remove(previous);
     QDir(partFolder()).removeRecursively();
     rememberToolVersion(target, version);
-    ToolsRecord record = ToolsRecord::load(m_toolsFolder);
-    record.tools.insert(kToolName, { version, m_wantedSha256, releaseAddress(resolverReleaseAssetName()).toString() });
-    record.lastCheck = QDateTime::currentDateTimeUtc();
-    record.save(m_toolsFolder);
     ToolUpdateResult installed;
     installed.outcome = ToolUpdateResult::Outcome::Installed;
     installed.version = version;

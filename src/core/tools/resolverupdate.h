@@ -76,7 +76,6 @@ private:
     void fail(ToolUpdateResult::Problem problem, const QString& detail);
     void finish(ToolUpdateResult result);
     QString partFolder() const;
-    static QString withSeparator(QString folder);
 
     QNetworkAccessManager& m_network;
     QString m_toolsFolder;

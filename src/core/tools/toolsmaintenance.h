@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/tools/denoupdate.h"
 #include "core/tools/resolverupdate.h"
 
 #include <QDateTime>
@@ -13,7 +14,8 @@ class UserSettings;
 // command, whatever the setting says); at start, when the resolver in use is missing, cannot
 // read YouTube or is stale and the last check was more than 24 hours ago; and after a
 // conversion failed because the tools are out of date, at most every 30 minutes. The automatic
-// part runs only while "Keep the YouTube tools up to date" is on.
+// part runs only while "Keep the YouTube tools up to date" is on. After yt-dlp, Deno is installed
+// or updated in the tools folder when no other qualifying JavaScript runtime is found.
 class ToolsMaintenance final : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ public:
     // A conversion failed in a way that means "tools out of date". Returns true when an update
     // was started (the caller may try the row once more after updateFinished).
     bool updateAfterFailure();
-    bool isUpdating() const { return m_update.isRunning(); }
+    bool isUpdating() const { return m_busy; }
     // Ends an update in flight (the program is closing).
     void stop();
 
@@ -38,13 +40,18 @@ Q_SIGNALS:
 
 private:
     void startUpdate(bool askedByUser);
-    void finished(const ToolUpdateResult& result);
+    void resolverFinished(const ToolUpdateResult& result);
+    void runtimeFinished(const ToolUpdateResult& result);
+    void report(const ToolUpdateResult& result);
 
     QString m_toolsFolder;
     QString m_programFolder;
     UserSettings& m_settings;
     QNetworkAccessManager m_network;
     ResolverUpdate m_update;
+    DenoUpdate m_deno;
+    ToolUpdateResult m_resolverResult;
+    bool m_busy = false;
     bool m_askedByUser = false;
     QDateTime m_lastAfterFailure;
 };

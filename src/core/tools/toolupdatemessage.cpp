@@ -9,6 +9,12 @@ QString withVersion(QString text, const QString& version)
     return text.replace(QStringLiteral("%S"), version, Qt::CaseInsensitive);
 }
 
+// A note (such as why Deno could not be installed) on its own lines below the answer.
+QString withDetail(const QString& detail)
+{
+    return detail.isEmpty() ? QString() : QStringLiteral("\n\n") + detail;
+}
+
 QString reason(ToolUpdateResult::Problem problem, const TextLookup& texts)
 {
     using P = ToolUpdateResult::Problem;
@@ -53,7 +59,5 @@ QString toolUpdateMessage(const ToolUpdateResult& result, const TextLookup& text
     }
     QString message = texts.text(QStringLiteral("sTools3"), QStringLiteral("The YouTube tools could not be updated."))
         + u' ' + reason(result.problem, texts);
-    if (!result.detail.isEmpty())
-        message += QStringLiteral("\n\n") + result.detail;
-    return message;
+    return message + withDetail(result.detail);
 }

@@ -35,3 +35,14 @@ struct FakeRelease {
     std::optional<FakeRoute> buildRoute;
     std::optional<FakeRoute> signatureRoute;
 };
+
+// A Deno release on the fake service: <base>/denoland/deno/releases/latest/download/<zip> and
+// <zip>.sha256sum. The zip (made with libzip) holds "deno", a script reporting version.
+struct FakeDenoRelease {
+    explicit FakeDenoRelease(const QByteArray& version);
+    void serve(FakeVideoService& service) const;
+
+    QByteArray zip;
+    QByteArray checksumFile;
+    std::optional<FakeRoute> zipRoute;
+};
