@@ -34,6 +34,7 @@ private Q_SLOTS:
     void refusesADamagedRelease();
     void refusesPlainHttpOutsideLoopback();
     void stopLeavesNothingBehind();
+    void trustsYtDlpsReleaseKeyOnly();
     void checksumLines_data();
     void checksumLines();
 
@@ -235,6 +236,12 @@ void TestResolverUpdate::stopLeavesNothingBehind()
     QCOMPARE(finished.at(0).at(0).value<ToolUpdateResult>().outcome, ToolUpdateResult::Outcome::Stopped);
     QVERIFY(!QFileInfo::exists(installed()));
     QVERIFY(!QFileInfo::exists(m_env->toolsFolder() + QStringLiteral(".part")));
+}
+
+void TestResolverUpdate::trustsYtDlpsReleaseKeyOnly()
+{
+    QVERIFY(isTrustedReleaseKey(QStringLiteral("AC0C BBE6 848D 6A87 3464 AF4E 57CF 6593 3B5A 7581")));
+    QVERIFY(!isTrustedReleaseKey(QStringLiteral("0000 BBE6 848D 6A87 3464 AF4E 57CF 6593 3B5A 7581")));
 }
 
 void TestResolverUpdate::checksumLines_data()

@@ -72,13 +72,15 @@ void addTrustedReleaseKey(const QByteArray& armoredPublicKey)
     addedKeys().append(armoredPublicKey);
 }
 
-SignatureCheck verifyReleaseSignature(const QByteArray& data, const QByteArray& signature)
+namespace {
+
+// A key store of our own holding only the trusted keys: the user's keyrings play no part.
+Ffi trustedKeyStore()
 {
     rnp_ffi_t rawFfi = nullptr;
-    if (signature.isEmpty() || rnp_ffi_create(&rawFfi, "GPG", "GPG") != RNP_SUCCESS)
-        return SignatureCheck::Unreadable;
-    const Ffi ffi(rawFfi);
-    // A key store of our own holding only the trusted keys: the user's keyrings play no part.
+    if (rnp_ffi_create(&rawFfi, "GPG", "GPG") != RNP_SUCCESS)
+        return {};
+    Ffi ffi(rawFfi);
     QList<QByteArray> keys { QByteArray(kYtDlpReleaseSigningKey) };
     {
         const QMutexLocker locker(&addedKeysLock());
@@ -86,6 +88,27 @@ SignatureCheck verifyReleaseSignature(const QByteArray& data, const QByteArray& 
     }
     for (const QByteArray& key : keys)
         importPublicKey(ffi.get(), key);
+    return ffi;
+}
+
+} // namespace
+
+bool isTrustedReleaseKey(const QString& fingerprint)
+{
+    const Ffi ffi = trustedKeyStore();
+    rnp_key_handle_t key = nullptr;
+    const QByteArray wanted = QString(fingerprint).remove(u' ').toUpper().toLatin1();
+    if (!ffi || rnp_locate_key(ffi.get(), "fingerprint", wanted.constData(), &key) != RNP_SUCCESS || key == nullptr)
+        return false;
+    rnp_key_handle_destroy(key);
+    return true;
+}
+
+SignatureCheck verifyReleaseSignature(const QByteArray& data, const QByteArray& signature)
+{
+    const Ffi ffi = signature.isEmpty() ? Ffi() : trustedKeyStore();
+    if (!ffi)
+        return SignatureCheck::Unreadable;
 
     const Input dataInput = memoryInput(data);
     const Input signatureInput = memoryInput(signature);

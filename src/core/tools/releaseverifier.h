@@ -17,6 +17,9 @@ enum class SignatureCheck {
 // signing key, built into the program, and keys added through addTrustedReleaseKey().
 SignatureCheck verifyReleaseSignature(const QByteArray& data, const QByteArray& signature);
 
+// Whether the key with this fingerprint (hex, spaces allowed) is among the trusted keys.
+bool isTrustedReleaseKey(const QString& fingerprint);
+
 // Adds an armored public key to the trusted keys for the rest of the process. A code seam for
 // tests, which sign their releases with a key made at test time; no setting or environment
 // variable reaches it.
