@@ -54,8 +54,13 @@ void AppWindows::wire()
         m_updateChecker.get(), &UpdateChecker::newVersionAnnounced, m_updateNotice, &UpdateNoticeDialog::showNotice);
     QObject::connect(
         main, &MainWindow::toolsUpdateRequested, m_toolsMaintenance.get(), [this] { m_toolsMaintenance->updateNow(); });
+    QObject::connect(m_toolsMaintenance.get(), &ToolsMaintenance::progressChanged, main,
+        [main](qint64 received, qint64 total) { main->showToolsProgress(received, total, false); });
     QObject::connect(m_toolsMaintenance.get(), &ToolsMaintenance::updateFinished, main,
-        [this](const ToolUpdateResult& result, bool askedByUser) { showToolsUpdateAnswer(result, askedByUser); });
+        [this, main](const ToolUpdateResult& result, bool askedByUser) {
+            main->showToolsProgress(0, 0, true);
+            showToolsUpdateAnswer(result, askedByUser);
+        });
 }
 
 void AppWindows::showToolsUpdateAnswer(const ToolUpdateResult& result, bool askedByUser)

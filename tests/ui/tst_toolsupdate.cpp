@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -114,6 +115,9 @@ void TestToolsUpdate::updatesInTheBackgroundAndTheNextConversionUsesIt()
     ToolsMaintenance& maintenance = m_window->windows.toolsMaintenance();
     QSignalSpy finished(&maintenance, &ToolsMaintenance::updateFinished);
     QTRY_VERIFY_WITH_TIMEOUT(maintenance.isUpdating(), 10000);
+    // The download shows on the progress bar while no conversion runs.
+    auto* bar = control<QProgressBar>(&m_window->form, u"ProgressBar1"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 10000);
     // The window answers while the update runs: a menu command opens its dialog at once.
     control<QAction>(&m_window->form, u"Settings1"_s)->trigger();
     QTRY_VERIFY(m_window->windows.settingsDialog()->isVisible());
@@ -127,6 +131,8 @@ void TestToolsUpdate::updatesInTheBackgroundAndTheNextConversionUsesIt()
     QCOMPARE(finished.at(0).at(1).toBool(), false);
     QVERIFY(m_messages.isEmpty()); // nobody asked, nothing went wrong: no box
     QVERIFY(QFileInfo(DenoUpdate::installedPath(m_window->env.toolsFolder())).isExecutable());
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(bar->maximum(), 100);
 
     addRow(QStringLiteral("abc"));
     QTest::mouseClick(control<QPushButton>(&m_window->form, u"btnConvert"_s), Qt::LeftButton);

@@ -18,6 +18,8 @@ ToolsMaintenance::ToolsMaintenance(const AppPaths& paths, UserSettings& settings
 {
     connect(&m_update, &ResolverUpdate::finished, this, &ToolsMaintenance::resolverFinished);
     connect(&m_deno, &DenoUpdate::finished, this, &ToolsMaintenance::runtimeFinished);
+    connect(&m_update, &ResolverUpdate::progressChanged, this, &ToolsMaintenance::progressChanged);
+    connect(&m_deno, &DenoUpdate::progressChanged, this, &ToolsMaintenance::progressChanged);
 }
 
 ToolsMaintenance::~ToolsMaintenance() = default;

@@ -35,6 +35,8 @@ public:
     void stop();
 
 Q_SIGNALS:
+    // Bytes of the file being downloaded (total 0 when unknown).
+    void progressChanged(qint64 received, qint64 total);
     // askedByUser: the menu command asked for this update, so its outcome deserves an answer.
     void updateFinished(const ToolUpdateResult& result, bool askedByUser);
 

@@ -39,6 +39,10 @@ public:
     // Bounds of the page fetch behind "Paste URL" (tests shorten the stall limit).
     void setPageFetchLimits(const HttpGetLimits& limits) { m_pageFetchLimits = limits; }
 
+    // Progress of a YouTube tools update in bytes (maximum 0 when unknown), shown on the progress
+    // bar while no conversion runs; done puts the bar back to empty.
+    void showToolsProgress(qint64 received, qint64 total, bool done);
+
     // The output folder that the next conversion uses, with a trailing separator.
     QString outputFolder() const;
 
