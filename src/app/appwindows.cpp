@@ -1,6 +1,9 @@
 #include "app/appwindows.h"
 
+#include "core/conversion/batchrun.h"
 #include "core/language/textlookup.h"
+#include "core/tools/toolsmaintenance.h"
+#include "core/tools/toolupdatemessage.h"
 #include "core/update/updatechecker.h"
 #include "ui/dialogs/encoderoptionsdialog.h"
 #include "ui/dialogs/settingsdialog.h"
@@ -9,6 +12,8 @@
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/messagebox.h"
+
+#include <QTimer>
 
 // The pictures live in the ui library's resources; a static library must register them.
 static void registerUiResources()
@@ -26,8 +31,12 @@ AppWindows::AppWindows(AppServices& services)
     // Chooses the stored language as it is made; it is applied once every window exists.
     m_settings = new SettingsDialog(services, m_mainWindow.get());
     m_updateChecker = std::make_unique<UpdateChecker>(services.network, services.settings, services.userSettings);
+    m_toolsMaintenance = std::make_unique<ToolsMaintenance>(services.network, services.paths, services.userSettings);
+    m_mainWindow->batchRun().setToolsMaintenance(m_toolsMaintenance.get());
     applyLanguage();
     wire();
+    // In the background once the event loop runs: the window never waits for the tools.
+    QTimer::singleShot(0, m_toolsMaintenance.get(), [this] { m_toolsMaintenance->checkAtStart(); });
 }
 
 AppWindows::~AppWindows() = default;
@@ -43,6 +52,30 @@ void AppWindows::wire()
     QObject::connect(m_settings, &SettingsDialog::languageChanged, main, [this] { applyLanguage(); });
     QObject::connect(
         m_updateChecker.get(), &UpdateChecker::newVersionAnnounced, m_updateNotice, &UpdateNoticeDialog::showNotice);
+    QObject::connect(
+        main, &MainWindow::toolsUpdateRequested, m_toolsMaintenance.get(), [this] { m_toolsMaintenance->updateNow(); });
+    QObject::connect(m_toolsMaintenance.get(), &ToolsMaintenance::progressChanged, main,
+        [main](qint64 received, qint64 total) { main->showToolsProgress(received, total, false); });
+    QObject::connect(m_toolsMaintenance.get(), &ToolsMaintenance::updateFinished, main,
+        [this, main](const ToolUpdateResult& result, bool askedByUser) {
+            main->showToolsProgress(0, 0, true);
+            showToolsUpdateAnswer(result, askedByUser);
+        });
+}
+
+void AppWindows::showToolsUpdateAnswer(const ToolUpdateResult& result, bool askedByUser)
+{
+    const bool failed = result.outcome == ToolUpdateResult::Outcome::Failed;
+    // An automatic update speaks up only when it refused a release: a user keeps converting with
+    // what is installed, but should know that a download was not trusted.
+    const bool refused = failed && result.problem != ToolUpdateResult::Problem::Unreachable;
+    if (failed) // also for whoever reads the program's log
+        qWarning("YouTube tools update failed: %s", qUtf8Printable(toolUpdateMessage(result, m_services.texts)));
+    if (result.outcome == ToolUpdateResult::Outcome::Stopped || (!askedByUser && !refused))
+        return;
+    showMessageBox(failed ? MessageIcon::Warning : MessageIcon::Information,
+        failed ? QStringLiteral("Warning") : QStringLiteral("Information"),
+        toolUpdateMessage(result, m_services.texts));
 }
 
 void AppWindows::applyLanguage()

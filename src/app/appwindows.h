@@ -7,14 +7,17 @@
 class EncoderOptionsDialog;
 class MainWindow;
 class SettingsDialog;
+class ToolsMaintenance;
 class UpdateChecker;
 class UpdateNoticeDialog;
+struct ToolUpdateResult;
 struct UpdateAnswer;
 
-// The program's windows and the update checker, created once at start and wired together: the
-// main window asks for the dialogs and the update check through its signals; a language chosen
-// in the settings dialog is applied to every window; a version the timed check finds is shown
-// in the notice. The dialogs are children of the main window (hidden, not destroyed, when closed).
+// The program's windows, the update checker and the upkeep of the YouTube tools, created once at
+// start and wired together: the main window asks for the dialogs, the update check and the tools
+// update through its signals; a language chosen in the settings dialog is applied to every
+// window; a version the timed check finds is shown in the notice; the tools are checked in the
+// background once the windows exist. The dialogs are children of the main window (hidden, not destroyed, when closed).
 class AppWindows {
 public:
     explicit AppWindows(AppServices& services);
@@ -25,6 +28,7 @@ public:
     EncoderOptionsDialog* encoderOptionsDialog() const { return m_encoderOptions; }
     SettingsDialog* settingsDialog() const { return m_settings; }
     UpdateChecker& updateChecker() const { return *m_updateChecker; }
+    ToolsMaintenance& toolsMaintenance() const { return *m_toolsMaintenance; }
 
 private:
     void wire();
@@ -33,8 +37,12 @@ private:
     // saying that this version is current.
     void checkForUpdatesNow();
     void showUpdateAnswer(const UpdateAnswer& answer);
+    // Help > Update YouTube tools: answers with the version installed, "up to date" or why not.
+    void showToolsUpdateAnswer(const ToolUpdateResult& result, bool askedByUser);
 
     AppServices& m_services;
+    // Declared before the main window: the window's run refers to it until the window is gone.
+    std::unique_ptr<ToolsMaintenance> m_toolsMaintenance;
     std::unique_ptr<MainWindow> m_mainWindow;
     UpdateNoticeDialog* m_updateNotice = nullptr;
     EncoderOptionsDialog* m_encoderOptions = nullptr;

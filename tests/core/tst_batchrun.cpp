@@ -60,6 +60,8 @@ private Q_SLOTS:
     void cleanup();
 
     void convertsEveryRowThenEnds();
+    void waitsUntilTheMediaIsAvailable();
+    void refusedAddressIsResolvedAgain();
     void addressOfAnotherSiteFailsAtOnce();
     void resolverOutcomes_data();
     void resolverOutcomes();
@@ -235,8 +237,10 @@ void TestBatchRun::resolverOutcomes_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("tooltip");
 
+    // A failure the program recognises is explained in plain words, with the resolver's line below.
     QTest::newRow("fails") << QStringLiteral("fail") << QStringLiteral("Error: Cannot download this video")
-                           << QStringLiteral("ERROR: [youtube] abc: Video unavailable. This video is private");
+                           << QStringLiteral("This video is unavailable, private or removed.\n\n"
+                                             "ERROR: [youtube] abc: Video unavailable. This video is private");
     QTest::newRow("prints garbage") << QStringLiteral("garbage") << QStringLiteral("Error: Cannot download this video")
                                     << QString();
     QTest::newRow("answers a local file")
@@ -279,7 +283,8 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow_data()
     QVERIFY(clip.open(QIODevice::ReadOnly));
     const QByteArray media = clip.readAll();
     QTest::newRow("403 Forbidden") << FakeRoute::status(403, "<html>Forbidden</html>") << QStringLiteral("HTTP 403");
-    QTest::newRow("connection dropped") << FakeRoute::bytes(media).droppingAfter(media.size() / 2) << QString();
+    // A connection that drops once is resumed; one that drops every time ends the row.
+    QTest::newRow("connection keeps dropping") << FakeRoute::bytes(media).droppingAfter(0) << QString();
     QTest::newRow("server stalls") << FakeRoute::bytes(media).stallingAfter(1000) << QStringLiteral("sent nothing");
 }
 
@@ -452,7 +457,8 @@ void TestBatchRun::oneResolverRunServesSeveralRows()
     QCOMPARE(m_resolver->calls().size(), 3);
     QCOMPARE(m_jobs->job(0).status, u"Completed!"_s);
     QCOMPARE(m_jobs->job(1).status, u"Error: Cannot download this video"_s);
-    QCOMPARE(m_jobs->data(m_jobs->index(1, 0), Qt::ToolTipRole).toString(), u"ERROR: [youtube] bad: Private video"_s);
+    QCOMPARE(m_jobs->data(m_jobs->index(1, 0), Qt::ToolTipRole).toString(),
+        u"This video is unavailable, private or removed.\n\nERROR: [youtube] bad: Private video"_s);
     QCOMPARE(m_jobs->job(2).status, u"Completed!"_s);
     QCOMPARE(outputFiles(), QStringList({ u"One.mp3"_s, u"Three.mp3"_s }));
 }
@@ -654,6 +660,37 @@ void TestBatchRun::outputFolderThatTakesNoFile()
     QVERIFY(runToEnd());
     const QString status = m_jobs->job(0).status;
     QVERIFY2(status.startsWith(QStringLiteral("Error: Cannot write to the output folder")), qPrintable(status));
+}
+
+void TestBatchRun::waitsUntilTheMediaIsAvailable()
+{
+    // The resolver says the address may be fetched only two seconds from now.
+    const qint64 availableAt = QDateTime::currentSecsSinceEpoch() + 2;
+    m_resolver->print(page(QStringLiteral("later")),
+        "{\"url\": \"" + m_clips.shortClip.toString().toUtf8()
+            + "\", \"http_headers\": {}, \"available_at\": " + QByteArray::number(availableAt) + "}\n");
+    m_jobs->appendJob(page(QStringLiteral("later")).toString(), QStringLiteral("Later"), QStringLiteral("Ready..."));
+    qint64 firstRequest = 0;
+    QObject context;
+    connect(&m_service, &FakeVideoService::requestReceived, &context, [&firstRequest] {
+        if (firstRequest == 0)
+            firstRequest = QDateTime::currentMSecsSinceEpoch();
+    });
+    QVERIFY(runToEnd(30000));
+    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
+    QVERIFY(firstRequest >= availableAt * 1000);
+}
+
+void TestBatchRun::refusedAddressIsResolvedAgain()
+{
+    const QUrl refused = m_service.url(QStringLiteral("/refused.m4a"));
+    m_service.addRoute(refused, FakeRoute::status(403, "<html>Forbidden</html>"));
+    m_resolver->answerInTurn(page(QStringLiteral("renew")), refused, m_clips.shortClip);
+    m_jobs->appendJob(page(QStringLiteral("renew")).toString(), QStringLiteral("Renewed"), QStringLiteral("Ready..."));
+    QVERIFY(runToEnd(30000));
+    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_resolver->calls().size(), 2);
+    QCOMPARE(outputFiles(), QStringList { QStringLiteral("Renewed.mp3") });
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

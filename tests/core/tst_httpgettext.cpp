@@ -1,3 +1,4 @@
+#include "core/joblist/videotitle.h"
 #include "core/network/httpgettext.h"
 #include "http/fakevideoservice.h"
 #include "media/sparsefile.h"
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void bodyIsWhatTheServerSent_data();
     void bodyIsWhatTheServerSent();
     void asksAsABrowserWithoutCache();
+    void consentPageIsPassedWithTheConsentCookie();
     void endlessBodyStopsAtTheCap();
     void refusedConnectionGivesEmptyBody();
     void goneContextGetsNoAnswer();
@@ -104,8 +106,33 @@ void TestHttpGetText::asksAsABrowserWithoutCache()
     QCOMPARE(seen.size(), 2);
     QVERIFY(seen[0].viaProxy);
     QCOMPARE(seen[0].method, QByteArray("GET"));
-    QCOMPARE(seen[0].header("User-Agent"),
-             QByteArray("Mozilla/5.0 (Windows; U; Windows NT 5.1; en-GB; rv:1.9.2.25) Gecko/20111212 Firefox/3.6.25"));
+    // A current desktop browser, not the 2011 Firefox YouTube may turn away.
+    QCOMPARE(seen[0].header("User-Agent"), browserUserAgent());
+    QVERIFY(seen[0].header("User-Agent").contains("Windows NT 10.0"));
+    QVERIFY(!seen[0].header("User-Agent").contains("Firefox/3"));
+}
+
+void TestHttpGetText::consentPageIsPassedWithTheConsentCookie()
+{
+    // Like YouTube for visitors in the EU: without the consent cookie, the watch page sends the
+    // visitor to consent.youtube.com, whose title would become the row's title.
+    const QUrl consent(QStringLiteral("http://consent.youtube.com/m?continue=watch"));
+    m_service.addRoute(consent, FakeRoute::page("<html><head><title>Before you continue to YouTube</title></head>"
+                                                "<form action=\"https://consent.youtube.com/save\"></form></html>"));
+    m_service.addRoute(pageAddress, FakeRoute::page(FakeVideoService::watchPageHtml("Song - YouTube"))
+                                        .onlyWithHeader("Cookie", "SOCS=CAI", FakeRoute::redirect(302, consent.toEncoded())));
+    std::optional<QString> title;
+    QObject context;
+    fetchVideoTitle(*m_network, pageAddress.toString(), &context,
+                    [&title](const std::optional<QString>& fetched) { title = fetched.value_or(QStringLiteral("(none)")); });
+    QTRY_VERIFY(title.has_value());
+    QCOMPARE(*title, QStringLiteral("Song"));
+    QCOMPARE(m_service.requests().constFirst().header("Cookie"), QByteArray("SOCS=CAI"));
+
+    // Other hosts get no cookie of YouTube's.
+    QCOMPARE(consentCookieFor(QUrl(QStringLiteral("https://media.example/x"))), QByteArray());
+    QCOMPARE(consentCookieFor(QUrl(QStringLiteral("https://notyoutube.com/"))), QByteArray());
+    QCOMPARE(consentCookieFor(QUrl(QStringLiteral("https://m.youtube.com/watch"))), QByteArray("SOCS=CAI"));
 }
 
 void TestHttpGetText::endlessBodyStopsAtTheCap()

@@ -40,6 +40,20 @@ const QList<MessageKey> messageKeys{
     {u"sNotify2"_s, u"Files made: %S"_s},
     {u"sNotify3"_s, u"Failed: %S"_s},
     {u"sNotify4"_s, u"Open folder"_s},
+    {u"sTools1"_s, u"yt-dlp %S is installed."_s},
+    {u"sTools2"_s, u"The YouTube tools are already up to date (yt-dlp %S)."_s},
+    {u"sTools3"_s, u"The YouTube tools could not be updated."_s},
+    {u"sTools4"_s, u"The release is not signed by yt-dlp's release key, so it was not installed."_s},
+    {u"sTools5"_s, u"The download does not match its signed checksum, so it was not installed."_s},
+    {u"sTools6"_s, u"The new copy did not start, so it was not installed."_s},
+    {u"sTools7"_s, u"The tools folder cannot be written."_s},
+    {u"sTools8"_s, u"The release could not be downloaded: check your Internet connection or firewall."_s},
+    {u"sErr1"_s, u"YouTube asks to confirm that this is not a bot. Try again later or from another network."_s},
+    {u"sErr2"_s, u"This video is unavailable, private or removed."_s},
+    {u"sErr3"_s, u"No audio format of this video can be downloaded."_s},
+    {u"sErr4"_s, u"YouTube's challenge could not be solved: a JavaScript runtime (Deno 2.3 or newer) is missing or failed."_s},
+    {u"sErr5"_s, u"YouTube refused the download (HTTP 403). Update the YouTube tools and try again."_s},
+    {u"sErr6"_s, u"YouTube limits requests from this network for now. Try again later."_s},
 };
 
 QMap<QString, QString> builtInTexts()
@@ -130,7 +144,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 62);
+    QCOMPARE(expected.size(), 78);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void failedTransfersLeaveNoFile_data();
     void failedTransfersLeaveNoFile();
     void stopEndsTheTransferAndDeletesThePartialFile();
+    void refusedAddressWaitsForANewOne();
     void fileThatCannotBeCreatedFailsWithoutARequest();
     void fileThatCannotBeWrittenFails();
 
@@ -115,6 +116,7 @@ void TestMediaDownload::init()
     m_network = std::make_unique<QNetworkAccessManager>();
     m_downloader = std::make_unique<MediaDownload>(*m_network);
     m_downloader->setChunkSize(64 * 1024);
+    m_downloader->setRetryPause(50);
     m_downloader->setStallTimeout(500);
     m_downloader->setLowestThroughput(1024, 1500);
 }
@@ -193,6 +195,9 @@ void TestMediaDownload::fetchesTheWholeFile_data()
     QTest::newRow("plain stream without a size")
         << FakeRoute::bytes(media).ignoringRange().withoutContentLength() << -1;
     QTest::newRow("slow server") << FakeRoute::bytes(media).paced(20000, 5) << 5;
+    // Each piece breaks off once after 20000 bytes and is resumed from the last byte written (ten
+    // requests, or one more when Qt sends one again after the close).
+    QTest::newRow("connection drops once in every piece") << FakeRoute::bytes(media).droppingOnceAfter(20000) << -1;
 }
 
 void TestMediaDownload::fetchesTheWholeFile()
@@ -287,6 +292,33 @@ void TestMediaDownload::failedTransfersLeaveNoFile()
     QVERIFY2(transfer.failure.contains(failureMentions), qPrintable(transfer.failure));
     QVERIFY(!transfer.failure.isEmpty());
     QVERIFY(!QFile::exists(m_target));
+}
+
+void TestMediaDownload::refusedAddressWaitsForANewOne()
+{
+    // The first address serves the first piece, then refuses (it expired); the second serves all.
+    const QUrl expiring = m_service.url(QStringLiteral("/expiring.m4a"));
+    const QUrl renewed = m_service.url(QStringLiteral("/renewed.m4a"));
+    m_service.addRoute(expiring, FakeRoute::bytes(m_media).onlyWithHeader("Range", "bytes=0-", FakeRoute::status(403)));
+    m_service.addRoute(renewed, FakeRoute::bytes(m_media));
+    m_downloader->setWaitForNewAddressOn403(true);
+    QObject context;
+    connect(m_downloader.get(), &MediaDownload::addressRefused, &context,
+            [this, renewed] { m_downloader->resume(renewed, {{"User-Agent", "Renewed/1.0"}}); });
+
+    const Transfer transfer = download(*m_downloader, expiring, m_target);
+    QVERIFY2(transfer.ok, qPrintable(transfer.failure));
+    QFile file(m_target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), m_media);
+    QList<FakeRequest> atRenewed;
+    for (const FakeRequest& request : m_service.requests()) {
+        if (request.url.path() == renewed.path())
+            atRenewed.append(request);
+    }
+    QVERIFY(!atRenewed.isEmpty());
+    QCOMPARE(atRenewed.constFirst().header("Range"), QByteArray("bytes=65536-131071")); // from the same byte
+    QCOMPARE(atRenewed.constFirst().header("User-Agent"), QByteArray("Renewed/1.0"));
 }
 
 void TestMediaDownload::stopEndsTheTransferAndDeletesThePartialFile()

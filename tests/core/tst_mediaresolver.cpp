@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void readsTheAnswer();
     void passesThePageAsOneArgument_data();
     void passesThePageAsOneArgument();
+    void optionsFollowTheResolverVersion_data();
+    void optionsFollowTheResolverVersion();
     void endsAHangingResolver_data();
     void endsAHangingResolver();
     void missingResolver();
@@ -36,9 +39,9 @@ private Q_SLOTS:
     void realYtDlpKeepsAFailingPageApart();
 
 private:
-    // A fake resolver beside the program that notes its arguments (NUL-separated), its working
-    // folder and its process id, then runs body.
-    QString installFakeResolver(const QString& name, const QByteArray& body);
+    // A fake resolver beside the program that reports version when asked for it, otherwise notes
+    // its arguments (NUL-separated), its working folder and its process id, then runs body.
+    QString installFakeResolver(const QString& name, const QByteArray& body, const QByteArray& version = "2023.03.04");
     QString noted(const QString& what) const;
     // Starts a resolution and waits for its one result.
     ResolvedMedia resolve(MediaResolver& resolver, const QString& page);
@@ -60,11 +63,14 @@ void TestMediaResolver::cleanup()
     m_env.reset();
 }
 
-QString TestMediaResolver::installFakeResolver(const QString& name, const QByteArray& body)
+QString TestMediaResolver::installFakeResolver(const QString& name, const QByteArray& body, const QByteArray& version)
 {
     const QByteArray notes = shellQuoted(m_env->rootFolder() + QStringLiteral("noted-"));
     installToolScript(m_env->programFolder() + QStringLiteral("ytdl/") + name,
-        "printf '%s\\0' \"$@\" > " + notes + "args\npwd > " + notes + "cwd\necho $$ > " + notes + "pid\n" + body);
+        "if [ \"$1\" = --version ]; then echo " + version
+            + "; exit 0; fi\n"
+              "printf '%s\\0' \"$@\" > "
+            + notes + "args\npwd > " + notes + "cwd\necho $$ > " + notes + "pid\n" + body);
     return findResolver(m_env->services().paths);
 }
 
@@ -204,6 +210,79 @@ void TestMediaResolver::passesThePageAsOneArgument()
     QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts), options + QStringList { page });
     QCOMPARE(noted(QStringLiteral("cwd")).trimmed(), workingFolder);
     QVERIFY(!QFileInfo::exists(marker));
+}
+
+using Runtimes = QList<QPair<QString, QByteArray>>; // where (relative to the test root), what it reports
+
+void TestMediaResolver::optionsFollowTheResolverVersion_data()
+{
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<Runtimes>("runtimes");
+    QTest::addColumn<QString>("runtimeOption"); // path relative to the test root; empty: none
+    QTest::addColumn<bool>("modern");
+
+    QTest::newRow("Debian's 2023.03.04 gets only what it knows")
+        << QByteArray("2023.03.04") << Runtimes { { QStringLiteral("bin/deno"), "deno 2.5.0 (stable)" } } << QString()
+        << false;
+    QTest::newRow("2025.11.11 is still old") << QByteArray("2025.11.11") << Runtimes() << QString() << false;
+    QTest::newRow("2026.10.26 without a runtime") << QByteArray("2026.10.26") << Runtimes() << QString() << true;
+    QTest::newRow("deno 2.2.0 is not passed")
+        << QByteArray("2026.10.26") << Runtimes { { QStringLiteral("bin/deno"), "deno 2.2.0 (stable, release)" } }
+        << QString() << true;
+    QTest::newRow("deno 2.3.1 on the path")
+        << QByteArray("2026.10.26") << Runtimes { { QStringLiteral("bin/deno"), "deno 2.3.1 (stable, release)" } }
+        << QStringLiteral("deno:bin/deno") << true;
+    QTest::newRow("node 18 is skipped for node 22 in order")
+        << QByteArray("2026.10.26.232412")
+        << Runtimes { { QStringLiteral("bin/deno"), "deno 1.46.0" }, { QStringLiteral("bin/node"), "v22.11.0" } }
+        << QStringLiteral("node:bin/node") << true;
+    QTest::newRow("old node, no runtime")
+        << QByteArray("2026.10.26") << Runtimes { { QStringLiteral("bin/node"), "v18.19.0" } } << QString() << true;
+    QTest::newRow("the tools folder's deno comes first")
+        << QByteArray("2026.10.26")
+        << Runtimes { { QStringLiteral("tools/deno"), "deno 2.4.0" }, { QStringLiteral("bin/deno"), "deno 2.5.0" } }
+        << QStringLiteral("deno:tools/deno") << true;
+}
+
+void TestMediaResolver::optionsFollowTheResolverVersion()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(Runtimes, runtimes);
+    QFETCH(QString, runtimeOption);
+    QFETCH(bool, modern);
+    const QString root = m_env->rootFolder();
+    for (const auto& runtime : runtimes)
+        QVERIFY(!installToolScript(root + runtime.first, "echo " + shellQuoted(QString::fromUtf8(runtime.second)))
+                     .isEmpty());
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", (root + QStringLiteral("bin:")).toUtf8() + oldPath);
+    const auto restorePath = qScopeGuard([oldPath] { qputenv("PATH", oldPath); });
+
+    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"), "exit 0", version), root);
+    resolver.setToolsFolder(root + QStringLiteral("tools/"));
+    resolver.setCacheFolder(root + QStringLiteral("cache/yt-dlp"));
+    const QString page = QStringLiteral("http://www.youtube.com/watch?v=abc");
+    QCOMPARE(resolve(resolver, page).ok, false);
+
+    QStringList expected;
+    if (modern) {
+        expected << QStringLiteral("--ignore-config") << QStringLiteral("--no-update") << QStringLiteral("--cache-dir")
+                 << root + QStringLiteral("cache/yt-dlp") << QStringLiteral("--encoding") << QStringLiteral("utf-8");
+        if (!runtimeOption.isEmpty()) {
+            const qsizetype colon = runtimeOption.indexOf(u':');
+            expected << QStringLiteral("--no-js-runtimes") << QStringLiteral("--js-runtimes")
+                     << runtimeOption.left(colon + 1) + QDir::cleanPath(root + runtimeOption.mid(colon + 1));
+        }
+        expected << QStringLiteral("-f")
+                 << QStringLiteral("ba[protocol^=http][protocol!*=dash]/b[protocol^=http][protocol!*=dash]")
+                 << QStringLiteral("--print") << QStringLiteral("%(.{url,http_headers,available_at,original_url})j")
+                 << QStringLiteral("--ignore-errors");
+    } else {
+        expected << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("--print")
+                 << QStringLiteral("%(.{url,http_headers,original_url})j") << QStringLiteral("--ignore-errors");
+    }
+    expected << QStringLiteral("--no-playlist") << QStringLiteral("--") << page;
+    QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts), expected);
 }
 
 void TestMediaResolver::endsAHangingResolver_data()

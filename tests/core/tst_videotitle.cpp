@@ -53,6 +53,10 @@ void TestVideoTitle::titleFromPage_data()
     QTest::newRow("no white space before the hyphen")
         << QByteArray("<title>Song- YouTube</title>") << u"Unknown Video Title"_s;
     QTest::newRow("no title element") << QByteArray("<html>nothing here</html>") << u"Unknown Video Title"_s;
+    QTest::newRow("consent page") << QByteArray("<html><head><title>Before you continue to YouTube</title></head>"
+                                                "<form action=\"https://consent.youtube.com/save\"></form></html>")
+                                  << u"Unknown Video Title"_s;
+    QTest::newRow("sign-in page") << QByteArray("<title>Sign in - Google Accounts</title>") << u"Unknown Video Title"_s;
     QTest::newRow("empty after cleaning") << QByteArray("<title>?!? - YouTube</title>") << u"Unknown Video Title"_s;
 }
 

@@ -3,6 +3,7 @@
 #include "core/conversion/batchrunsettings.h"
 #include "core/conversion/completionsound.h"
 #include "core/conversion/outputname.h"
+#include "core/conversion/resolvererror.h"
 #include "core/conversion/rowwork.h"
 #include "core/conversion/tools.h"
 #include "core/conversion/transcodercommand.h"
@@ -14,9 +15,13 @@
 #include "core/platform/power.h"
 #include "core/platform/runtempfolder.h"
 #include "core/services/appservices.h"
+#include "core/tools/resolverplan.h"
+#include "core/tools/toolsmaintenance.h"
 
+#include <QDateTime>
 #include <QEventLoopLocker>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -71,6 +76,11 @@ void BatchRun::setStallTimeout(int milliseconds)
 void BatchRun::setCompletionSound(CompletionSound& sound)
 {
     m_sound = &sound;
+}
+
+void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
+{
+    m_toolsMaintenance = maintenance;
 }
 
 void BatchRun::start()
@@ -201,14 +211,23 @@ void BatchRun::startResolver()
     }
     if (pages.isEmpty())
         return;
-    // The resolver works in the private folder, so anything it writes goes with the folder.
-    m_resolver = std::make_unique<MediaResolver>(resolverPath, m_tempFolder->path());
+    m_resolver = makeResolver(resolverPath);
     connect(m_resolver.get(), &MediaResolver::resolved, this, &BatchRun::mediaResolved);
     connect(m_resolver.get(), &MediaResolver::finished, this, [this] {
         m_resolver.release()->deleteLater();
         schedule();
     });
     m_resolver->start(pages);
+}
+
+// The resolver works in the private folder, so anything it writes goes with the folder.
+std::unique_ptr<MediaResolver> BatchRun::makeResolver(const QString& resolverPath) const
+{
+    auto resolver = std::make_unique<MediaResolver>(resolverPath, m_tempFolder->path());
+    resolver->setToolsFolder(m_services.paths.toolsFolder());
+    resolver->setCacheFolder(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/yt-dlp"));
+    return resolver;
 }
 
 void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& media)
@@ -221,12 +240,48 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
     if (m_stopRequested)
         endRow(row, RunStatus::Stopped);
     else if (!media.ok)
-        endRow(row, RunStatus::CannotDownload, media.errorLine);
+        resolutionFailed(row, media);
     else {
         row.media = media;
         row.stage = Stage::Resolved;
         schedule();
     }
+}
+
+void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
+{
+    // A plain message for the tooltip, with the resolver's own line below it for the details.
+    const QString message = resolverErrorMessage(media.error, m_services.texts);
+    const QString detail = message.isEmpty() ? media.errorLine
+        : media.errorLine.isEmpty()          ? message
+                                             : message + QStringLiteral("\n\n") + media.errorLine;
+    if (!retryAfterToolsUpdate(row, media, detail))
+        endRow(row, RunStatus::CannotDownload, detail);
+}
+
+bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail)
+{
+    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error)
+        || !m_toolsMaintenance->updateAfterFailure())
+        return false;
+    row.retriedAfterToolsUpdate = true;
+    row.stage = Stage::WaitingForTools;
+    row.pendingDetail = detail;
+    connect(
+        m_toolsMaintenance, &ToolsMaintenance::updateFinished, this,
+        [this, &row](const ToolUpdateResult& result) {
+            if (row.stage != Stage::WaitingForTools)
+                return;
+            if (m_stopRequested)
+                endRow(row, RunStatus::Stopped);
+            else if (result.outcome == ToolUpdateResult::Outcome::Installed) {
+                row.stage = Stage::Waiting; // the same row, with the new copy
+                schedule();
+            } else
+                endRow(row, RunStatus::CannotDownload, row.pendingDetail);
+        },
+        Qt::SingleShotConnection);
+    return true;
 }
 
 void BatchRun::startDownload(RowWork& row)
@@ -245,7 +300,48 @@ void BatchRun::startDownload(RowWork& row)
         [this, &row](const QString& text) { setStatus(row, text); });
     connect(row.download.get(), &MediaDownload::finished, this,
         [this, &row](bool ok, const QString& failure) { downloadFinished(row, ok, failure); });
+    row.download->setWaitForNewAddressOn403(true);
+    connect(row.download.get(), &MediaDownload::addressRefused, this, [this, &row] { resolveAgain(row); });
+    // Some addresses may only be fetched from a given moment on; the first request waits for it
+    // (at most 5 minutes, in case the clock is off).
+    const qint64 wait
+        = qBound(qint64(0), row.media.availableAt * 1000 - QDateTime::currentMSecsSinceEpoch(), qint64(5) * 60 * 1000);
+    if (row.media.availableAt > 0 && wait > 0) {
+        row.mediaWait = std::make_unique<QTimer>();
+        row.mediaWait->setSingleShot(true);
+        connect(row.mediaWait.get(), &QTimer::timeout, this, [this, &row] { startFetching(row); });
+        row.mediaWait->start(static_cast<int>(wait));
+        return;
+    }
+    startFetching(row);
+}
+
+void BatchRun::startFetching(RowWork& row)
+{
+    row.mediaWait.reset();
     row.download->start(QUrl(row.media.address), row.media.headers, row.mediaPath);
+}
+
+// The address was refused in the middle of the download: the resolver is asked for a fresh one
+// and the download goes on from the same byte; without one it ends, and so does the row.
+void BatchRun::resolveAgain(RowWork& row)
+{
+    if (m_stopRequested || row.reresolver) {
+        row.download->stop();
+        return;
+    }
+    row.reresolver = makeResolver(findResolver(m_services.paths));
+    connect(
+        row.reresolver.get(), &MediaResolver::resolved, this, [this, &row](const QString&, const ResolvedMedia& media) {
+            if (!m_stopRequested && media.ok) {
+                row.download->resume(QUrl(media.address), media.headers);
+            } else {
+                row.pendingDetail = media.errorLine;
+                row.download->stop();
+            }
+        });
+    connect(row.reresolver.get(), &MediaResolver::finished, this, [&row] { row.reresolver.release()->deleteLater(); });
+    row.reresolver->start({ row.pageAddress });
 }
 
 void BatchRun::downloadFinished(RowWork& row, bool ok, const QString& failure)
@@ -254,7 +350,7 @@ void BatchRun::downloadFinished(RowWork& row, bool ok, const QString& failure)
     if (m_stopRequested)
         endRow(row, RunStatus::Stopped);
     else if (!ok)
-        endRow(row, RunStatus::CannotDownload, failure);
+        endRow(row, RunStatus::CannotDownload, failure.isEmpty() ? row.pendingDetail : failure);
     else {
         row.stage = Stage::Downloaded;
         schedule();
@@ -348,12 +444,15 @@ void BatchRun::showEnd(RowWork& row)
 
 void BatchRun::endTools(RowWork& row)
 {
-    for (QObject* tool : { static_cast<QObject*>(row.download.get()), static_cast<QObject*>(row.transcoder.get()) }) {
+    for (QObject* tool : { static_cast<QObject*>(row.download.get()), static_cast<QObject*>(row.transcoder.get()),
+             static_cast<QObject*>(row.reresolver.get()), static_cast<QObject*>(row.mediaWait.get()) }) {
         if (tool != nullptr)
             tool->disconnect(this);
     }
     row.download.reset();
     row.transcoder.reset();
+    row.reresolver.reset();
+    row.mediaWait.reset();
 }
 
 // A row taken off the list is dropped: its tools end without reporting, what it made goes.
@@ -377,7 +476,20 @@ void BatchRun::stopRow(RowWork& row)
     case Stage::Downloaded:
         endRow(row, RunStatus::Stopped);
         break;
+    case Stage::WaitingForTools:
+        endRow(row, RunStatus::Stopped);
+        break;
     case Stage::Downloading:
+        if (row.mediaWait) {
+            // Still waiting for the moment the address may be fetched: nothing has started.
+            row.mediaWait.reset();
+            endRow(row, RunStatus::Stopped);
+            break;
+        }
+        if (row.reresolver) {
+            row.reresolver->disconnect(this);
+            row.reresolver.reset();
+        }
         row.download->stop();
         break;
     case Stage::Converting:

@@ -16,6 +16,7 @@ class CompletionSound;
 class JobListModel;
 class QEventLoopLocker;
 class RunTempFolder;
+class ToolsMaintenance;
 struct AppServices;
 struct RowWork;
 
@@ -46,6 +47,10 @@ public:
     void setTempBaseFolder(const QString& folder);
     void setStallTimeout(int milliseconds);
     void setCompletionSound(CompletionSound& sound);
+    // Who keeps the YouTube tools current: when a row fails in a way that means the resolver is
+    // out of date, an update is started (at most every 30 minutes) and the row is tried once more
+    // after a new copy was installed. Without it, such a row just fails.
+    void setToolsMaintenance(ToolsMaintenance* maintenance);
 
     // How the rows of the current or last run ended: files made, and rows that failed (a stopped
     // row is neither).
@@ -73,6 +78,11 @@ private:
     void schedule();
     void advance();
     void startResolver();
+    std::unique_ptr<MediaResolver> makeResolver(const QString& resolverPath) const;
+    void resolutionFailed(RowWork& row, const ResolvedMedia& media);
+    bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
+    void startFetching(RowWork& row);
+    void resolveAgain(RowWork& row);
     void mediaResolved(const QString& pageAddress, const ResolvedMedia& media);
     void startDownload(RowWork& row);
     void downloadFinished(RowWork& row, bool ok, const QString& failure);
@@ -94,6 +104,7 @@ private:
     JobListModel& m_jobs;
     BatchRunSettings& m_settings;
     CompletionSound* m_sound;
+    ToolsMaintenance* m_toolsMaintenance = nullptr;
     QString m_tempBaseFolder;
     int m_stallTimeout = 30000;
     // Declared before the tools: the tools go first, then the folder they worked in.

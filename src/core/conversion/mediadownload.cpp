@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <optional>
 
@@ -101,6 +102,9 @@ void MediaDownload::start(const QUrl& address, const Headers& headers, const QSt
     m_headers = headers;
     m_progress = DownloadProgress();
     m_useRanges = true;
+    m_pieceEnd = -1;
+    m_retries = 0;
+    m_refusedOnce = false;
     m_file.setFileName(destination);
     m_windowStartBytes = 0;
     m_throughputWindow.start();
@@ -131,9 +135,11 @@ void MediaDownload::requestNext()
     request.setTransferTimeout(m_stallTimeout);
     if (m_useRanges) {
         const qint64 from = m_progress.received();
-        m_requestedBytes = m_chunkSize;
-        request.setRawHeader(
-            "Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(from + m_chunkSize - 1));
+        // A resumed piece asks for the rest of the same piece.
+        if (m_pieceEnd < from)
+            m_pieceEnd = from + m_chunkSize - 1;
+        m_requestedBytes = m_pieceEnd - from + 1;
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-' + QByteArray::number(m_pieceEnd));
     }
     m_answerTaken = false;
     m_replyBytes = 0;
@@ -177,6 +183,8 @@ MediaDownload::Answer MediaDownload::checkAnswer(QString& failure)
         failure = QStringLiteral("The server stopped sending the file in parts");
         return Answer::Fail;
     }
+    if (code == 403 && m_waitOn403 && !m_refusedOnce)
+        return Answer::Refused;
     failure = QStringLiteral("HTTP %1 %2")
                   .arg(code)
                   .arg(m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
@@ -204,11 +212,29 @@ bool MediaDownload::takeAnswer()
         dropReply();
         complete();
         return false;
+    case Answer::Refused:
+        dropReply();
+        m_refusedOnce = true;
+        QMetaObject::invokeMethod(this, &MediaDownload::addressRefused, Qt::QueuedConnection);
+        return false;
     case Answer::Fail:
         fail(failure);
         return false;
     }
     return false;
+}
+
+void MediaDownload::resume(const QUrl& address, const Headers& headers)
+{
+    if (!m_running || m_ending || m_reply)
+        return;
+    m_address = address;
+    m_headers = headers;
+    m_pieceEnd = -1;
+    m_retries = 0;
+    if (m_progress.received() == 0)
+        m_useRanges = true;
+    requestNext();
 }
 
 void MediaDownload::readAvailable()
@@ -246,8 +272,16 @@ void MediaDownload::replyFinished()
         fail(QStringLiteral("The server sent nothing for %1 seconds").arg(m_stallTimeout / 1000.0));
         return;
     }
+    // Errors below 100 are the connection's (not an HTTP status): after an answer began, the
+    // rest can be asked for again.
+    const bool answered = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 0;
     if (error != QNetworkReply::NoError) {
-        fail(m_reply->errorString());
+        const QString failure = m_reply->errorString();
+        readAvailable();
+        if (m_ending)
+            return;
+        if (!(answered && error < 100 && resumeAfterDrop()))
+            fail(failure);
         return;
     }
     readAvailable();
@@ -255,9 +289,12 @@ void MediaDownload::replyFinished()
         return;
     // A connection that ends early does not always count as an error to Qt.
     if (m_replyBytes < m_expectedReplyBytes) {
-        fail(QStringLiteral("The connection ended before the whole file had arrived"));
+        if (!resumeAfterDrop())
+            fail(QStringLiteral("The connection ended before the whole file had arrived"));
         return;
     }
+    m_pieceEnd = -1;
+    m_retries = 0;
     const qint64 total = m_progress.totalSize();
     const bool more = m_useRanges && (total > 0 ? m_progress.received() < total : m_replyBytes == m_requestedBytes);
     if (more && m_replyBytes == 0) {
@@ -269,6 +306,27 @@ void MediaDownload::replyFinished()
         requestNext();
     else
         complete();
+}
+
+bool MediaDownload::resumeAfterDrop()
+{
+    constexpr int maxRetries = 3;
+    if (m_retries >= maxRetries)
+        return false;
+    const int pause = m_retryPause << m_retries;
+    ++m_retries;
+    dropReply();
+    // A plain stream that broke off goes on as pieces from the last byte written; a server that
+    // cannot do that answers 200 and the transfer fails then.
+    if (!m_useRanges) {
+        m_useRanges = true;
+        m_pieceEnd = -1;
+    }
+    QTimer::singleShot(pause, this, [this] {
+        if (m_running && !m_ending && !m_reply)
+            requestNext();
+    });
+    return true;
 }
 
 void MediaDownload::complete()

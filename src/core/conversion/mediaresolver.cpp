@@ -1,6 +1,7 @@
 #include "core/conversion/mediaresolver.h"
 
 #include "core/platform/childprocess.h"
+#include "core/tools/resolverplan.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -20,11 +21,6 @@ constexpr qsizetype errorTailKept = 64 * 1024;
 bool isSafeHeaderText(const QByteArray& text)
 {
     return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
-}
-
-bool isYoutubeDl(const QString& resolverPath)
-{
-    return QFileInfo(resolverPath).baseName().compare(u"youtube-dl", Qt::CaseInsensitive) == 0;
 }
 
 QList<QByteArray> nonEmptyLines(const QByteArray& output)
@@ -52,6 +48,7 @@ ResolvedMedia parseJsonAnswer(const QByteArray& line, QString& page)
     ResolvedMedia media;
     const QJsonObject answer = QJsonDocument::fromJson(line).object();
     page = answer.value(u"original_url").toString();
+    media.availableAt = static_cast<qint64>(answer.value(u"available_at").toDouble());
     media.address = answer.value(u"url").toString();
     const QJsonObject headers = answer.value(u"http_headers").toObject();
     for (auto header = headers.constBegin(); header != headers.constEnd(); ++header) {
@@ -131,24 +128,6 @@ qsizetype indexOfPage(const QStringList& pending, const QString& page)
 
 } // namespace
 
-QStringList resolverArguments(const QString& resolverPath, const QStringList& pageAddresses)
-{
-    QStringList arguments;
-    if (isYoutubeDl(resolverPath)) {
-        arguments << QStringLiteral("-g") << QStringLiteral("-f") << QStringLiteral("bestaudio/best");
-    } else {
-        arguments << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("--print")
-                  << QStringLiteral("%(.{url,http_headers,original_url})j") << QStringLiteral("--ignore-errors");
-    }
-    arguments << QStringLiteral("--no-playlist") << QStringLiteral("--") << pageAddresses;
-    return arguments;
-}
-
-int pagesPerResolverRun(const QString& resolverPath)
-{
-    return isYoutubeDl(resolverPath) ? 1 : 8;
-}
-
 MediaResolver::MediaResolver(QString resolverPath, QString workingFolder, QObject* parent)
     : QObject(parent)
     , m_resolverPath(std::move(resolverPath))
@@ -166,6 +145,16 @@ MediaResolver::MediaResolver(QString resolverPath, QString workingFolder, QObjec
 void MediaResolver::setTimeLimit(int ms)
 {
     m_timeLimitPerPage = ms;
+}
+
+void MediaResolver::setToolsFolder(const QString& folder)
+{
+    m_toolsFolder = folder;
+}
+
+void MediaResolver::setCacheFolder(const QString& folder)
+{
+    m_cacheFolder = folder;
 }
 
 bool MediaResolver::isRunning() const
@@ -186,8 +175,20 @@ void MediaResolver::start(const QStringList& pageAddresses)
     m_tooLong = false;
     m_errorTail.clear();
     m_timeLimit.start(m_timeLimitPerPage * static_cast<int>(pageAddresses.size()));
+    // The resolver's version decides which options it is given; it is asked once per file.
+    const int attempt = ++m_attempt;
+    planResolver(m_resolverPath, m_toolsFolder, this, [this, attempt, pageAddresses](const ResolverPlan& plan) {
+        if (attempt == m_attempt)
+            launch(plan, pageAddresses);
+    });
+}
+
+void MediaResolver::launch(const ResolverPlan& plan, const QStringList& pageAddresses)
+{
+    if (!m_running || m_cutShort)
+        return;
     m_process->setWorkingDirectory(m_workingFolder);
-    m_process->start(m_resolverPath, resolverArguments(m_resolverPath, pageAddresses));
+    m_process->start(m_resolverPath, resolverPlanArguments(plan, m_cacheFolder, pageAddresses));
 }
 
 void MediaResolver::stop()
@@ -196,6 +197,12 @@ void MediaResolver::stop()
         return;
     m_cutShort = true;
     m_timeLimit.stop();
+    if (m_process->state() == QProcess::NotRunning) {
+        // Stopped while the version was asked: there is no process whose end would report.
+        QMetaObject::invokeMethod(
+            this, [this] { finish({}); }, Qt::QueuedConnection);
+        return;
+    }
     m_process->killGroup();
 }
 
@@ -269,8 +276,12 @@ void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
             continue;
         }
         media.errorLine = errorLineAbout(errorLines, page);
-        if (media.errorLine.isEmpty() && failed.size() == 1)
+        if (media.errorLine.isEmpty() && failed.size() == 1) {
             media.errorLine = lastErrorLine(errorLines);
+            media.error = classifyResolverError(QString::fromLocal8Bit(m_errorTail));
+        } else {
+            media.error = classifyResolverError(media.errorLine);
+        }
         answer(page, media);
     }
     finish({});

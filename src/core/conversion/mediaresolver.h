@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/conversion/resolvererror.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 class ChildProcess;
+struct ResolverPlan;
 
 // What the resolver said about a video page: the direct address of one stream with audio and
 // the HTTP headers to fetch it with, or, when it failed, its last error line (to show the user).
@@ -19,15 +22,11 @@ struct ResolvedMedia {
     QString address;
     QList<QPair<QByteArray, QByteArray>> headers;
     QString errorLine;
+    // What the failure means, from what the resolver wrote on standard error.
+    ResolverError error = ResolverError::Other;
+    // When the address may first be fetched (seconds since 1970, UTC); 0 when at once.
+    qint64 availableAt = 0;
 };
-
-// The resolver's arguments for some page addresses. yt-dlp takes many pages in one run and
-// prints, for each, the chosen stream's address, headers and the page it belongs to as one JSON
-// line, going on past a page that fails; youtube-dl (named so) takes one page and prints the
-// address alone. The page addresses come last, after "--", so that none can be read as an option.
-QStringList resolverArguments(const QString& resolverPath, const QStringList& pageAddresses);
-// How many pages one run of this resolver may be given.
-int pagesPerResolverRun(const QString& resolverPath);
 
 // Asks the resolver (yt-dlp or youtube-dl) for the media addresses of video pages. One start of
 // the tool serves several pages, so its start-up (most of a second of CPU) is paid once for
@@ -41,6 +40,9 @@ public:
 
     // How long the resolver may take for each page before it is ended (120 s).
     void setTimeLimit(int ms);
+    // Where today's yt-dlp finds the program's own JavaScript runtime and keeps its cache.
+    void setToolsFolder(const QString& folder);
+    void setCacheFolder(const QString& folder);
     // Asynchronous; ignored while a resolution is going on. At most pagesPerResolverRun() pages.
     void start(const QStringList& pageAddresses);
     // Ends the resolver and everything it started now; the pages not answered yet are reported
@@ -56,6 +58,7 @@ Q_SIGNALS:
     void finished();
 
 private:
+    void launch(const ResolverPlan& plan, const QStringList& pageAddresses);
     void readAnswers();
     void timeLimitReached();
     void processFailedToStart(QProcess::ProcessError error);
@@ -67,6 +70,8 @@ private:
 
     QString m_resolverPath;
     QString m_workingFolder;
+    QString m_toolsFolder;
+    QString m_cacheFolder;
     ChildProcess* m_process;
     QTimer m_timeLimit;
     int m_timeLimitPerPage = 120000;
@@ -77,5 +82,6 @@ private:
     bool m_running = false;
     bool m_cutShort = false;
     bool m_tooLong = false;
+    int m_attempt = 0;
     QByteArray m_errorTail;
 };

@@ -8,6 +8,7 @@
 #include "core/platform/runtempfolder.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,9 @@
 // One row of a batch run on its way: what it has reached, the tools working for it and the
 // private folder they work in. Owned by the run.
 struct RowWork {
-    enum class Stage { Waiting, Resolving, Resolved, Downloading, Downloaded, Converting, Finished };
+    // WaitingForTools: the resolver failed as an out-of-date one does; the row is tried once
+    // more when the update it started has ended.
+    enum class Stage { Waiting, Resolving, WaitingForTools, Resolved, Downloading, Downloaded, Converting, Finished };
 
     // How the row ended: known once it is Finished, shown in the list when its turn comes.
     struct End {
@@ -34,6 +37,12 @@ struct RowWork {
     std::unique_ptr<RunTempFolder> folder;
     QString mediaPath;
     std::unique_ptr<MediaDownload> download;
+    // Until the address may first be fetched (the resolver's available_at).
+    std::unique_ptr<QTimer> mediaWait;
+    // The download's address was refused (403): the resolver is asked once more for this row.
+    std::unique_ptr<MediaResolver> reresolver;
+    QString pendingDetail;
+    bool retriedAfterToolsUpdate = false;
     std::unique_ptr<TranscoderRun> transcoder;
     // What the transcoder writes until the row completes, and the name it then takes.
     std::unique_ptr<PartialOutput> partialOutput;
@@ -42,9 +51,4 @@ struct RowWork {
     qint64 progressMaximum = 0;
     std::optional<End> end;
     bool endShown = false;
-
-    bool inFlight() const
-    {
-        return stage == Stage::Resolving || stage == Stage::Downloading || stage == Stage::Converting;
-    }
 };

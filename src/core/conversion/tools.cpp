@@ -1,7 +1,12 @@
 #include "core/conversion/tools.h"
 
+#include "core/tools/toolsfolder.h"
+#include "core/tools/toolversion.h"
+#include "core/tools/versionprobe.h"
+
+#include <QDate>
+#include <QDir>
 #include <QStandardPaths>
-#include <QStringList>
 
 namespace {
 
@@ -10,7 +15,7 @@ namespace {
 QString findTool(const QString& folder, const QStringList& names)
 {
     for (const QString& name : names) {
-        QString found = QStandardPaths::findExecutable(name, {folder});
+        QString found = QStandardPaths::findExecutable(name, { folder });
         if (!found.isEmpty())
             return found;
     }
@@ -22,14 +27,55 @@ QString findTool(const QString& folder, const QStringList& names)
     return {};
 }
 
+void appendFound(QStringList& found, const QString& path)
+{
+    if (!path.isEmpty() && !found.contains(path))
+        found.append(path);
+}
+
+// The release date of a resolver as far as it is known without running it.
+QDate knownReleaseDate(const QString& path, const AppPaths& paths, const ToolsRecord& record)
+{
+    if (const std::optional<QString> version = rememberedToolVersion(path))
+        return resolverReleaseDate(*version);
+    if (QDir::cleanPath(path) == QDir::cleanPath(paths.toolsFolder() + installedResolverName()))
+        return resolverReleaseDate(record.tools.value(QStringLiteral("yt-dlp")).version);
+    return {};
+}
+
 } // namespace
+
+QStringList resolverCandidates(const AppPaths& paths)
+{
+    const QStringList names { QStringLiteral("yt-dlp"), QStringLiteral("youtube-dl") };
+    QStringList found;
+    for (const QString& name : names)
+        appendFound(found, QStandardPaths::findExecutable(name, { paths.programFolder() + QStringLiteral("ytdl") }));
+    appendFound(found, QStandardPaths::findExecutable(QStringLiteral("yt-dlp"), { paths.toolsFolder() }));
+    for (const QString& name : names)
+        appendFound(found, QStandardPaths::findExecutable(name));
+    return found;
+}
 
 QString findResolver(const AppPaths& paths)
 {
-    return findTool(paths.programFolder() + QStringLiteral("ytdl"), {QStringLiteral("yt-dlp"), QStringLiteral("youtube-dl")});
+    const QStringList candidates = resolverCandidates(paths);
+    const ToolsRecord record = ToolsRecord::load(paths.toolsFolder());
+    QString newest;
+    QDate newestDate;
+    for (const QString& candidate : candidates) {
+        const QDate date = knownReleaseDate(candidate, paths, record);
+        if (resolverReadsYoutubeToday(date) && (!newestDate.isValid() || date > newestDate)) {
+            newest = candidate;
+            newestDate = date;
+        }
+    }
+    if (!newest.isEmpty())
+        return newest;
+    return candidates.isEmpty() ? QString() : candidates.constFirst();
 }
 
 QString findTranscoder(const AppPaths& paths)
 {
-    return findTool(paths.programFolder() + QStringLiteral("ffmpeg"), {QStringLiteral("ffmpeg")});
+    return findTool(paths.programFolder() + QStringLiteral("ffmpeg"), { QStringLiteral("ffmpeg") });
 }

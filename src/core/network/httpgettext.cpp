@@ -70,7 +70,15 @@ private:
 
 QByteArray browserUserAgent()
 {
-    return QByteArrayLiteral("Mozilla/5.0 (Windows; U; Windows NT 5.1; en-GB; rv:1.9.2.25) Gecko/20111212 Firefox/3.6.25");
+    return QByteArrayLiteral(
+        "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/143.0.0.0 Safari/537.36");
+}
+
+QByteArray consentCookieFor(const QUrl& address)
+{
+    const QString host = address.host().toLower();
+    const bool youtube = host == u"youtube.com" || host.endsWith(u".youtube.com") || host == u"youtu.be";
+    return youtube ? QByteArrayLiteral("SOCS=CAI") : QByteArray();
 }
 
 void httpGetText(QNetworkAccessManager& network, const QString& address, QObject* context,
@@ -78,6 +86,8 @@ void httpGetText(QNetworkAccessManager& network, const QString& address, QObject
 {
     QNetworkRequest request{QUrl(address)};
     request.setHeader(QNetworkRequest::UserAgentHeader, browserUserAgent());
+    if (const QByteArray cookie = consentCookieFor(request.url()); !cookie.isEmpty())
+        request.setRawHeader("Cookie", cookie);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 

@@ -7,10 +7,19 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-AppPaths::AppPaths(QString appFolder, QString installedDataFolder)
+AppPaths::AppPaths(QString appFolder, QString installedDataFolder, QString toolsFolder)
     : m_appFolder(withTrailingSeparator(std::move(appFolder)))
     , m_installedDataFolder(withTrailingSeparator(std::move(installedDataFolder)))
+    , m_toolsFolder(toolsFolder.isEmpty() ? QString() : withTrailingSeparator(std::move(toolsFolder)))
 {
+}
+
+QString AppPaths::toolsFolder() const
+{
+    if (!m_toolsFolder.isEmpty())
+        return m_toolsFolder;
+    return withTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+        + QStringLiteral("tools/");
 }
 
 AppPaths AppPaths::forRunningProgram()

@@ -6,7 +6,9 @@
 // point the program at a folder of their own (their own tools, packs and sounds).
 class AppPaths {
 public:
-    AppPaths(QString appFolder, QString installedDataFolder);
+    // toolsFolder: the per-user folder of downloaded tools; empty for the default
+    // (QStandardPaths::AppLocalDataLocation + "tools/").
+    AppPaths(QString appFolder, QString installedDataFolder, QString toolsFolder = {});
 
     // The folder of the running executable and the installed data folder (share/quaverly beside
     // the bin folder the executable was installed to).
@@ -19,9 +21,13 @@ public:
     // else beside the program (so a missing file is reported at the expected place).
     QString dataPath(const QString& relativePath) const;
 
+    // The per-user folder of the tools the program downloads, with a trailing separator.
+    QString toolsFolder() const;
+
 private:
     QString m_appFolder;
     QString m_installedDataFolder;
+    QString m_toolsFolder;
 };
 
 // The user's documents folder with a trailing separator; empty when there is none.

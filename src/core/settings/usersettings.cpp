@@ -12,6 +12,7 @@ namespace {
 constexpr EncoderSettings defaultEncoder;
 constexpr bool defaultPlaySound = true;
 constexpr bool defaultPowerOff = false;
+constexpr bool defaultKeepToolsUpToDate = true;
 constexpr bool defaultNotify = true;
 // Two cores convert two rows at once in about the time of one (see docs/performance.md).
 constexpr int defaultConversionsAtOnce = 2;
@@ -151,6 +152,16 @@ bool UserSettings::notifyOnNewVersion() const
 void UserSettings::setNotifyOnNewVersion(bool on)
 {
     m_store.write(SettingsDialogNames::notifyOnNewVersionBox, on);
+}
+
+bool UserSettings::keepToolsUpToDate() const
+{
+    return boolOr(SettingsDialogNames::updateToolsBox, defaultKeepToolsUpToDate);
+}
+
+void UserSettings::setKeepToolsUpToDate(bool on)
+{
+    m_store.write(SettingsDialogNames::updateToolsBox, on);
 }
 
 QString UserSettings::language() const

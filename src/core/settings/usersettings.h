@@ -43,6 +43,9 @@ public:
     void setPowerOffWhenDone(bool on);
     bool notifyOnNewVersion() const;
     void setNotifyOnNewVersion(bool on);
+    // Whether the program updates its own yt-dlp by itself (the menu command works either way).
+    bool keepToolsUpToDate() const;
+    void setKeepToolsUpToDate(bool on);
 
     // The chosen language pack's name; empty when none was ever chosen.
     QString language() const;

@@ -40,12 +40,16 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     m_notifyOnNewVersionBox->setChecked(true);
     m_powerOffBox = new QCheckBox(QStringLiteral("Shutdown computer when done"), generalPage);
     m_powerOffBox->setObjectName(Names::powerOffBox);
+    m_updateToolsBox = new QCheckBox(QStringLiteral("Keep the YouTube tools up to date"), generalPage);
+    m_updateToolsBox->setObjectName(Names::updateToolsBox);
+    m_updateToolsBox->setChecked(true);
     auto* general = new QVBoxLayout(generalPage);
     general->setContentsMargins(16, 16, 16, 16);
     general->setSpacing(10);
     general->addWidget(m_playSoundBox);
     general->addWidget(m_notifyOnNewVersionBox);
     general->addWidget(m_powerOffBox);
+    general->addWidget(m_updateToolsBox);
     auto* atOnceLabel = new QLabel(QStringLiteral("Convert up to"), generalPage);
     atOnceLabel->setObjectName(Names::conversionsAtOnceLabel);
     m_conversionsAtOnceField = new QSpinBox(generalPage);
@@ -100,6 +104,8 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
         guarded([this] { m_services.userSettings.setNotifyOnNewVersion(m_notifyOnNewVersionBox->isChecked()); }));
     connect(m_conversionsAtOnceField, &QSpinBox::valueChanged, this,
         guarded([this] { m_services.userSettings.setConversionsAtOnce(m_conversionsAtOnceField->value()); }));
+    connect(m_updateToolsBox, &QCheckBox::toggled, this,
+        guarded([this] { m_services.userSettings.setKeepToolsUpToDate(m_updateToolsBox->isChecked()); }));
     // activated: only the user's choices; creation selects the stored pack itself.
     connect(m_languageList, &QComboBox::activated, this, guarded([this] { chooseLanguage(); }));
     guarded([this] { restoreSettings(); })();
@@ -114,6 +120,7 @@ void SettingsDialog::restoreSettings()
     m_notifyOnNewVersionBox->setChecked(settings.notifyOnNewVersion());
     const QSignalBlocker restoring(m_conversionsAtOnceField);
     m_conversionsAtOnceField->setValue(settings.conversionsAtOnce());
+    m_updateToolsBox->setChecked(settings.keepToolsUpToDate());
 }
 
 void SettingsDialog::restoreLanguage()

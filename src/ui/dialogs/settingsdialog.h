@@ -33,6 +33,7 @@ private:
     QCheckBox* m_playSoundBox = nullptr;
     QCheckBox* m_notifyOnNewVersionBox = nullptr;
     QCheckBox* m_powerOffBox = nullptr;
+    QCheckBox* m_updateToolsBox = nullptr;
     QComboBox* m_languageList = nullptr;
     QSpinBox* m_conversionsAtOnceField = nullptr;
 };

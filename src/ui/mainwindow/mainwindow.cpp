@@ -105,6 +105,7 @@ void MainWindow::buildMenu()
     QMenu* helpMenu = named(menuBar()->addMenu(QStringLiteral("Help")), Names::helpMenu);
     m_checkForUpdatesAction
         = named(helpMenu->addAction(QStringLiteral("Check for updates")), Names::checkForUpdatesAction);
+    m_updateToolsAction = named(helpMenu->addAction(QStringLiteral("Update YouTube tools")), Names::updateToolsAction);
     named(helpMenu->addSeparator(), Names::helpSeparator);
     m_socialPageAction = named(helpMenu->addAction(QStringLiteral("Follow us on Facebook")), Names::socialPageAction);
     m_websiteAction = named(helpMenu->addAction(QStringLiteral("Visit our website")), Names::websiteAction);
@@ -278,6 +279,7 @@ void MainWindow::connectCommands()
     connect(m_convertButton, &QPushButton::clicked, this, guarded([this] { startConversion(); }));
     connect(m_stopButton, &QPushButton::clicked, this, guarded([this] { stopConversion(); }));
     connect(m_checkForUpdatesAction, &QAction::triggered, this, guarded([this] { checkForUpdatesNow(); }));
+    connect(m_updateToolsAction, &QAction::triggered, this, &MainWindow::toolsUpdateRequested);
 }
 
 void MainWindow::restoreSettings()

@@ -40,6 +40,10 @@ public:
     // Bounds of the page fetch behind "Paste URL" (tests shorten the stall limit).
     void setPageFetchLimits(const HttpGetLimits& limits);
 
+    // Progress of a YouTube tools update in bytes (maximum 0 when unknown), shown on the progress
+    // bar while no conversion runs; done puts the bar back to empty.
+    void showToolsProgress(qint64 received, qint64 total, bool done);
+
     // The output folder that the next conversion uses, with a trailing separator.
     QString outputFolder() const;
 
@@ -67,6 +71,8 @@ Q_SIGNALS:
     void settingsRequested();
     void encoderOptionsRequested();
     void updateCheckRequested();
+    // "Update YouTube tools" in the Help menu.
+    void toolsUpdateRequested();
     // The user asked to close the window (not through Exit).
     void closeCommandReceived();
 
@@ -126,6 +132,7 @@ private:
     QAction* m_settingsAction = nullptr;
     QAction* m_exitAction = nullptr;
     QAction* m_checkForUpdatesAction = nullptr;
+    QAction* m_updateToolsAction = nullptr;
     QAction* m_socialPageAction = nullptr;
     QAction* m_websiteAction = nullptr;
 };

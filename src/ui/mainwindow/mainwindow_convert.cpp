@@ -75,6 +75,18 @@ void MainWindow::showRunButtons(bool running)
     m_stopButton->setEnabled(running);
 }
 
+void MainWindow::showToolsProgress(qint64 received, qint64 total, bool done)
+{
+    if (m_batchRun->isActive())
+        return;
+    if (done) {
+        m_progressBar->setRange(0, 100); // empty, as when the window opened
+        m_progressBar->setValue(0);
+    } else {
+        showProgress(received, total);
+    }
+}
+
 void MainWindow::showProgress(qint64 value, qint64 maximum)
 {
     const BarPosition position = fitToBar(value, maximum);

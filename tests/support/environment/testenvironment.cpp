@@ -2,6 +2,8 @@
 
 #include "http/unreachableproxy.h"
 
+#include "core/tools/toolsfolder.h"
+
 #include <QDir>
 
 TestEnvironment::TestEnvironment()
@@ -21,12 +23,18 @@ TestEnvironment::TestEnvironment()
     // that tests (or the tools they start) address directly are still reached directly.
     if (qEnvironmentVariableIsEmpty("http_proxy") && !useUnreachableProxy())
         qFatal("no free loopback port for the unreachable proxy");
+    // The tools were "checked just now", so windows made here do not start a tools update of
+    // their own in the background; a test of that update removes the record.
+    ToolsRecord checkedNow;
+    checkedNow.lastCheck = QDateTime::currentDateTimeUtc();
+    checkedNow.save(toolsFolder());
     m_settings
         = SettingsStore::openFile(settingsPath(), [this](const QString& problem) { settingsProblems.append(problem); });
     m_userSettings = std::make_unique<UserSettings>(
         *m_settings, [this](const QString& problem) { settingsProblems.append(problem); });
     m_services = std::make_unique<AppServices>(AppServices { *m_settings, *m_userSettings, m_texts,
-        AppPaths(programFolder(), root.filePath(QStringLiteral("installed"))), m_power, m_network, m_notifier });
+        AppPaths(programFolder(), root.filePath(QStringLiteral("installed")), toolsFolder()), m_power, m_network,
+        m_notifier });
 }
 
 TestEnvironment::~TestEnvironment()
@@ -45,6 +53,11 @@ QString TestEnvironment::rootFolder() const
 QString TestEnvironment::programFolder() const
 {
     return rootFolder() + QStringLiteral("program/");
+}
+
+QString TestEnvironment::toolsFolder() const
+{
+    return rootFolder() + QStringLiteral("home/.local/share/Orvenna/Quaverly/tools/");
 }
 
 QString TestEnvironment::settingsPath() const

@@ -32,8 +32,9 @@ public:
 
 // A private world for one test: HOME (and so the documents folder) and the configuration folder
 // point into a temporary folder, the settings live in a file there, the program folder is an
-// empty folder there, power-off is recorded, and HTTP requests no fake server answers fail on
-// loopback, desktop notices are recorded. Nothing of the real user or of the network is touched.
+// empty folder there, the per-user tools folder holds only a record of a check made just now,
+// power-off is recorded, desktop notices are recorded, and HTTP requests no fake server answers
+// fail on loopback. Nothing of the real user or of the network is touched.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -43,6 +44,8 @@ public:
     // The program folder, with a trailing separator; put tools, packs and sounds here.
     QString programFolder() const;
     QString settingsPath() const;
+    // The per-user tools folder (downloaded yt-dlp), inside the private home folder.
+    QString toolsFolder() const;
 
     SettingsStore& settings() { return *m_settings; }
     UserSettings& userSettings() { return *m_userSettings; }

@@ -191,8 +191,15 @@ void FakeHttpConnection::sendResponse()
 
     m_body->seek(first);
     m_bodyLeft = m_request.method == "HEAD" ? 0 : length;
-    if (m_route.bodyLimit)
+    // A resumed piece asks for the rest of the same piece: it ends where the piece ends.
+    const QByteArray rangeHeader = m_request.header("Range");
+    const QByteArray rangeAsked = rangeHeader.mid(rangeHeader.indexOf('-') + 1);
+    const bool cutShort = !m_route.droppedOnce || !m_route.droppedOnce->contains(rangeAsked);
+    if (m_route.bodyLimit && cutShort) {
         m_bodyLeft = std::min(m_bodyLeft, *m_route.bodyLimit);
+        if (m_route.droppedOnce)
+            m_route.droppedOnce->insert(rangeAsked);
+    }
     pump();
 }
 

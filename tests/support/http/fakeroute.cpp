@@ -45,7 +45,7 @@ FakeRoute FakeRoute::stall()
 FakeRoute FakeRoute::withHeader(QByteArray name, QByteArray value) const
 {
     FakeRoute changed = *this;
-    changed.extraHeaders.append({std::move(name), std::move(value)});
+    changed.extraHeaders.append({ std::move(name), std::move(value) });
     return changed;
 }
 
@@ -68,6 +68,22 @@ FakeRoute FakeRoute::droppingAfter(qint64 n) const
     FakeRoute changed = *this;
     changed.bodyLimit = n;
     changed.ending = Ending::Close;
+    return changed;
+}
+
+FakeRoute FakeRoute::onlyWithHeader(QByteArray name, QByteArray value, const FakeRoute& otherwiseRoute) const
+{
+    FakeRoute changed = *this;
+    changed.requiredHeaderName = std::move(name);
+    changed.requiredHeaderValue = std::move(value);
+    changed.otherwise = std::make_shared<FakeRoute>(otherwiseRoute);
+    return changed;
+}
+
+FakeRoute FakeRoute::droppingOnceAfter(qint64 n) const
+{
+    FakeRoute changed = droppingAfter(n);
+    changed.droppedOnce = std::make_shared<QSet<QByteArray>>();
     return changed;
 }
 

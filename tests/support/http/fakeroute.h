@@ -6,6 +6,9 @@
 #include <QPair>
 #include <QString>
 
+#include <QSet>
+
+#include <memory>
 #include <optional>
 
 // What the fake video service answers for one address. Build one with a factory, then adjust it
@@ -39,8 +42,13 @@ public:
     FakeRoute ignoringRange() const;
     // Sends the headers and the first n body bytes, then closes the connection.
     FakeRoute droppingAfter(qint64 n) const;
+    // Like droppingAfter(n), but only the first time each range (or the whole body) is asked for:
+    // asked again for the same bytes, the server sends them all (a connection that broke once).
+    FakeRoute droppingOnceAfter(qint64 n) const;
     // Sends the headers and the first n body bytes, then keeps the connection open in silence.
     FakeRoute stallingAfter(qint64 n) const;
+    // Served only to requests whose header name contains value; others get otherwise.
+    FakeRoute onlyWithHeader(QByteArray name, QByteArray value, const FakeRoute& otherwise) const;
     // Waits this long before answering.
     FakeRoute delayedBy(int milliseconds) const;
     // Sends the body in pieces of chunkBytes, one per interval (a slow server).
@@ -55,6 +63,12 @@ public:
     bool sendsContentLength = true;
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
     std::optional<qint64> bodyLimit;
+    // With onlyWithHeader: the header that must be there, and the route for requests without it.
+    QByteArray requiredHeaderName;
+    QByteArray requiredHeaderValue;
+    std::shared_ptr<FakeRoute> otherwise;
+    // With droppingOnceAfter: the Range values already cut short, shared by every copy.
+    std::shared_ptr<QSet<QByteArray>> droppedOnce;
     Ending ending = Ending::Close;
     int delayMilliseconds = 0;
     qint64 paceChunkBytes = 0;

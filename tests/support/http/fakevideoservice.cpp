@@ -121,8 +121,11 @@ FakeRoute FakeVideoService::routeFor(const FakeRequest& request) const
         return FakeRoute::status(502, "tunnels are not offered");
     for (const bool withQuery : {true, false}) {
         const auto found = m_routes.constFind(routeKey(request.url, withQuery));
-        if (found != m_routes.cend())
+        if (found != m_routes.cend()) {
+            if (found->otherwise && !request.header(found->requiredHeaderName).contains(found->requiredHeaderValue))
+                return *found->otherwise;
             return *found;
+        }
     }
     return FakeRoute::status(404, "<html><body>Not Found</body></html>");
 }

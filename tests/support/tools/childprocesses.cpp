@@ -31,7 +31,7 @@ QList<ProcessStatus> allProcesses()
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
         if (fields.size() < 3 || fields.at(0).isEmpty())
             continue;
-        processes.append({pid, fields.at(0).at(0), fields.at(1).toLongLong(), fields.at(2).toLongLong()});
+        processes.append({ pid, fields.at(0).at(0), fields.at(1).toLongLong(), fields.at(2).toLongLong() });
     }
     return processes;
 }

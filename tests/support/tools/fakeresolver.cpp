@@ -22,6 +22,14 @@ void FakeResolver::answer(const QUrl& page, const QUrl& media)
     on(page, answerLine(media));
 }
 
+void FakeResolver::answerInTurn(const QUrl& page, const QUrl& first, const QUrl& then)
+{
+    // The page was noted before the case runs: one line means this is the first time.
+    on(page,
+        "if [ \"$(grep -cxF -- \"$page\" " + shellQuoted(m_callsPath) + ")\" = 1 ]; then printf '%s\\n' "
+            + shellQuoted(first.toString()) + "; else printf '%s\\n' " + shellQuoted(then.toString()) + "; fi");
+}
+
 void FakeResolver::warnThenAnswer(const QUrl& page, const QString& warning, const QUrl& media)
 {
     on(page, "printf '%s\\n' " + shellQuoted(warning) + " >&2\n" + answerLine(media));
@@ -67,8 +75,12 @@ void FakeResolver::on(const QUrl& page, const QByteArray& body)
 {
     if (!page.isEmpty())
         m_cases += shellQuoted(page.toString()) + ")\n" + body + "\n;;\n";
+    // Asked for its version (once per file), it reports an old release, so it gets the options
+    // every yt-dlp knows; that question is not a run about pages.
     installToolScript(m_scriptPath,
-        "printf 'run\\n' >> " + shellQuoted(m_callsPath + QStringLiteral(".runs"))
+        "if [ \"$1\" = --version ]; then echo 2023.03.04; exit 0; fi\n"
+        "printf 'run\\n' >> "
+            + shellQuoted(m_callsPath + QStringLiteral(".runs"))
             + "\n"
               "pages=; failed=0\n"
               "for arg; do\n"

@@ -16,6 +16,8 @@ public:
 
     // Prints the media address, as yt-dlp does for a direct stream.
     void answer(const QUrl& page, const QUrl& media);
+    // Prints the first address the first time it is asked about the page, the second after.
+    void answerInTurn(const QUrl& page, const QUrl& first, const QUrl& then);
     // Writes a warning to standard error first, then answers.
     void warnThenAnswer(const QUrl& page, const QString& warning, const QUrl& media);
     // Writes errorLine to standard error and ends with exit code 1.

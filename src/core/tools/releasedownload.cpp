@@ -1,0 +1,146 @@
+#include "core/tools/releasedownload.h"
+
+#include "core/tools/toolsfolder.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+ReleaseDownload::ReleaseDownload(QNetworkAccessManager& network, QUrl base, QObject* parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_base(std::move(base))
+{
+    m_stall.setSingleShot(true);
+    m_stall.setInterval(30000);
+    connect(&m_stall, &QTimer::timeout, this,
+        [this] { fail(QStringLiteral("the server sent nothing for %1 s").arg(m_stall.interval() / 1000)); });
+}
+
+ReleaseDownload::~ReleaseDownload()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    if (m_file.isOpen())
+        m_file.remove();
+}
+
+void ReleaseDownload::start(const QUrl& address, const QString& destination, qint64 maxBytes)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_body.clear();
+    m_received = 0;
+    m_maxBytes = maxBytes;
+    if (!releaseAddressAllowed(address, m_base)) {
+        fail(QStringLiteral("%1 is not an https address").arg(address.toDisplayString()));
+        return;
+    }
+    if (!destination.isEmpty()) {
+        m_file.setFileName(destination);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fail(QStringLiteral("cannot write %1: %2").arg(destination, m_file.errorString()));
+            return;
+        }
+    }
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setMaximumRedirectsAllowed(10);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quaverly"));
+    m_reply = m_network.get(request);
+    connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
+        if (releaseAddressAllowed(target, m_base))
+            Q_EMIT m_reply->redirectAllowed();
+        else
+            fail(QStringLiteral("the server redirected to %1, which is not https").arg(target.toDisplayString()));
+    });
+    connect(m_reply, &QNetworkReply::readyRead, this, &ReleaseDownload::readAvailable);
+    connect(m_reply, &QNetworkReply::finished, this, &ReleaseDownload::replyFinished);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
+        m_stall.start();
+        Q_EMIT progressChanged(m_received, total);
+    });
+    m_stall.start();
+}
+
+void ReleaseDownload::stop()
+{
+    if (m_running)
+        fail({});
+}
+
+void ReleaseDownload::readAvailable()
+{
+    if (!m_running || !m_reply)
+        return;
+    m_stall.start();
+    const QByteArray data = m_reply->readAll();
+    m_received += data.size();
+    if (m_received > m_maxBytes) {
+        fail(QStringLiteral("the file is larger than %1 bytes").arg(m_maxBytes));
+        return;
+    }
+    if (m_file.isOpen()) {
+        if (m_file.write(data) != data.size())
+            fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    } else {
+        m_body += data;
+    }
+}
+
+void ReleaseDownload::replyFinished()
+{
+    if (!m_running || !m_reply)
+        return;
+    readAvailable();
+    if (!m_running)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_reply->error() != QNetworkReply::NoError) {
+        fail(status >= 400 ? QStringLiteral("%1 answered HTTP %2").arg(m_reply->url().toDisplayString()).arg(status)
+                           : m_reply->errorString());
+        return;
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (status != 200 || (length.isValid() && length.toLongLong() != m_received)) {
+        fail(QStringLiteral("%1 arrived incomplete").arg(m_reply->url().toDisplayString()));
+        return;
+    }
+    if (m_file.isOpen() && !m_file.flush()) {
+        fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        return;
+    }
+    m_file.close();
+    finish(true, {});
+}
+
+void ReleaseDownload::fail(const QString& failure)
+{
+    if (m_file.isOpen())
+        m_file.remove();
+    m_body.clear();
+    finish(false, failure);
+}
+
+void ReleaseDownload::finish(bool ok, const QString& failure)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_stall.stop();
+    if (m_reply) {
+        QNetworkReply* reply = m_reply;
+        m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    // Never from inside start() or stop(): the caller hears of the end after they have returned.
+    QMetaObject::invokeMethod(
+        this, [this, ok, failure] { Q_EMIT finished(ok, failure); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Fetches one file of a tool release, into memory or streamed into a file. Only addresses that
+// releaseAddressAllowed() accepts are asked for or followed: a redirect to plain http ends the
+// transfer. A body larger than the limit, an error status, a dropped connection and a server
+// silent for the stall limit end it as a failure; a file being written is then deleted.
+class ReleaseDownload final : public QObject {
+    Q_OBJECT
+public:
+    ReleaseDownload(QNetworkAccessManager& network, QUrl base, QObject* parent = nullptr);
+    ~ReleaseDownload() override;
+
+    void setStallTimeout(int milliseconds) { m_stall.setInterval(milliseconds); }
+
+    // destination empty: the body is kept in memory (body()). Ignored while a transfer runs.
+    void start(const QUrl& address, const QString& destination, qint64 maxBytes);
+    // Ends the transfer; finished(false, {}) follows.
+    void stop();
+    QByteArray body() const { return m_body; }
+
+Q_SIGNALS:
+    void progressChanged(qint64 received, qint64 total);
+    // Exactly once per start, always after start() and stop() have returned.
+    void finished(bool ok, const QString& failure);
+
+private:
+    void readAvailable();
+    void replyFinished();
+    void fail(const QString& failure);
+    void finish(bool ok, const QString& failure);
+
+    QNetworkAccessManager& m_network;
+    QUrl m_base;
+    QPointer<QNetworkReply> m_reply;
+    QFile m_file;
+    QByteArray m_body;
+    QTimer m_stall;
+    qint64 m_maxBytes = 0;
+    qint64 m_received = 0;
+    bool m_running = false;
+};

@@ -1,0 +1,117 @@
+#include "core/tools/toolsmaintenance.h"
+
+#include "core/conversion/tools.h"
+#include "core/platform/apppaths.h"
+#include "core/settings/usersettings.h"
+#include "core/tools/resolverplan.h"
+#include "core/tools/toolsfolder.h"
+#include "core/tools/toolversion.h"
+#include "core/tools/versionprobe.h"
+
+ToolsMaintenance::ToolsMaintenance(
+    QNetworkAccessManager& network, const AppPaths& paths, UserSettings& settings, QObject* parent)
+    : QObject(parent)
+    , m_toolsFolder(paths.toolsFolder())
+    , m_programFolder(paths.programFolder())
+    , m_settings(settings)
+    , m_update(network, paths.toolsFolder())
+    , m_deno(network, paths.toolsFolder())
+{
+    connect(&m_update, &ResolverUpdate::finished, this, &ToolsMaintenance::resolverFinished);
+    connect(&m_deno, &DenoUpdate::finished, this, &ToolsMaintenance::runtimeFinished);
+    connect(&m_update, &ResolverUpdate::progressChanged, this, &ToolsMaintenance::progressChanged);
+    connect(&m_deno, &DenoUpdate::progressChanged, this, &ToolsMaintenance::progressChanged);
+}
+
+ToolsMaintenance::~ToolsMaintenance() = default;
+
+void ToolsMaintenance::updateNow()
+{
+    m_askedByUser = true;
+    if (!m_busy) {
+        m_busy = true;
+        m_update.start();
+    }
+}
+
+void ToolsMaintenance::stop()
+{
+    m_update.stop();
+    m_deno.stop();
+}
+
+void ToolsMaintenance::checkAtStart()
+{
+    if (!m_settings.keepToolsUpToDate() || m_busy)
+        return;
+    const ToolsRecord record = ToolsRecord::load(m_toolsFolder);
+    if (record.lastCheck.isValid() && record.lastCheck.secsTo(QDateTime::currentDateTimeUtc()) < 24 * 3600)
+        return;
+    const QString resolver = findResolver(AppPaths(m_programFolder, {}, m_toolsFolder));
+    if (resolver.isEmpty()) {
+        startUpdate(false);
+        return;
+    }
+    probeToolVersion(resolver, this, [this](const QString& output) {
+        const QDate release = resolverReleaseDate(output);
+        if (!resolverReadsYoutubeToday(release) || resolverIsStale(release, QDate::currentDate()))
+            startUpdate(false);
+    });
+}
+
+bool ToolsMaintenance::updateAfterFailure()
+{
+    if (!m_settings.keepToolsUpToDate() || m_busy)
+        return false;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (m_lastAfterFailure.isValid() && m_lastAfterFailure.secsTo(now) < 30 * 60)
+        return false;
+    m_lastAfterFailure = now;
+    startUpdate(false);
+    return true;
+}
+
+void ToolsMaintenance::startUpdate(bool askedByUser)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    m_askedByUser = askedByUser;
+    m_update.start();
+}
+
+void ToolsMaintenance::resolverFinished(const ToolUpdateResult& result)
+{
+    const bool usable = result.outcome == ToolUpdateResult::Outcome::Installed
+        || result.outcome == ToolUpdateResult::Outcome::UpToDate;
+    if (!usable) {
+        report(result);
+        return;
+    }
+    // Today's yt-dlp needs a JavaScript runtime: one on the path that qualifies will do; else the
+    // tools folder's Deno is installed or kept current.
+    m_resolverResult = result;
+    const QString ownDeno = DenoUpdate::installedPath(m_toolsFolder);
+    findJsRuntime(m_toolsFolder, this, [this, ownDeno](const JsRuntime& runtime) {
+        if (!runtime.path.isEmpty() && runtime.path != ownDeno)
+            report(m_resolverResult);
+        else
+            m_deno.start();
+    });
+}
+
+void ToolsMaintenance::runtimeFinished(const ToolUpdateResult& result)
+{
+    ToolUpdateResult combined = m_resolverResult;
+    if (result.outcome == ToolUpdateResult::Outcome::Failed)
+        combined.detail = QStringLiteral("Deno: ") + result.detail;
+    report(combined);
+}
+
+void ToolsMaintenance::report(const ToolUpdateResult& result)
+{
+    m_busy = false;
+    const bool askedByUser = m_askedByUser;
+    m_askedByUser = false;
+    Q_EMIT updateFinished(result, askedByUser);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/tools/denoupdate.h"
+#include "core/tools/resolverupdate.h"
+
+#include <QDateTime>
+#include <QObject>
+
+class QNetworkAccessManager;
+
+class AppPaths;
+class UserSettings;
+
+// Keeps the program's own yt-dlp current, never making anyone wait: on request (the menu
+// command, whatever the setting says); at start, when the resolver in use is missing, cannot
+// read YouTube or is stale and the last check was more than 24 hours ago; and after a
+// conversion failed because the tools are out of date, at most every 30 minutes. The automatic
+// part runs only while "Keep the YouTube tools up to date" is on. After yt-dlp, Deno is installed
+// or updated in the tools folder when no other qualifying JavaScript runtime is found.
+class ToolsMaintenance final : public QObject {
+    Q_OBJECT
+public:
+    ToolsMaintenance(
+        QNetworkAccessManager& network, const AppPaths& paths, UserSettings& settings, QObject* parent = nullptr);
+    ~ToolsMaintenance() override;
+
+    // The menu command: updates now; updateFinished(…, true) follows. While an automatic update
+    // runs, its end is reported as the answer.
+    void updateNow();
+    // The check at start (asynchronous).
+    void checkAtStart();
+    // A conversion failed in a way that means "tools out of date". Returns true when an update
+    // was started (the caller may try the row once more after updateFinished).
+    bool updateAfterFailure();
+    bool isUpdating() const { return m_busy; }
+    // Ends an update in flight (the program is closing).
+    void stop();
+
+Q_SIGNALS:
+    // Bytes of the file being downloaded (total 0 when unknown).
+    void progressChanged(qint64 received, qint64 total);
+    // askedByUser: the menu command asked for this update, so its outcome deserves an answer.
+    void updateFinished(const ToolUpdateResult& result, bool askedByUser);
+
+private:
+    void startUpdate(bool askedByUser);
+    void resolverFinished(const ToolUpdateResult& result);
+    void runtimeFinished(const ToolUpdateResult& result);
+    void report(const ToolUpdateResult& result);
+
+    QString m_toolsFolder;
+    QString m_programFolder;
+    UserSettings& m_settings;
+    ResolverUpdate m_update;
+    DenoUpdate m_deno;
+    ToolUpdateResult m_resolverResult;
+    bool m_busy = false;
+    bool m_askedByUser = false;
+    QDateTime m_lastAfterFailure;
+};

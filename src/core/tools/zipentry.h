@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// Copies one file out of a zip archive (read with libzip) into destination, at most maxBytes of
+// it; error says why not. Only the named entry is written, so no name inside the archive can
+// place a file anywhere else.
+bool extractZipEntry(
+    const QString& zipPath, const QString& entryName, const QString& destination, qint64 maxBytes, QString& error);

@@ -1,0 +1,78 @@
+#include "core/conversion/resolvererror.h"
+#include "core/language/textlookup.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(ResolverError)
+
+// What the resolver writes when it fails, read as the failure it means.
+class TestResolverError : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void classifies_data();
+    void classifies();
+    void everyKnownFailureHasAPlainMessage();
+};
+
+void TestResolverError::classifies_data()
+{
+    QTest::addColumn<QString>("standardError");
+    QTest::addColumn<ResolverError>("error");
+    QTest::addColumn<bool>("outOfDate");
+    using E = ResolverError;
+    QTest::newRow("bot check")
+        << u"ERROR: [youtube] abc: Sign in to confirm you’re not a bot. Use --cookies-from-browser"_qs << E::BotCheck
+        << false;
+    QTest::newRow("bot check, plain quote")
+        << u"ERROR: [youtube] abc: Sign in to confirm you're not a bot."_qs << E::BotCheck << false;
+    QTest::newRow("rate limit reads like unavailable")
+        << u"ERROR: [youtube] abc: Video unavailable. This content isn't available, try again later."_qs
+        << E::RateLimited << false;
+    QTest::newRow("429") << u"ERROR: unable to download video data: HTTP Error 429: Too Many Requests"_qs
+                         << E::RateLimited << false;
+    QTest::newRow("runtime missing, then no format") << u"WARNING: [youtube] No supported JavaScript runtime could be "
+                                                        u"found.\nERROR: [youtube] abc: Requested format "
+                                                        "is not available. Use --list-formats"_qs
+                                                     << E::JsRuntime << true;
+    QTest::newRow("challenge failed")
+        << u"WARNING: [youtube] abc: n challenge solving failed: Some formats may be missing"_qs << E::JsRuntime
+        << true;
+    QTest::newRow("403") << u"ERROR: unable to download video data: HTTP Error 403: Forbidden"_qs << E::Forbidden
+                         << true;
+    QTest::newRow("format") << u"ERROR: [youtube] abc: Requested format is not available."_qs << E::FormatUnavailable
+                            << true;
+    QTest::newRow("unavailable") << u"ERROR: [youtube] abc: Video unavailable"_qs << E::Unavailable << false;
+    QTest::newRow("private") << u"ERROR: [youtube] abc: Private video. Sign in if you've been granted access"_qs
+                             << E::Unavailable << false;
+    QTest::newRow("removed") << u"ERROR: [youtube] abc: This video has been removed by the uploader"_qs
+                             << E::Unavailable << false;
+    QTest::newRow("something else") << u"ERROR: [generic] Unable to download webpage: timed out"_qs << E::Other
+                                    << false;
+    QTest::newRow("nothing") << QString() << E::Other << false;
+}
+
+void TestResolverError::classifies()
+{
+    QFETCH(QString, standardError);
+    QFETCH(ResolverError, error);
+    QFETCH(bool, outOfDate);
+    QCOMPARE(classifyResolverError(standardError), error);
+    QCOMPARE(meansToolsOutOfDate(error), outOfDate);
+}
+
+void TestResolverError::everyKnownFailureHasAPlainMessage()
+{
+    const TextLookup texts;
+    QStringList seen;
+    for (ResolverError error : { ResolverError::BotCheck, ResolverError::Unavailable, ResolverError::FormatUnavailable,
+             ResolverError::JsRuntime, ResolverError::Forbidden, ResolverError::RateLimited }) {
+        const QString message = resolverErrorMessage(error, texts);
+        QVERIFY(!message.isEmpty());
+        QVERIFY2(!seen.contains(message), qPrintable(message));
+        seen.append(message);
+    }
+    QCOMPARE(resolverErrorMessage(ResolverError::Other, texts), QString());
+}
+
+QTEST_GUILESS_MAIN(TestResolverError)
+#include "tst_resolvererror.moc"
