@@ -344,11 +344,12 @@ void TestBatchRun::stopDuringTheDownload()
     const QUrl slow = m_service.url(QStringLiteral("/media/slow.m4a"));
     m_service.addRoute(slow, FakeRoute::bytes(clip.readAll()).paced(2000, 50));
     addRow(QStringLiteral("slow"), QStringLiteral("Slow"), slow);
-    // Rows the run prepares ahead, then one it has not reached when it stops.
-    for (const QString& id : { u"a"_s, u"b"_s, u"c"_s })
-        addRow(id, id, m_clips.shortClip);
+    // Rows the run may prepare ahead (never more than two resolver runs' worth), then one it
+    // has not reached when it stops.
+    for (int row = 1; row <= 10; ++row)
+        addRow(QString::number(row), QString::number(row), m_clips.shortClip);
     addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
-    m_jobs->setStatus(4, QStringLiteral("Completed!")); // an earlier run's status stays
+    m_jobs->setStatus(11, QStringLiteral("Completed!")); // an earlier run's status stays
     m_settings.powerOff = true;
     QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
     QSignalSpy finished(m_run.get(), &BatchRun::finished);
@@ -359,10 +360,17 @@ void TestBatchRun::stopDuringTheDownload()
 
     m_run->requestStop();
     QVERIFY(finished.wait(5000));
-    for (int row = 0; row < 4; ++row)
-        QCOMPARE(m_jobs->job(row).status, QStringLiteral("Stopped"));
-    QCOMPARE(m_jobs->job(4).status, QStringLiteral("Completed!"));
-    QCOMPARE(statusesOf(4), QStringList { QStringLiteral("Completed!") });
+    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
+    // The rows the run had started are stopped; those it had not keep their status.
+    bool reached = true;
+    for (int row = 1; row <= 10; ++row) {
+        const QString status = m_jobs->job(row).status;
+        QVERIFY2(
+            status == (reached ? u"Stopped" : u"Ready...") || (reached && status == u"Ready..."), qPrintable(status));
+        reached = reached && status == u"Stopped";
+    }
+    QCOMPARE(m_jobs->job(11).status, QStringLiteral("Completed!"));
+    QCOMPARE(statusesOf(11), QStringList { QStringLiteral("Completed!") });
     QCOMPARE(m_env->power().requests, 1); // the end-of-run actions still run
     QCOMPARE(outputFiles(), QStringList());
 }
@@ -448,6 +456,8 @@ void TestBatchRun::hostileTitlesStayFileNames()
 // The resolver starts once for the first rows; a page that fails among them fails only its row.
 void TestBatchRun::oneResolverRunServesSeveralRows()
 {
+    // Two at once: the first resolver run takes three pages, enough to keep both busy.
+    m_settings.atOnce = 2;
     addRow(u"one"_s, u"One"_s, m_clips.shortClip);
     m_resolver->fail(page(u"bad"_s), u"ERROR: [youtube] bad: Private video"_s);
     m_jobs->appendJob(page(u"bad"_s).toString(), u"Bad"_s, u"Ready..."_s);

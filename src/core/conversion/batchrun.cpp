@@ -34,6 +34,9 @@ QString completionSoundPath(const AppPaths& paths)
 
 using Stage = RowWork::Stage;
 
+// How many pages one resolver run may be given after the first.
+constexpr int maximumPagesAhead = 8;
+
 } // namespace
 
 BatchRun::BatchRun(
@@ -176,8 +179,8 @@ void BatchRun::advance()
                 ++preparing;
             earlierUnfinished = earlierUnfinished || work.stage != Stage::Finished;
         }
-        // The resolver runs again when few rows are left prepared ahead.
-        if (!m_resolver && preparing + prepared <= m_conversionsAtOnce)
+        // The resolver keeps a few rows ready ahead of the conversions.
+        if (!m_resolver && preparing + prepared < 2 * m_conversionsAtOnce + 2)
             startResolver();
     }
     const bool allShown = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->endShown; });
@@ -188,7 +191,13 @@ void BatchRun::advance()
 void BatchRun::startResolver()
 {
     const QString resolverPath = findResolver(m_services.paths);
-    const int batchSize = std::min(pagesPerResolverRun(resolverPath), std::max(4, 2 * m_conversionsAtOnce));
+    // The first run asks for just enough rows to start converting soon; later runs ask for as
+    // many as one run takes, so the resolver's start-up is paid as seldom as possible. Media
+    // addresses stay valid for hours: resolving a few minutes ahead is safe.
+    const bool first
+        = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->stage == Stage::Waiting; });
+    const int batchSize
+        = std::min(pagesPerResolverRun(resolverPath), first ? m_conversionsAtOnce + 1 : maximumPagesAhead);
     QStringList pages;
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
