@@ -11,7 +11,7 @@
 #include "toolprocess.h"
 
 #include "core/conversion/batchrun.h"
-#include "core/conversion/batchrunsettings.h"
+#include "core/settings/batchrunsettings.h"
 #include "core/joblist/joblistmodel.h"
 #include "environment/testenvironment.h"
 #include "window/recordingsound.h"

@@ -3,7 +3,7 @@
 // the run's temporary folder is gone.
 
 #include "core/conversion/batchrun.h"
-#include "core/conversion/batchrunsettings.h"
+#include "core/settings/batchrunsettings.h"
 #include "core/conversion/outputname.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/runtempfolder.h"

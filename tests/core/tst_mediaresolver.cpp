@@ -1,5 +1,5 @@
 #include "core/conversion/mediaresolver.h"
-#include "core/conversion/tools.h"
+#include "core/tools/toollookup.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"

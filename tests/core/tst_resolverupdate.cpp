@@ -1,4 +1,4 @@
-#include "core/conversion/tools.h"
+#include "core/tools/toollookup.h"
 #include "core/tools/releaseverifier.h"
 #include "core/tools/resolverupdate.h"
 #include "core/tools/toolsfolder.h"

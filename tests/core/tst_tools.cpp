@@ -1,4 +1,4 @@
-#include "core/conversion/tools.h"
+#include "core/tools/toollookup.h"
 #include "environment/testenvironment.h"
 #include "tools/toolscripts.h"
 

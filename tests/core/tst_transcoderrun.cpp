@@ -1,5 +1,5 @@
 #include "tools/childprocesses.h"
-#include "core/conversion/tools.h"
+#include "core/tools/toollookup.h"
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderrun.h"
 #include "media/mediaclips.h"

@@ -1,11 +1,11 @@
 #include "core/conversion/batchrun.h"
 
-#include "core/conversion/batchrunsettings.h"
+#include "core/settings/batchrunsettings.h"
 #include "core/conversion/completionsound.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
 #include "core/conversion/rowwork.h"
-#include "core/conversion/tools.h"
+#include "core/tools/toollookup.h"
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"

@@ -1,17 +1,9 @@
 #pragma once
 
+#include "core/settings/encodersettings.h"
+
 #include <QString>
 #include <QStringList>
-
-// The encoder choices in force when a row reaches transcoding: the indexes of the format,
-// bitrate and sampling-frequency lists (-1 when a list has no selection) and the volume
-// increase in decibels.
-struct EncoderSettings {
-    int formatIndex = 0;
-    int bitrateIndex = 4;
-    int frequencyIndex = 2;
-    int volumeDecibels = 3;
-};
 
 // What the output file says about itself: the row's title and the video page's address. Empty
 // texts are left out.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversion/batchrunsettings.h"
+#include "core/settings/batchrunsettings.h"
 
 #include <QSet>
 #include <QString>

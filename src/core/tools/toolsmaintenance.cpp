@@ -1,6 +1,6 @@
 #include "core/tools/toolsmaintenance.h"
 
-#include "core/conversion/tools.h"
+#include "core/tools/toollookup.h"
 #include "core/platform/apppaths.h"
 #include "core/settings/usersettings.h"
 #include "core/tools/resolverplan.h"

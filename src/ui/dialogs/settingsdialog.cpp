@@ -1,6 +1,6 @@
 #include "ui/dialogs/settingsdialog.h"
 
-#include "core/conversion/batchrunsettings.h"
+#include "core/settings/batchrunsettings.h"
 #include "core/language/controlnames.h"
 #include "core/language/languagepacks.h"
 #include "core/language/textlookup.h"

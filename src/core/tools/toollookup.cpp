@@ -1,4 +1,4 @@
-#include "core/conversion/tools.h"
+#include "core/tools/toollookup.h"
 
 #include "core/tools/toolsfolder.h"
 #include "core/tools/toolversion.h"

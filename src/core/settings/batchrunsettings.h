@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversion/transcodercommand.h"
+#include "core/settings/encodersettings.h"
 
 #include <QString>
 
