@@ -15,6 +15,12 @@
 
 #include <QTimer>
 
+#include <chrono>
+
+namespace {
+constexpr std::chrono::milliseconds toolsCheckDelay { 1500 };
+} // namespace
+
 // The pictures live in the ui library's resources; a static library must register them.
 static void registerUiResources()
 {
@@ -35,8 +41,9 @@ AppWindows::AppWindows(AppServices& services)
     m_mainWindow->batchRun().setToolsMaintenance(m_toolsMaintenance.get());
     applyLanguage();
     wire();
-    // In the background once the event loop runs: the window never waits for the tools.
-    QTimer::singleShot(0, m_toolsMaintenance.get(), [this] { m_toolsMaintenance->checkAtStart(); });
+    // In the background once the window is up: the window never waits for the tools, and the
+    // tools' version questions (a Python program starting) do not compete with its first frame.
+    QTimer::singleShot(toolsCheckDelay, m_toolsMaintenance.get(), [this] { m_toolsMaintenance->checkAtStart(); });
 }
 
 AppWindows::~AppWindows() = default;

@@ -3,15 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
-// Checks a downloaded release before anything of it runs.
+#include "core/tools/releasechecks.h"
 
-// The outcome of an OpenPGP signature check.
-enum class SignatureCheck {
-    Valid, // made by a trusted key over exactly these bytes
-    Invalid, // made by a trusted key, but the bytes differ (or the signature is damaged)
-    UnknownKey, // made by a key the program does not trust
-    Unreadable, // no OpenPGP signature at all
-};
+// Checks a downloaded release before anything of it runs.
 
 // Checks a detached OpenPGP signature over data against the trusted keys: yt-dlp's release
 // signing key, built into the program, and keys added through addTrustedReleaseKey().

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// Copies one file out of a zip archive (read with libzip) into destination, at most maxBytes of
-// it; error says why not. Only the named entry is written, so no name inside the archive can
-// place a file anywhere else.
+// Copies one file out of a zip archive (read with libzip, in the release check plugin) into destination, at most
+// maxBytes of it; error says why not. Only the named entry is written, so no name inside the archive can place a file
+// anywhere else.
 bool extractZipEntry(
     const QString& zipPath, const QString& entryName, const QString& destination, qint64 maxBytes, QString& error);

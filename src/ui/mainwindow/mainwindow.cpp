@@ -38,13 +38,20 @@ constexpr int clientHeight = 468;
 constexpr int bannerHeight = 82;
 constexpr int bottomPanelHeight = 128;
 
+// One of the pictures rendered at build time. The format is named, so Qt reads it with its own
+// PNG reader instead of loading every image format plugin (SVG's among them) to guess.
+QPixmap picture(const QString& name)
+{
+    return QPixmap(QStringLiteral(":/icons/%1.png").arg(name), "PNG");
+}
+
 // The window's icon in the sizes window managers show; every size the desktop needs is installed
 // with the program.
 QIcon programIcon()
 {
     QIcon icon;
     for (const int size : { 16, 24, 32, 48, 64 })
-        icon.addFile(QStringLiteral(":/icons/quaverly-%1.png").arg(size), QSize(size, size));
+        icon.addPixmap(picture(QStringLiteral("quaverly-%1").arg(size)));
     return icon;
 }
 
@@ -115,7 +122,7 @@ QWidget* MainWindow::buildBanner()
 {
     auto* banner = named(new QLabel(this), Names::banner);
     banner->setFixedSize(clientWidth, bannerHeight);
-    banner->setPixmap(QPixmap(QStringLiteral(":/icons/banner.png")));
+    banner->setPixmap(picture(QStringLiteral("banner")));
 
     auto* subtitle = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
     QFont subtitleFont = subtitle->font();
@@ -131,7 +138,7 @@ QWidget* MainWindow::buildBanner()
     m_socialBadge->setAutoRaise(true);
     m_socialBadge->setCursor(Qt::PointingHandCursor);
     m_socialBadge->setToolTip(QStringLiteral("Follow us on Facebook"));
-    m_socialBadge->setIcon(QIcon(QPixmap(QStringLiteral(":/icons/social-badge.png"))));
+    m_socialBadge->setIcon(QIcon(picture(QStringLiteral("social-badge"))));
     m_socialBadge->setIconSize(QSize(61, 24));
     m_socialBadge->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
 

@@ -1,11 +1,7 @@
 #include "ui/sound/soundnotice.h"
 
+#include "core/platform/pluginloader.h"
 #include "ui/sound/chimeplayer.h"
-#include "version.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QPluginLoader>
 
 SoundNotice::SoundNotice(QStringList pluginFolders, QObject* parent)
     : CompletionSound(parent)
@@ -17,10 +13,7 @@ SoundNotice::~SoundNotice() = default;
 
 QStringList SoundNotice::programPluginFolders()
 {
-    // The installed plugin folder is known relative to the installed executable.
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    return { programFolder,
-        QDir::cleanPath(QDir(programFolder).absoluteFilePath(QStringLiteral(QUAVERLY_INSTALLED_PLUGIN_DIR))) };
+    return ::programPluginFolders();
 }
 
 ChimePlayer* SoundNotice::player()
@@ -28,14 +21,9 @@ ChimePlayer* SoundNotice::player()
     if (m_pluginTried)
         return m_player.get();
     m_pluginTried = true;
-    for (const QString& folder : std::as_const(m_pluginFolders)) {
-        // The loader adds the platform's prefix and suffix (libquaverly_chime.so, quaverly_chime.dll).
-        QPluginLoader loader(QDir(folder).filePath(QStringLiteral("quaverly_chime")));
-        if (auto* factory = qobject_cast<ChimePlayerFactory*>(loader.instance())) {
-            m_player = factory->createPlayer();
-            break;
-        }
-    }
+    if (auto* factory
+        = qobject_cast<ChimePlayerFactory*>(loadPlugin(QStringLiteral("quaverly_chime"), m_pluginFolders)))
+        m_player = factory->createPlayer();
     return m_player.get();
 }
 
