@@ -113,8 +113,8 @@ int main(int argc, char* argv[])
               QStringLiteral("program/curl %1").arg(formatRatio(median(wallRatios))), QStringLiteral("≤ 1.25"),
               median(wallRatios) <= 1.25});
     printRow({what + QStringLiteral(", CPU"), formatSeconds(median(programCpu)), QStringLiteral("curl: ") + formatSeconds(median(curlCpu)),
-              QStringLiteral("program/curl %1").arg(formatRatio(median(cpuRatios))), QStringLiteral("for information"),
-              std::nullopt});
+              QStringLiteral("program/curl %1").arg(formatRatio(median(cpuRatios))), QStringLiteral("≤ 1.25"),
+              median(cpuRatios) <= 1.25});
     printRow({what + QStringLiteral(", peak memory of the downloading process (VmHWM)"),
               QStringLiteral("%1 MiB").arg(peakMiB, 0, 'f', 1),
               QStringLiteral("same download of 64 MiB: %1 MiB").arg(smallRun.peakMiB, 0, 'f', 1), {},

@@ -69,6 +69,8 @@ private Q_SLOTS:
 
     void statusTexts_data();
     void statusTexts();
+    void manyBlocksAtOnceLeaveTheSameText_data();
+    void manyBlocksAtOnceLeaveTheSameText();
     void bigSizesFitTheBar_data();
     void bigSizesFitTheBar();
 
@@ -157,6 +159,40 @@ void TestMediaDownload::statusTexts()
             seen.append(QStringLiteral("%1: %2").arg(i + 1).arg(*text));
     }
     QCOMPARE(seen, refreshes);
+}
+
+// Counting a large read from the totals leaves the text that reads of one block each would have
+// left last, for any starting total and any length (a refresh in the middle, at the end, none).
+void TestMediaDownload::manyBlocksAtOnceLeaveTheSameText_data()
+{
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("one block") << qint64(0) << qint64(2050);
+    QTest::newRow("refresh on the 80th block, then 79 more") << qint64(0) << qint64(159 * 2050);
+    QTest::newRow("refresh exactly at the end") << qint64(0) << qint64(80 * 2050);
+    QTest::newRow("a short block at the end") << qint64(2050) << qint64(200000 + 17);
+    QTest::newRow("a start off the 50-byte grid: never a refresh") << qint64(1) << qint64(1000000);
+    QTest::newRow("a long read") << qint64(4100) << qint64(10 * 1024 * 1024);
+}
+
+void TestMediaDownload::manyBlocksAtOnceLeaveTheSameText()
+{
+    QFETCH(qint64, before);
+    QFETCH(qint64, count);
+    DownloadProgress blockByBlock;
+    DownloadProgress atOnce;
+    for (DownloadProgress* progress : { &blockByBlock, &atOnce }) {
+        progress->setTotalSize(20 * 1024 * 1024);
+        for (qint64 counted = 0; counted < before; counted += DownloadProgress::ReadBlockSize)
+            progress->addRead(std::min(DownloadProgress::ReadBlockSize, before - counted));
+    }
+    std::optional<QString> last;
+    for (qint64 counted = 0; counted < count; counted += DownloadProgress::ReadBlockSize) {
+        if (const auto text = blockByBlock.addRead(std::min(DownloadProgress::ReadBlockSize, count - counted)))
+            last = text;
+    }
+    QCOMPARE(atOnce.addReads(count), last);
+    QCOMPARE(atOnce.received(), blockByBlock.received());
 }
 
 void TestMediaDownload::bigSizesFitTheBar_data()
@@ -303,8 +339,9 @@ void TestMediaDownload::refusedAddressWaitsForANewOne()
     m_service.addRoute(renewed, FakeRoute::bytes(m_media));
     m_downloader->setWaitForNewAddressOn403(true);
     QObject context;
-    connect(m_downloader.get(), &MediaDownload::addressRefused, &context,
-            [this, renewed] { m_downloader->resume(renewed, {{"User-Agent", "Renewed/1.0"}}); });
+    connect(m_downloader.get(), &MediaDownload::addressRefused, &context, [this, renewed] {
+        m_downloader->resume(renewed, { { "User-Agent", "Renewed/1.0" } });
+    });
 
     const Transfer transfer = download(*m_downloader, expiring, m_target);
     QVERIFY2(transfer.ok, qPrintable(transfer.failure));

@@ -24,10 +24,15 @@ public:
     // Counts one read of byteCount bytes (0 for the read that finds the end of the data) and
     // returns the new status text when this read refreshes it.
     std::optional<QString> addRead(qint64 byteCount);
+    // Counts byteCount bytes as reads of ReadBlockSize each (the last one shorter) and returns
+    // the text of the last of them that refreshes it: the status those reads would leave shown,
+    // worked out from the totals instead of block by block.
+    std::optional<QString> addReads(qint64 byteCount);
 
     // "0%" before anything is known or received, "100%" at the end, otherwise e.g.
     // "30% [ 2.86 MB / 9.54 MB ]".
     QString statusText() const;
+    QString statusTextAt(qint64 received) const;
 
 private:
     qint64 m_totalSize = 0;

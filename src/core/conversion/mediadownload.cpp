@@ -242,7 +242,8 @@ void MediaDownload::readAvailable()
     if (!m_reply || !takeAnswer())
         return;
     // What has arrived is taken many blocks at a time (one copy and one write each, not dozens)
-    // and then counted block by block, exactly as reads of one block each would have counted it.
+    // and counted from the totals: the status shown is the one reads of one block each would
+    // have left, without the per-block work.
     bool moved = false;
     for (;;) {
         const qint64 count = m_reply->read(m_buffer.data(), m_buffer.size());
@@ -254,10 +255,8 @@ void MediaDownload::readAvailable()
         }
         m_replyBytes += count;
         moved = true;
-        for (qint64 counted = 0; counted < count; counted += DownloadProgress::ReadBlockSize) {
-            if (const auto text = m_progress.addRead(std::min(DownloadProgress::ReadBlockSize, count - counted)))
-                Q_EMIT statusTextChanged(*text);
-        }
+        if (const auto text = m_progress.addReads(count))
+            Q_EMIT statusTextChanged(*text);
     }
     if (moved)
         Q_EMIT progressChanged(m_progress.position(), m_progress.totalSize());
