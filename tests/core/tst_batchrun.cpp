@@ -3,10 +3,10 @@
 // the run's temporary folder is gone.
 
 #include "core/conversion/batchrun.h"
-#include "core/settings/batchrunsettings.h"
 #include "core/conversion/outputname.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/runtempfolder.h"
+#include "core/settings/batchrunsettings.h"
 #include "environment/leftbehind.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
@@ -91,6 +91,8 @@ private:
     bool runToEnd(int timeoutMs = 60000);
     QStringList statusesOf(int row) const;
     QStringList outputFiles() const;
+    // The short clip served slowly (2000 bytes every 50 ms): a download still running for a while.
+    QUrl slowClip();
 
     FakeVideoService m_service;
     QTemporaryDir m_media;
@@ -167,6 +169,16 @@ QStringList TestBatchRun::statusesOf(int row) const
             statuses.append(status);
     }
     return statuses;
+}
+
+QUrl TestBatchRun::slowClip()
+{
+    QFile clip(m_clips.shortClipPath);
+    if (!clip.open(QIODevice::ReadOnly))
+        return {};
+    const QUrl slow = m_service.url(u"/media/slow.m4a"_s);
+    m_service.addRoute(slow, FakeRoute::bytes(clip.readAll()).paced(2000, 50));
+    return slow;
 }
 
 QStringList TestBatchRun::outputFiles() const
@@ -339,10 +351,8 @@ void TestBatchRun::stopDuringTheResolver()
 
 void TestBatchRun::stopDuringTheDownload()
 {
-    QFile clip(m_clips.shortClipPath);
-    QVERIFY(clip.open(QIODevice::ReadOnly));
-    const QUrl slow = m_service.url(QStringLiteral("/media/slow.m4a"));
-    m_service.addRoute(slow, FakeRoute::bytes(clip.readAll()).paced(2000, 50));
+    const QUrl slow = slowClip();
+    QVERIFY(!slow.isEmpty());
     addRow(QStringLiteral("slow"), QStringLiteral("Slow"), slow);
     // Rows the run may prepare ahead (never more than two resolver runs' worth), then one it
     // has not reached when it stops.
@@ -506,10 +516,8 @@ void TestBatchRun::oneAtATimeEndsRowsInListOrder()
 
 void TestBatchRun::stopWhileOneConvertsAndTheNextDownloads()
 {
-    QFile clip(m_clips.shortClipPath);
-    QVERIFY(clip.open(QIODevice::ReadOnly));
-    const QUrl slow = m_service.url(u"/media/slow.m4a"_s);
-    m_service.addRoute(slow, FakeRoute::bytes(clip.readAll()).paced(2000, 50));
+    const QUrl slow = slowClip();
+    QVERIFY(!slow.isEmpty());
     addRow(u"long"_s, u"Long"_s, m_clips.longClip);
     addRow(u"slow"_s, u"Slow"_s, slow);
     QSignalSpy finished(m_run.get(), &BatchRun::finished);
@@ -559,10 +567,8 @@ void TestBatchRun::severalConvertAtOnce()
 
 void TestBatchRun::rowRemovedWhilePreparedIsDropped()
 {
-    QFile clip(m_clips.shortClipPath);
-    QVERIFY(clip.open(QIODevice::ReadOnly));
-    const QUrl slow = m_service.url(u"/media/slow.m4a"_s);
-    m_service.addRoute(slow, FakeRoute::bytes(clip.readAll()).paced(2000, 50));
+    const QUrl slow = slowClip();
+    QVERIFY(!slow.isEmpty());
     addRow(u"long"_s, u"Long"_s, m_clips.longClip);
     addRow(u"slow"_s, u"Slow"_s, slow);
     addRow(u"after"_s, u"After"_s, m_clips.shortClip);
