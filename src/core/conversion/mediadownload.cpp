@@ -14,8 +14,8 @@ namespace {
 
 // Qt keeps at most this much of the body in memory when the window thread falls behind.
 constexpr qint64 replyBufferSize = qint64(1024) * 1024;
-// Blocks taken from the reply at a time.
-constexpr qint64 readBlocksAtOnce = 32;
+// Blocks taken from the reply at a time: a megabyte, so a fast line costs few reads and writes.
+constexpr qint64 readBlocksAtOnce = 512;
 
 struct ContentRange {
     qint64 first = 0;
