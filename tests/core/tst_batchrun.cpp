@@ -91,6 +91,8 @@ private:
     bool runToEnd(int timeoutMs = 60000);
     QStringList statusesOf(int row) const;
     QStringList outputFiles() const;
+    // The most rows the statuses seen show converting at the same time.
+    int mostConvertingAtOnce() const;
     // The short clip served slowly (2000 bytes every 50 ms): a download still running for a while.
     QUrl slowClip();
 
@@ -169,6 +171,19 @@ QStringList TestBatchRun::statusesOf(int row) const
             statuses.append(status);
     }
     return statuses;
+}
+
+int TestBatchRun::mostConvertingAtOnce() const
+{
+    int converting = 0;
+    int most = 0;
+    for (const auto& [row, status] : m_statuses) {
+        if (status == u"Converting... Please wait...")
+            most = std::max(most, ++converting);
+        if (status == u"Completed!")
+            --converting;
+    }
+    return most;
 }
 
 QUrl TestBatchRun::slowClip()
@@ -494,18 +509,12 @@ void TestBatchRun::oneAtATimeEndsRowsInListOrder()
     addRow(u"short"_s, u"Short"_s, m_clips.shortClip);
     QVERIFY(runToEnd(120000));
     QList<int> ended;
-    int converting = 0;
-    int mostConverting = 0;
     for (const auto& [row, status] : std::as_const(m_statuses)) {
-        if (status == u"Converting... Please wait...")
-            mostConverting = std::max(mostConverting, ++converting);
-        if (status == u"Completed!")
-            --converting;
         if (status == u"Completed!" || status.startsWith(u"Error"))
             ended.append(row);
     }
     QCOMPARE(ended, QList<int>({ 0, 1, 2 }));
-    QCOMPARE(mostConverting, 1);
+    QCOMPARE(mostConvertingAtOnce(), 1);
     QCOMPARE(statusesOf(1).constFirst(), u"Downloading..."_s);
     QCOMPARE(statusesOf(1).constLast(), u"Error: Cannot download this video"_s);
     const QStringList last = statusesOf(2);
@@ -546,15 +555,7 @@ void TestBatchRun::severalConvertAtOnce()
         addRow(title.toLower(), title, m_clips.longClip);
     QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
     QVERIFY(runToEnd(240000));
-    int converting = 0;
-    int mostConverting = 0;
-    for (const auto& [row, status] : std::as_const(m_statuses)) {
-        if (status == u"Converting... Please wait...")
-            mostConverting = std::max(mostConverting, ++converting);
-        if (status == u"Completed!")
-            --converting;
-    }
-    QCOMPARE(mostConverting, 3);
+    QCOMPARE(mostConvertingAtOnce(), 3);
     for (int row = 0; row < titles.size(); ++row)
         QCOMPARE(m_jobs->job(row).status, u"Completed!"_s);
     QCOMPARE(progress.constLast(), QList<QVariant>({ qint64 { 3 }, qint64 { 3 } }));

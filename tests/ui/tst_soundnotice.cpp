@@ -2,6 +2,7 @@
 // audio device or the file is no sound), so the end of a run never waits for ever; and the
 // shipped chime is a short, small WAV file.
 
+#include "core/platform/pluginloader.h"
 #include "media/mediaclips.h"
 #include "ui/sound/chimeplayer.h"
 #include "ui/sound/soundnotice.h"
@@ -49,7 +50,7 @@ void TestSoundNotice::everyPlayEndsOnce()
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("RIFF this is not a wave file");
     }
-    SoundNotice sound(withPlugin ? SoundNotice::programPluginFolders() : QStringList { folder.path() });
+    SoundNotice sound(withPlugin ? programPluginFolders() : QStringList { folder.path() });
     QSignalSpy finished(&sound, &SoundNotice::finished);
     for (int round = 1; round <= 2; ++round) {
         sound.play(path);

@@ -1,11 +1,9 @@
 #include "core/conversion/batchrun.h"
 
-#include "core/settings/batchrunsettings.h"
 #include "core/conversion/completionsound.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
 #include "core/conversion/rowwork.h"
-#include "core/tools/toollookup.h"
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"
@@ -15,7 +13,9 @@
 #include "core/platform/power.h"
 #include "core/platform/runtempfolder.h"
 #include "core/services/appservices.h"
+#include "core/settings/batchrunsettings.h"
 #include "core/tools/resolverplan.h"
+#include "core/tools/toollookup.h"
 #include "core/tools/toolsmaintenance.h"
 
 #include <QDateTime>
@@ -33,9 +33,6 @@ QString completionSoundPath(const AppPaths& paths)
 }
 
 using Stage = RowWork::Stage;
-
-// How many pages one resolver run may be given after the first.
-constexpr int maximumPagesAhead = 8;
 
 } // namespace
 
@@ -196,8 +193,8 @@ void BatchRun::startResolver()
     // addresses stay valid for hours: resolving a few minutes ahead is safe.
     const bool first
         = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->stage == Stage::Waiting; });
-    const int batchSize
-        = std::min(pagesPerResolverRun(resolverPath), first ? m_conversionsAtOnce + 1 : maximumPagesAhead);
+    const int batchSize = first ? std::min(pagesPerResolverRun(resolverPath), m_conversionsAtOnce + 1)
+                                : pagesPerResolverRun(resolverPath);
     QStringList pages;
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
@@ -465,17 +462,16 @@ void BatchRun::endTools(RowWork& row)
 }
 
 // A row taken off the list is dropped: its tools end without reporting, what it made goes.
-bool BatchRun::dropIfRemoved(RowWork& row)
+void BatchRun::dropIfRemoved(RowWork& row)
 {
     if (row.stage == Stage::Finished || m_jobs.rowOfJob(row.jobId) >= 0)
-        return false;
+        return;
     endTools(row);
     row.partialOutput.reset();
     row.folder.reset();
     row.stage = Stage::Finished;
     row.endShown = true;
     ++m_rowsFinished;
-    return true;
 }
 
 void BatchRun::stopRow(RowWork& row)

@@ -90,7 +90,7 @@ private:
     void conversionFinished(RowWork& row, const QString& transcodeError);
     void endRow(RowWork& row, RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
     void showEnd(RowWork& row);
-    bool dropIfRemoved(RowWork& row);
+    void dropIfRemoved(RowWork& row);
     // Ends the row's tools at once, without hearing from them again.
     void endTools(RowWork& row);
     void stopRow(RowWork& row);

@@ -4,6 +4,7 @@
 #include "core/joblist/joblistmodel.h"
 #include "core/language/textlookup.h"
 #include "core/platform/desktopnotifier.h"
+#include "core/platform/pluginloader.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/sound/soundnotice.h"
@@ -17,7 +18,7 @@
 
 void MainWindow::setUpConversion()
 {
-    m_completionSound = std::make_unique<SoundNotice>(SoundNotice::programPluginFolders());
+    m_completionSound = std::make_unique<SoundNotice>(programPluginFolders());
     m_batchRun = std::make_unique<BatchRun>(m_services, *m_jobs, m_services.userSettings, *m_completionSound);
     connect(m_batchRun.get(), &BatchRun::progressChanged, this, &MainWindow::showProgress);
     connect(m_batchRun.get(), &BatchRun::finished, this, [this] {

@@ -11,11 +11,6 @@ SoundNotice::SoundNotice(QStringList pluginFolders, QObject* parent)
 
 SoundNotice::~SoundNotice() = default;
 
-QStringList SoundNotice::programPluginFolders()
-{
-    return ::programPluginFolders();
-}
-
 ChimePlayer* SoundNotice::player()
 {
     if (m_pluginTried)

@@ -20,9 +20,6 @@ public:
 
     void play(const QString& wavPath) override;
 
-    // The folders the running program looks in: its own, then the installed plugin folder.
-    static QStringList programPluginFolders();
-
 private:
     ChimePlayer* player();
     void end();
