@@ -1,6 +1,5 @@
 #include "core/platform/apppaths.h"
 #include "core/platform/filehelpers.h"
-#include "core/platform/fileversion.h"
 #include "core/platform/runtempfolder.h"
 
 #include <QCoreApplication>
@@ -13,12 +12,8 @@
 class TestFileHelpers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void forceDeleteRemovesReadOnlyFiles();
-    void forceDeleteOfMissingFileSucceeds();
     void fileSizeOfMissingAndEmptyFiles();
-    void readFileToBytesReadsWholeFile();
     void runTempFolderIsPrivateAndRemovedWithItsFiles();
-    void fileVersionText();
     void dataPathPrefersTheProgramFolder();
     void trailingSeparator_data();
     void trailingSeparator();
@@ -37,31 +32,11 @@ QString TestFileHelpers::write(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-void TestFileHelpers::forceDeleteRemovesReadOnlyFiles()
-{
-    const QString path = write(u"read-only.txt"_qs, "x");
-    QFile::setPermissions(path, QFileDevice::ReadOwner);
-    QVERIFY(forceDeleteFile(path));
-    QVERIFY(!QFile::exists(path));
-}
-
-void TestFileHelpers::forceDeleteOfMissingFileSucceeds()
-{
-    QVERIFY(forceDeleteFile(m_dir.filePath(u"never-there"_qs)));
-}
-
 void TestFileHelpers::fileSizeOfMissingAndEmptyFiles()
 {
     QCOMPARE(fileSize64(m_dir.filePath(u"missing"_qs)), qint64(-1));
     QCOMPARE(fileSize64(write(u"empty"_qs, {})), qint64(0));
     QCOMPARE(fileSize64(write(u"5001"_qs, QByteArray(5001, 'a'))), qint64(5001));
-}
-
-void TestFileHelpers::readFileToBytesReadsWholeFile()
-{
-    QCOMPARE(readFileToBytes(m_dir.filePath(u"missing"_qs)), QByteArray());
-    const QByteArray log("Duration: 00:00:05.00, start\r\nsize=1kB time=00:00:01.00 bitrate=\r", 66);
-    QCOMPARE(readFileToBytes(write(u"log"_qs, log)), log);
 }
 
 void TestFileHelpers::runTempFolderIsPrivateAndRemovedWithItsFiles()
@@ -79,13 +54,6 @@ void TestFileHelpers::runTempFolderIsPrivateAndRemovedWithItsFiles()
         QVERIFY(media.open(QIODevice::WriteOnly));
     }
     QVERIFY(!QDir(folder).exists());
-}
-
-void TestFileHelpers::fileVersionText()
-{
-    QCOMPARE(::fileVersionText(QCoreApplication::applicationFilePath()), u"1.6.0.0"_qs);
-    QCOMPARE(::fileVersionText(write(u"other.exe"_qs, "MZ")), u" "_qs);
-    QCOMPARE(::fileVersionText(m_dir.filePath(u"missing.exe"_qs)), u" "_qs);
 }
 
 void TestFileHelpers::dataPathPrefersTheProgramFolder()

@@ -4,7 +4,6 @@
 #include "core/conversion/transcoderrun.h"
 #include "media/mediaclips.h"
 #include "environment/testenvironment.h"
-#include "core/platform/filehelpers.h"
 #include "tools/toolscripts.h"
 
 #include <QFile>
@@ -295,7 +294,8 @@ void TestTranscoderRun::stopEndsTheToolAndItsChildren()
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.at(0).at(0).toString(), QString());
     QTRY_VERIFY(!processGroupAlive(pid));
-    QVERIFY(!readFileToBytes(transcodeLogPath(*m_runFolder)).contains("survived"));
+    QFile log(transcodeLogPath(*m_runFolder));
+    QVERIFY(!log.open(QIODevice::ReadOnly) || !log.readAll().contains("survived"));
 }
 
 void TestTranscoderRun::cannotStart_data()

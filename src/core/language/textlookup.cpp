@@ -92,3 +92,8 @@ std::optional<QString> readIniValue(const QByteArray& iniBytes, const QString& s
 {
     return IniText(iniBytes).value(section, key);
 }
+
+QString withPlaceholder(QString text, const QString& value)
+{
+    return text.replace(QStringLiteral("%S"), value, Qt::CaseInsensitive);
+}

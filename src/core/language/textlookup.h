@@ -29,6 +29,10 @@ private:
     mutable std::unique_ptr<IniText> m_pack;
 };
 
+// A text with its "%S" placeholders (any letter case) replaced by value: the packs' one way of
+// putting a number, a version or a name into a message.
+QString withPlaceholder(QString text, const QString& value);
+
 // The value of key in section of an INI text: section and key names ignore letter case; the
 // bytes may be UTF-8 (with or without BOM) or UTF-16 LE with BOM. Nothing when the key is absent.
 std::optional<QString> readIniValue(const QByteArray& iniBytes, const QString& section, const QString& key);

@@ -4,11 +4,6 @@
 
 namespace {
 
-QString withVersion(QString text, const QString& version)
-{
-    return text.replace(QStringLiteral("%S"), version, Qt::CaseInsensitive);
-}
-
 // A note (such as why Deno could not be installed) on its own lines below the answer.
 QString withDetail(const QString& detail)
 {
@@ -47,10 +42,10 @@ QString toolUpdateMessage(const ToolUpdateResult& result, const TextLookup& text
 {
     switch (result.outcome) {
     case ToolUpdateResult::Outcome::Installed:
-        return withVersion(
+        return withPlaceholder(
             texts.text(QStringLiteral("sTools1"), QStringLiteral("yt-dlp %S is installed.")), result.version);
     case ToolUpdateResult::Outcome::UpToDate:
-        return withVersion(texts.text(QStringLiteral("sTools2"),
+        return withPlaceholder(texts.text(QStringLiteral("sTools2"),
                                QStringLiteral("The YouTube tools are already up to date (yt-dlp %S).")),
             result.version);
     case ToolUpdateResult::Outcome::Stopped:

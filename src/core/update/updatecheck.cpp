@@ -1,7 +1,7 @@
 #include "core/update/updatecheck.h"
 
 #include "core/platform/addresses.h"
-#include "core/platform/fileversion.h"
+#include "version.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -79,7 +79,7 @@ void UpdateCheck::replyFinished()
         Q_EMIT finished({ UpdateAnswer::Outcome::Unreachable, {} });
         return;
     }
-    const QString ownVersion = fileVersionText(QCoreApplication::applicationFilePath());
+    const QString ownVersion = QStringLiteral(QUAVERLY_VERSION);
     const QString announced = otherAnnouncedVersion(m_reply->readAll(), ownVersion);
     if (announced.isEmpty())
         Q_EMIT finished({});

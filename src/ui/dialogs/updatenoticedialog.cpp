@@ -73,10 +73,9 @@ void UpdateNoticeDialog::showNotice(const QString& version)
     // The timed check and the menu command may both find a version while the notice is open.
     if (isVisible())
         return;
-    QString text = m_services.texts.text(
+    const QString text = m_services.texts.text(
         QStringLiteral("sUpdate3"), QStringLiteral("The new version %S is available for download."));
-    text.replace(QStringLiteral("%S"), QStringLiteral("v") + version, Qt::CaseInsensitive);
-    m_versionText->setText(text);
+    m_versionText->setText(withPlaceholder(text, QStringLiteral("v") + version));
     showModalCentred(this, parentWidget());
 }
 

@@ -6,6 +6,7 @@
 #include "core/joblist/titlefetchqueue.h"
 #include "core/language/controlnames.h"
 #include "core/language/textlookup.h"
+#include "version.h"
 #include "core/platform/addresses.h"
 #include "core/platform/apppaths.h"
 #include "core/settings/usersettings.h"
@@ -69,7 +70,7 @@ MainWindow::MainWindow(AppServices& services)
     , m_titleFetches(new TitleFetchQueue(services.network, this))
 {
     setObjectName(Names::window);
-    setWindowTitle(QStringLiteral("Quaverly v1.6"));
+    setWindowTitle(QStringLiteral("Quaverly v%1.%2").arg(QUAVERLY_VERSION_MAJOR).arg(QUAVERLY_VERSION_MINOR));
     setWindowIcon(programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);

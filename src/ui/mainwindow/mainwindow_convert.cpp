@@ -104,7 +104,7 @@ void MainWindow::notifyRunEnded()
     const BatchRun::Tally tally = m_batchRun->tally();
     const TextLookup& texts = m_services.texts;
     const auto withCount = [&texts](const QString& key, const QString& defaultText, int count) {
-        return texts.text(key, defaultText).replace(QStringLiteral("%S"), QString::number(count), Qt::CaseInsensitive);
+        return withPlaceholder(texts.text(key, defaultText), QString::number(count));
     };
     m_services.notifier.notify({
         texts.text(QStringLiteral("sNotify1"), QStringLiteral("Quaverly: conversion finished")),
