@@ -3,26 +3,22 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace {
 
-// Reads one reply: collects its body up to the cap, gives up when the server stays silent for
-// the stall limit, and reports once. Lives as a child of the reply.
+// Reads one reply: collects its body up to the cap and reports once. The request's transfer
+// timeout ends a reply whose server stays silent for the stall limit. Lives as a child of the
+// reply.
 class BodyReader final : public QObject {
 public:
-    BodyReader(QNetworkReply* reply, const HttpGetLimits& limits, std::function<void(const QByteArray&)> done)
+    BodyReader(QNetworkReply* reply, qint64 maxBytes, std::function<void(const QByteArray&)> done)
         : QObject(reply)
         , m_reply(reply)
-        , m_maxBytes(limits.maxBodyBytes)
+        , m_maxBytes(maxBytes)
         , m_done(std::move(done))
     {
-        m_stallTimer.setSingleShot(true);
-        m_stallTimer.setInterval(limits.stallLimit);
-        connect(&m_stallTimer, &QTimer::timeout, this, &BodyReader::giveUp);
         connect(reply, &QNetworkReply::readyRead, this, &BodyReader::readAvailable);
         connect(reply, &QNetworkReply::finished, this, &BodyReader::finish);
-        m_stallTimer.start();
     }
 
     // The caller is gone: stop the transfer and report nothing.
@@ -37,33 +33,34 @@ private:
     {
         if (!m_reply->isOpen())
             return;
-        m_stallTimer.start();
         m_body.append(m_reply->read(m_maxBytes - m_body.size()));
-        if (m_body.size() >= m_maxBytes)
+        if (m_body.size() >= m_maxBytes) {
+            m_capped = true;
             m_reply->abort(); // the rest is not needed; finish() reports what was read
+        }
     }
 
-    void giveUp()
+    // Ended by the transfer timeout rather than by the server or by the cap.
+    bool stalled() const
     {
-        m_stalled = true;
-        m_reply->abort();
+        const QNetworkReply::NetworkError error = m_reply->error();
+        return !m_capped
+            && (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError);
     }
 
     void finish()
     {
         readAvailable();
-        m_stallTimer.stop();
         m_reply->deleteLater();
         if (m_done)
-            std::exchange(m_done, nullptr)(m_stalled ? QByteArray() : m_body);
+            std::exchange(m_done, nullptr)(stalled() ? QByteArray() : m_body);
     }
 
     QNetworkReply* m_reply;
     qint64 m_maxBytes;
     std::function<void(const QByteArray&)> m_done;
     QByteArray m_body;
-    QTimer m_stallTimer;
-    bool m_stalled = false;
+    bool m_capped = false;
 };
 
 } // namespace
@@ -91,6 +88,8 @@ void httpGetText(QNetworkAccessManager& network, const QString& address, QObject
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    auto* reader = new BodyReader(network.get(request), limits, std::move(done));
+    request.setTransferTimeout(static_cast<int>(limits.stallLimit.count()));
+
+    auto* reader = new BodyReader(network.get(request), limits.maxBodyBytes, std::move(done));
     QObject::connect(context, &QObject::destroyed, reader, &BodyReader::cancel);
 }
