@@ -11,10 +11,13 @@ ReleaseDownload::ReleaseDownload(QNetworkAccessManager& network, QUrl base, QObj
     , m_network(network)
     , m_base(std::move(base))
 {
-    m_stall.setSingleShot(true);
-    m_stall.setInterval(30000);
-    connect(&m_stall, &QTimer::timeout, this,
-        [this] { fail(QStringLiteral("the server sent nothing for %1 s").arg(m_stall.interval() / 1000)); });
+    connect(&m_rateWindow, &QTimer::timeout, this, &ReleaseDownload::checkRate);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("%1 did not arrive within %2 s")
+                 .arg(m_reply ? m_reply->url().toDisplayString() : QStringLiteral("the file"))
+                 .arg(m_limits.deadlineMilliseconds / 1000.0));
+    });
 }
 
 ReleaseDownload::~ReleaseDownload()
@@ -35,6 +38,7 @@ void ReleaseDownload::start(const QUrl& address, const QString& destination, qin
     m_running = true;
     m_body.clear();
     m_received = 0;
+    m_receivedBeforeWindow = 0;
     m_maxBytes = maxBytes;
     if (!releaseAddressAllowed(address, m_base)) {
         fail(QStringLiteral("%1 is not an https address").arg(address.toDisplayString()));
@@ -52,6 +56,7 @@ void ReleaseDownload::start(const QUrl& address, const QString& destination, qin
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setMaximumRedirectsAllowed(10);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quaverly"));
+    request.setTransferTimeout(m_limits.stallMilliseconds);
     m_reply = m_network.get(request);
     connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
         if (releaseAddressAllowed(target, m_base))
@@ -61,11 +66,10 @@ void ReleaseDownload::start(const QUrl& address, const QString& destination, qin
     });
     connect(m_reply, &QNetworkReply::readyRead, this, &ReleaseDownload::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &ReleaseDownload::replyFinished);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64, qint64 total) {
-        m_stall.start();
-        Q_EMIT progressChanged(m_received, total);
-    });
-    m_stall.start();
+    connect(m_reply, &QNetworkReply::downloadProgress, this,
+        [this](qint64, qint64 total) { Q_EMIT progressChanged(m_received, total); });
+    m_rateWindow.start(m_limits.rateWindowMilliseconds);
+    m_deadline.start(m_limits.deadlineMilliseconds);
 }
 
 void ReleaseDownload::stop()
@@ -76,9 +80,9 @@ void ReleaseDownload::stop()
 
 void ReleaseDownload::readAvailable()
 {
-    if (!m_running || !m_reply)
+    // A reply the transfer timeout aborted is closed and holds nothing more.
+    if (!m_running || !m_reply || !m_reply->isOpen())
         return;
-    m_stall.start();
     const QByteArray data = m_reply->readAll();
     m_received += data.size();
     if (m_received > m_maxBytes) {
@@ -101,7 +105,13 @@ void ReleaseDownload::replyFinished()
     if (!m_running)
         return;
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_reply->error() != QNetworkReply::NoError) {
+    // The transfer timeout ends a silent reply as cancelled (or timed out, in later Qt).
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+        fail(QStringLiteral("the server sent nothing for %1 s").arg(m_limits.stallMilliseconds / 1000));
+        return;
+    }
+    if (error != QNetworkReply::NoError) {
         fail(status >= 400 ? QStringLiteral("%1 answered HTTP %2").arg(m_reply->url().toDisplayString()).arg(status)
                            : m_reply->errorString());
         return;
@@ -119,6 +129,16 @@ void ReleaseDownload::replyFinished()
     finish(true, {});
 }
 
+void ReleaseDownload::checkRate()
+{
+    const qint64 inWindow = m_received - m_receivedBeforeWindow;
+    m_receivedBeforeWindow = m_received;
+    if (inWindow * 1000 < m_limits.lowestBytesPerSecond * m_limits.rateWindowMilliseconds)
+        fail(QStringLiteral("the server sent less than %1 bytes per second for %2 s")
+                 .arg(m_limits.lowestBytesPerSecond)
+                 .arg(m_limits.rateWindowMilliseconds / 1000.0));
+}
+
 void ReleaseDownload::fail(const QString& failure)
 {
     if (m_file.isOpen())
@@ -132,7 +152,8 @@ void ReleaseDownload::finish(bool ok, const QString& failure)
     if (!m_running)
         return;
     m_running = false;
-    m_stall.stop();
+    m_rateWindow.stop();
+    m_deadline.stop();
     if (m_reply) {
         QNetworkReply* reply = m_reply;
         m_reply = nullptr;
