@@ -6,6 +6,23 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+namespace {
+
+// Redirects are followed only where releaseAddressAllowed() says; a server silent for the stall
+// limit ends the reply (the transfer timeout restarts with every byte).
+QNetworkRequest releaseRequest(const QUrl& address, int stallMilliseconds)
+{
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setMaximumRedirectsAllowed(10);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quaverly"));
+    request.setTransferTimeout(stallMilliseconds);
+    return request;
+}
+
+} // namespace
+
 ReleaseDownload::ReleaseDownload(QNetworkAccessManager& network, QUrl base, QObject* parent)
     : QObject(parent)
     , m_network(network)
@@ -51,13 +68,7 @@ void ReleaseDownload::start(const QUrl& address, const QString& destination, qin
             return;
         }
     }
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setMaximumRedirectsAllowed(10);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quaverly"));
-    request.setTransferTimeout(m_limits.stallMilliseconds);
-    m_reply = m_network.get(request);
+    m_reply = m_network.get(releaseRequest(address, m_limits.stallMilliseconds));
     connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
         if (releaseAddressAllowed(target, m_base))
             Q_EMIT m_reply->redirectAllowed();
@@ -104,21 +115,9 @@ void ReleaseDownload::replyFinished()
     readAvailable();
     if (!m_running)
         return;
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // The transfer timeout ends a silent reply as cancelled (or timed out, in later Qt).
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        fail(QStringLiteral("the server sent nothing for %1 s").arg(m_limits.stallMilliseconds / 1000));
-        return;
-    }
-    if (error != QNetworkReply::NoError) {
-        fail(status >= 400 ? QStringLiteral("%1 answered HTTP %2").arg(m_reply->url().toDisplayString()).arg(status)
-                           : m_reply->errorString());
-        return;
-    }
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (status != 200 || (length.isValid() && length.toLongLong() != m_received)) {
-        fail(QStringLiteral("%1 arrived incomplete").arg(m_reply->url().toDisplayString()));
+    const QString failure = replyFailure();
+    if (!failure.isEmpty()) {
+        fail(failure);
         return;
     }
     if (m_file.isOpen() && !m_file.flush()) {
@@ -127,6 +126,23 @@ void ReleaseDownload::replyFinished()
     }
     m_file.close();
     finish(true, {});
+}
+
+QString ReleaseDownload::replyFailure() const
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // The transfer timeout ends a silent reply as cancelled (or timed out, in later Qt).
+    const QNetworkReply::NetworkError error = m_reply->error();
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        return QStringLiteral("the server sent nothing for %1 s").arg(m_limits.stallMilliseconds / 1000);
+    if (error != QNetworkReply::NoError) {
+        return status >= 400 ? QStringLiteral("%1 answered HTTP %2").arg(m_reply->url().toDisplayString()).arg(status)
+                             : m_reply->errorString();
+    }
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (status != 200 || (length.isValid() && length.toLongLong() != m_received))
+        return QStringLiteral("%1 arrived incomplete").arg(m_reply->url().toDisplayString());
+    return {};
 }
 
 void ReleaseDownload::checkRate()

@@ -47,6 +47,8 @@ Q_SIGNALS:
 private:
     void readAvailable();
     void replyFinished();
+    // Why the finished reply is no complete file; empty when it is.
+    QString replyFailure() const;
     void checkRate();
     void fail(const QString& failure);
     void finish(bool ok, const QString& failure);
