@@ -2,7 +2,7 @@
 // yt-dlp release is signed by a key it does not trust: it refuses the release, says so, and
 // leaves the tools folder without a copy of yt-dlp, while it keeps running.
 
-#include "core/tools/resolverupdate.h"
+#include "core/tools/toolreleases.h"
 #include "http/fakevideoservice.h"
 #include "tools/fakerelease.h"
 #include "tools/testsigningkey.h"
@@ -51,7 +51,7 @@ void TestToolsRelease::refusesAReleaseSignedByAnotherKey()
     QVERIFY2(errors.contains("not signed by yt-dlp's release key"), errors.constData());
     QCOMPARE(program.state(), QProcess::Running);
     const QString tools = home.path() + QStringLiteral("/.local/share/Orvenna/Quaverly/tools/");
-    QVERIFY(!QFileInfo::exists(ResolverUpdate::installedPath(tools)));
+    QVERIFY(!QFileInfo::exists(ytDlpRelease().installedPath(tools)));
     QVERIFY(!QFileInfo::exists(tools + QStringLiteral(".part")));
     bool fetchedSignature = false;
     for (const FakeRequest& request : service.requests())

@@ -2,9 +2,8 @@
 // command's answers, the setting, and a release signed by a key the program does not trust.
 
 #include "core/joblist/joblistmodel.h"
-#include "core/tools/denoupdate.h"
 #include "core/tools/releaseverifier.h"
-#include "core/tools/resolverupdate.h"
+#include "core/tools/toolreleases.h"
 #include "core/tools/toolsfolder.h"
 #include "core/tools/toolsmaintenance.h"
 #include "http/fakevideoservice.h"
@@ -130,7 +129,7 @@ void TestToolsUpdate::updatesInTheBackgroundAndTheNextConversionUsesIt()
     QCOMPARE(result.outcome, ToolUpdateResult::Outcome::Installed);
     QCOMPARE(finished.at(0).at(1).toBool(), false);
     QVERIFY(m_messages.isEmpty()); // nobody asked, nothing went wrong: no box
-    QVERIFY(QFileInfo(DenoUpdate::installedPath(m_window->env.toolsFolder())).isExecutable());
+    QVERIFY(QFileInfo(denoRelease().installedPath(m_window->env.toolsFolder())).isExecutable());
     QCOMPARE(bar->value(), 0);
     QCOMPARE(bar->maximum(), 100);
 
@@ -153,7 +152,7 @@ void TestToolsUpdate::refusesAReleaseSignedByAnotherKeyAndKeepsConverting()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.at(0).icon, MessageIcon::Warning);
     QVERIFY2(m_messages.at(0).text.contains(u"not signed by yt-dlp's release key"), qPrintable(m_messages.at(0).text));
-    QVERIFY(!QFileInfo::exists(ResolverUpdate::installedPath(m_window->env.toolsFolder())));
+    QVERIFY(!QFileInfo::exists(ytDlpRelease().installedPath(m_window->env.toolsFolder())));
 
     addRow(QStringLiteral("abc"));
     QTest::mouseClick(control<QPushButton>(&m_window->form, u"btnConvert"_s), Qt::LeftButton);
@@ -238,7 +237,7 @@ void TestToolsUpdate::rowFailingForOldToolsIsTriedAgainAfterTheUpdate()
 
     // A second such failure within 30 minutes does not start another update.
     m_window->form.jobs().appendJob(page.toString(), u"Song"_s, u"Ready..."_s);
-    QFile::remove(ResolverUpdate::installedPath(m_window->env.toolsFolder()));
+    QFile::remove(ytDlpRelease().installedPath(m_window->env.toolsFolder()));
     QVERIFY(!m_window->windows.toolsMaintenance().updateAfterFailure());
 }
 

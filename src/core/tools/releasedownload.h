@@ -10,17 +10,28 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+// How long one release file may take. A host that sends one byte every few seconds is never
+// silent for the stall limit, yet would hold an update for ever: the lowest rate and the
+// deadline end it too.
+struct TransferLimits {
+    int stallMilliseconds = 30000; // nothing at all arrives for this long
+    qint64 lowestBytesPerSecond = 1024; // less than this arrives on average over a window
+    int rateWindowMilliseconds = 60000;
+    int deadlineMilliseconds = 30 * 60 * 1000; // the whole file, however it arrives
+};
+
 // Fetches one file of a tool release, into memory or streamed into a file. Only addresses that
 // releaseAddressAllowed() accepts are asked for or followed: a redirect to plain http ends the
 // transfer. A body larger than the limit, an error status, a dropped connection and a server
-// silent for the stall limit end it as a failure; a file being written is then deleted.
+// that breaks the transfer limits end it as a failure; a file being written is then deleted.
 class ReleaseDownload final : public QObject {
     Q_OBJECT
 public:
     ReleaseDownload(QNetworkAccessManager& network, QUrl base, QObject* parent = nullptr);
     ~ReleaseDownload() override;
 
-    void setStallTimeout(int milliseconds) { m_stall.setInterval(milliseconds); }
+    // For the transfers started from now on.
+    void setLimits(const TransferLimits& limits) { m_limits = limits; }
 
     // destination empty: the body is kept in memory (body()). Ignored while a transfer runs.
     void start(const QUrl& address, const QString& destination, qint64 maxBytes);
@@ -36,6 +47,9 @@ Q_SIGNALS:
 private:
     void readAvailable();
     void replyFinished();
+    // Why the finished reply is no complete file; empty when it is.
+    QString replyFailure() const;
+    void checkRate();
     void fail(const QString& failure);
     void finish(bool ok, const QString& failure);
 
@@ -44,8 +58,11 @@ private:
     QPointer<QNetworkReply> m_reply;
     QFile m_file;
     QByteArray m_body;
-    QTimer m_stall;
+    TransferLimits m_limits;
+    QTimer m_rateWindow;
+    QTimer m_deadline;
     qint64 m_maxBytes = 0;
     qint64 m_received = 0;
+    qint64 m_receivedBeforeWindow = 0;
     bool m_running = false;
 };

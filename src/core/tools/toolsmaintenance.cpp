@@ -4,6 +4,7 @@
 #include "core/platform/apppaths.h"
 #include "core/settings/usersettings.h"
 #include "core/tools/resolverplan.h"
+#include "core/tools/toolreleases.h"
 #include "core/tools/toolsfolder.h"
 #include "core/tools/toolversion.h"
 #include "core/tools/versionprobe.h"
@@ -14,13 +15,13 @@ ToolsMaintenance::ToolsMaintenance(
     , m_toolsFolder(paths.toolsFolder())
     , m_programFolder(paths.programFolder())
     , m_settings(settings)
-    , m_update(network, paths.toolsFolder())
-    , m_deno(network, paths.toolsFolder())
+    , m_update(network, paths.toolsFolder(), ytDlpRelease())
+    , m_deno(network, paths.toolsFolder(), denoRelease())
 {
-    connect(&m_update, &ResolverUpdate::finished, this, &ToolsMaintenance::resolverFinished);
-    connect(&m_deno, &DenoUpdate::finished, this, &ToolsMaintenance::runtimeFinished);
-    connect(&m_update, &ResolverUpdate::progressChanged, this, &ToolsMaintenance::progressChanged);
-    connect(&m_deno, &DenoUpdate::progressChanged, this, &ToolsMaintenance::progressChanged);
+    connect(&m_update, &ToolInstaller::finished, this, &ToolsMaintenance::resolverFinished);
+    connect(&m_deno, &ToolInstaller::finished, this, &ToolsMaintenance::runtimeFinished);
+    for (const ToolInstaller* installer : { &m_update, &m_deno })
+        connect(installer, &ToolInstaller::progressChanged, this, &ToolsMaintenance::progressChanged);
 }
 
 ToolsMaintenance::~ToolsMaintenance() = default;
@@ -91,7 +92,7 @@ void ToolsMaintenance::resolverFinished(const ToolUpdateResult& result)
     // Today's yt-dlp needs a JavaScript runtime: one on the path that qualifies will do; else the
     // tools folder's Deno is installed or kept current.
     m_resolverResult = result;
-    const QString ownDeno = DenoUpdate::installedPath(m_toolsFolder);
+    const QString ownDeno = m_deno.release().installedPath(m_toolsFolder);
     findJsRuntime(m_toolsFolder, this, [this, ownDeno](const JsRuntime& runtime) {
         if (!runtime.path.isEmpty() && runtime.path != ownDeno)
             report(m_resolverResult);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/tools/denoupdate.h"
-#include "core/tools/resolverupdate.h"
+#include "core/tools/toolinstaller.h"
+#include "core/tools/toolupdateresult.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -51,8 +51,8 @@ private:
     QString m_toolsFolder;
     QString m_programFolder;
     UserSettings& m_settings;
-    ResolverUpdate m_update;
-    DenoUpdate m_deno;
+    ToolInstaller m_update;
+    ToolInstaller m_deno;
     ToolUpdateResult m_resolverResult;
     bool m_busy = false;
     bool m_askedByUser = false;

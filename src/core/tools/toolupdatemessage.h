@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tools/resolverupdate.h"
+#include "core/tools/toolupdateresult.h"
 
 #include <QString>
 

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kProbeTimeLimitMs = 15000;
-
 QString memoryKey(const QString& path, const QStringList& arguments)
 {
     const QFileInfo file(path);
@@ -58,7 +56,7 @@ void rememberToolVersion(const QString& path, const QString& output, const QStri
 }
 
 void probeToolVersion(const QString& path, QObject* context, std::function<void(const QString& output)> done,
-    const QStringList& arguments)
+    const QStringList& arguments, std::chrono::milliseconds timeLimit)
 {
     if (const std::optional<QString> known = rememberedToolVersion(path, arguments)) {
         // Never from inside the call: the caller hears of the answer after it has returned.
@@ -66,8 +64,8 @@ void probeToolVersion(const QString& path, QObject* context, std::function<void(
         return;
     }
     auto* process = new ChildProcess(context);
-    auto* timeLimit = new QTimer(process);
-    timeLimit->setSingleShot(true);
+    auto* timer = new QTimer(process);
+    timer->setSingleShot(true);
     auto answered = std::make_shared<bool>(false);
     // The process is the context's child: when the context goes, the process ends while the
     // context is half destroyed, and that end must not reach done.
@@ -82,7 +80,7 @@ void probeToolVersion(const QString& path, QObject* context, std::function<void(
         if (guard)
             done(output);
     };
-    QObject::connect(timeLimit, &QTimer::timeout, process, [process, answer] {
+    QObject::connect(timer, &QTimer::timeout, process, [process, answer] {
         process->killGroup();
         answer({}, false);
     });
@@ -100,6 +98,6 @@ void probeToolVersion(const QString& path, QObject* context, std::function<void(
             // A tool ended from outside (its owner went away) said nothing worth remembering.
             answer(ok ? output.trimmed() : QString(), ok);
         });
-    timeLimit->start(kProbeTimeLimitMs);
+    timer->start(timeLimit);
     process->start(path, arguments);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -10,11 +11,12 @@ class QObject;
 
 // Asks a tool for its version ("--version" by default) without blocking: done gets what the
 // tool wrote on standard output and standard error, or an empty text when it could not be
-// started, failed, or took longer than 15 s. Answers are remembered per path, modification time
+// started, failed, or took longer than timeLimit (15 s unless told). Answers are remembered per path, modification time
 // and size, so a tool is asked once, not for every row, and asked again once it was replaced.
 // done is not called once context is gone.
 void probeToolVersion(const QString& path, QObject* context, std::function<void(const QString& output)> done,
-    const QStringList& arguments = { QStringLiteral("--version") });
+    const QStringList& arguments = { QStringLiteral("--version") },
+    std::chrono::milliseconds timeLimit = std::chrono::seconds(15));
 
 // The remembered answer for the tool as it is on disk now, if it was asked already.
 std::optional<QString> rememberedToolVersion(

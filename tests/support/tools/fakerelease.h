@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/tools/toolrelease.h"
 #include "http/fakeroute.h"
 
 #include <QByteArray>
@@ -11,38 +12,43 @@
 class FakeVideoService;
 class TestSigningKey;
 
-// A yt-dlp release on the fake service, laid out as GitHub serves it:
-// <base>/yt-dlp/yt-dlp/releases/latest/download/{SHA2-256SUMS,SHA2-256SUMS.sig,<build>}.
+// A tool's latest release on the fake service, laid out as GitHub serves it:
+// <base><the tool's release folder>{<asset>, <the checksum files of its ChecksumSource>}.
 // Each part can be replaced, to serve a damaged release.
 struct FakeRelease {
-    // A standalone build stand-in: a script that reports version for --version and otherwise
-    // prints mediaAddress (as a resolver does) and notes each run in notesFile when given.
+    // A standalone yt-dlp build stand-in: a script that reports version for --version and
+    // otherwise prints mediaAddress (as a resolver does) and notes each run in notesFile when given.
     static QByteArray buildScript(
         const QByteArray& version, const QUrl& mediaAddress = {}, const QString& notesFile = {});
 
-    // A release of build, its checksum list (with other platforms' lines) signed by key.
+    // A release of tool whose installed program is program: the asset is program itself, or a zip
+    // (made with libzip) holding it as the tool's archive entry. A signed checksum list (with
+    // other platforms' lines) is signed by key, which may then not be null.
+    FakeRelease(ToolRelease tool, const QByteArray& program, const TestSigningKey* key);
+    // A yt-dlp release of build, signed by key.
     FakeRelease(const QByteArray& build, const TestSigningKey& key);
 
-    // Puts the release's three files on the service; base is what QUAVERLY_RELEASES_URL names.
+    // Puts the release's files on the service; base is what QUAVERLY_RELEASES_URL names.
     void serve(FakeVideoService& service) const;
     static QUrl base(const FakeVideoService& service);
+    // A file of the release: of yt-dlp's, or of this one's.
     static QUrl address(const FakeVideoService& service, const QString& fileName);
+    QUrl fileAddress(const FakeVideoService& service, const QString& fileName) const;
 
-    QByteArray build;
-    QByteArray sums;
-    QByteArray signature;
+    ToolRelease tool;
+    QByteArray program; // what the tools folder holds once it is installed
+    QByteArray build; // the asset downloaded
+    QByteArray sums; // the checksum list or hash file
+    QByteArray signature; // of the checksum list; empty when the tool signs none
     // Replacements for the routes, when set.
     std::optional<FakeRoute> buildRoute;
+    std::optional<FakeRoute> sumsRoute;
     std::optional<FakeRoute> signatureRoute;
 };
 
-// A Deno release on the fake service: <base>/denoland/deno/releases/latest/download/<zip> and
-// <zip>.sha256sum. The zip (made with libzip) holds "deno", a script reporting version.
-struct FakeDenoRelease {
+// A Deno release: the zip holds "deno", a script reporting version (and the checksum file
+// names the zip).
+struct FakeDenoRelease : FakeRelease {
     explicit FakeDenoRelease(const QByteArray& version);
-    void serve(FakeVideoService& service) const;
-
-    QByteArray zip;
-    QByteArray checksumFile;
-    std::optional<FakeRoute> zipRoute;
+    static QByteArray programScript(const QByteArray& version);
 };

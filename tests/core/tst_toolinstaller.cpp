@@ -1,0 +1,448 @@
+#include "core/tools/releaseverifier.h"
+#include "core/tools/resolverplan.h"
+#include "core/tools/toolinstaller.h"
+#include "core/tools/toollookup.h"
+#include "core/tools/toolreleases.h"
+#include "core/tools/toolsfolder.h"
+#include "environment/testenvironment.h"
+#include "http/fakevideoservice.h"
+#include "tools/fakerelease.h"
+#include "tools/testsigningkey.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+enum class Tool { YtDlp, Deno };
+
+// The ways a release can be refused, each served by a loopback release server.
+enum class Damage {
+    TamperedBuild,
+    BadSignature,
+    MissingSignature,
+    NoSignatureInFile,
+    SignedByAnotherKey,
+    ChecksumsNotFound,
+    ChecksumsListNothing,
+    BuildNotFound,
+    TruncatedBuild,
+    RedirectToHttp,
+    SilentServer,
+    DrippingServer,
+    SlowPastTheDeadline,
+    DoesNotRun,
+    BelowTheVersionFloor,
+    GoneBeforePlacing,
+};
+
+ToolRelease described(Tool tool)
+{
+    return tool == Tool::YtDlp ? ytDlpRelease() : denoRelease();
+}
+
+// A comment line of hex digits: bulk that a zip cannot squeeze away and a shell skips.
+QByteArray padding(int bytes)
+{
+    QByteArray digits;
+    QByteArray seed = "padding";
+    while (digits.size() < bytes) {
+        seed = QCryptographicHash::hash(seed, QCryptographicHash::Sha256);
+        digits += seed.toHex();
+    }
+    return "#" + digits.left(bytes) + "\n";
+}
+
+// A program of the tool that answers --version as that tool does.
+QByteArray programOf(Tool tool, const QByteArray& version)
+{
+    return tool == Tool::YtDlp ? FakeRelease::buildScript(version) : FakeDenoRelease::programScript(version);
+}
+
+// The program deletes itself while it answers, as a virus scanner may take a new file away.
+QByteArray goneOnceRun(const QByteArray& script)
+{
+    const qsizetype firstLineEnd = script.indexOf('\n') + 1;
+    return script.left(firstLineEnd) + "rm -f \"$0\"\n" + script.mid(firstLineEnd);
+}
+
+TransferLimits limitsFor(Damage damage)
+{
+    TransferLimits limits;
+    limits.stallMilliseconds = 2000;
+    if (damage == Damage::DrippingServer) {
+        limits.lowestBytesPerSecond = 1000;
+        limits.rateWindowMilliseconds = 1000;
+    }
+    if (damage == Damage::SlowPastTheDeadline)
+        limits.deadlineMilliseconds = 1000;
+    return limits;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Tool)
+Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(ToolUpdateResult::Problem)
+
+// Installing and updating the program's own tools (yt-dlp, Deno) from a release server on
+// loopback; yt-dlp's checksum list is signed by a key made at test time and trusted through the
+// code seam. Every case runs for each tool its release check allows.
+class TestToolInstaller : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void installsAGoodReleaseThatTheProgramThenUses_data();
+    void installsAGoodReleaseThatTheProgramThenUses();
+    void secondUpdateWithNothingNewDownloadsNothing_data() { eachTool(); }
+    void secondUpdateWithNothingNewDownloadsNothing();
+    void refusesABadRelease_data();
+    void refusesABadRelease();
+    void refusesPlainHttpOutsideLoopback_data() { eachTool(); }
+    void refusesPlainHttpOutsideLoopback();
+    void stopLeavesNothingBehind_data() { eachTool(); }
+    void stopLeavesNothingBehind();
+
+private:
+    static void eachTool();
+    ToolUpdateResult update(Tool tool, const TransferLimits& limits = limitsFor(Damage::TamperedBuild));
+    FakeRelease release(Tool tool, const QByteArray& program) const;
+    QString installed(Tool tool) const { return described(tool).installedPath(m_env->toolsFolder()); }
+    QString partFolder(Tool tool) const { return m_env->toolsFolder() + described(tool).partFolderName; }
+    QByteArray installedBytes(Tool tool) const;
+    QStringList toolsFolderEntries() const;
+    // Where the program looks for the tool once it is installed.
+    QString foundByTheProgram(Tool tool) const;
+
+    TestSigningKey m_key;
+    TestSigningKey m_otherKey;
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<FakeVideoService> m_service;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+void TestToolInstaller::initTestCase()
+{
+    QVERIFY(m_key.isValid());
+    QVERIFY(m_otherKey.isValid());
+    addTrustedReleaseKey(m_key.publicKey());
+}
+
+void TestToolInstaller::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_service = std::make_unique<FakeVideoService>();
+    QVERIFY(m_service->start());
+    m_network = std::make_unique<QNetworkAccessManager>();
+    qputenv("QUAVERLY_RELEASES_URL", FakeRelease::base(*m_service).toString().toUtf8());
+}
+
+void TestToolInstaller::cleanup()
+{
+    qunsetenv("QUAVERLY_RELEASES_URL");
+    m_network.reset();
+    m_service.reset();
+    m_env.reset();
+}
+
+void TestToolInstaller::eachTool()
+{
+    QTest::addColumn<Tool>("tool");
+    QTest::newRow("yt-dlp") << Tool::YtDlp;
+    QTest::newRow("deno") << Tool::Deno;
+}
+
+ToolUpdateResult TestToolInstaller::update(Tool tool, const TransferLimits& limits)
+{
+    ToolInstaller installer(*m_network, m_env->toolsFolder(), described(tool));
+    installer.setTransferLimits(limits);
+    QSignalSpy finished(&installer, &ToolInstaller::finished);
+    installer.start();
+    if (!finished.wait(30000))
+        return { ToolUpdateResult::Outcome::Failed, ToolUpdateResult::Problem::None, {},
+            QStringLiteral("(never finished)") };
+    QTest::qWait(50);
+    if (finished.count() != 1)
+        return { ToolUpdateResult::Outcome::Failed, ToolUpdateResult::Problem::None, {},
+            QStringLiteral("(finished twice)") };
+    return finished.at(0).at(0).value<ToolUpdateResult>();
+}
+
+FakeRelease TestToolInstaller::release(Tool tool, const QByteArray& program) const
+{
+    return FakeRelease(described(tool), program, &m_key);
+}
+
+QByteArray TestToolInstaller::installedBytes(Tool tool) const
+{
+    QFile file(installed(tool));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(not there)");
+}
+
+QStringList TestToolInstaller::toolsFolderEntries() const
+{
+    return QDir(m_env->toolsFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString TestToolInstaller::foundByTheProgram(Tool tool) const
+{
+    if (tool == Tool::YtDlp)
+        return findResolver(m_env->services().paths);
+    // The runtime today's yt-dlp is given.
+    std::optional<JsRuntime> found;
+    QObject context;
+    findJsRuntime(m_env->toolsFolder(), &context, [&found](const JsRuntime& runtime) { found = runtime; });
+    for (int waited = 0; !found && waited < 300; ++waited)
+        QTest::qWait(50);
+    return found ? found->path : QStringLiteral("(no answer)");
+}
+
+void TestToolInstaller::installsAGoodReleaseThatTheProgramThenUses_data()
+{
+    QTest::addColumn<Tool>("tool");
+    QTest::addColumn<QByteArray>("version");
+    // Debian's yt-dlp on the path is older than the release, and no runtime on the path
+    // qualifies (Debian's node is 18): once installed, the new copies are used.
+    QTest::newRow("yt-dlp") << Tool::YtDlp << QByteArray("2026.10.26");
+    QTest::newRow("deno") << Tool::Deno << QByteArray("2.5.4");
+}
+
+void TestToolInstaller::installsAGoodReleaseThatTheProgramThenUses()
+{
+    QFETCH(Tool, tool);
+    QFETCH(QByteArray, version);
+    const FakeRelease served = release(tool, programOf(tool, version));
+    served.serve(*m_service);
+
+    const ToolUpdateResult result = update(tool);
+    QCOMPARE(result.detail, QString());
+    QCOMPARE(result.outcome, ToolUpdateResult::Outcome::Installed);
+    QCOMPARE(result.version, QString::fromLatin1(version));
+
+    QCOMPARE(installedBytes(tool), served.program);
+    QVERIFY(QFileInfo(installed(tool)).isExecutable());
+    QStringList expected { QStringLiteral("tools.json"), served.tool.installedName };
+    expected.sort();
+    QCOMPARE(toolsFolderEntries(), expected);
+    const InstalledTool recorded = ToolsRecord::load(m_env->toolsFolder()).tools.value(served.tool.name);
+    QCOMPARE(recorded.version, QString::fromLatin1(version));
+    QCOMPARE(recorded.sha256, QString::fromLatin1(QCryptographicHash::hash(served.build, QCryptographicHash::Sha256).toHex()));
+    if (served.tool.archiveEntry.isEmpty())
+        QCOMPARE(recorded.sha256, fileSha256(installed(tool)));
+    QCOMPARE(recorded.source, served.fileAddress(*m_service, served.tool.asset).toString());
+    QVERIFY(qAbs(ToolsRecord::load(m_env->toolsFolder()).lastCheck.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+
+    QCOMPARE(foundByTheProgram(tool), installed(tool));
+}
+
+void TestToolInstaller::secondUpdateWithNothingNewDownloadsNothing()
+{
+    QFETCH(Tool, tool);
+    const FakeRelease served = release(tool, programOf(tool, tool == Tool::YtDlp ? "2026.10.26" : "2.5.4"));
+    served.serve(*m_service);
+    const ToolUpdateResult first = update(tool);
+    QCOMPARE(first.outcome, ToolUpdateResult::Outcome::Installed);
+    m_service->clearRequests();
+
+    const ToolUpdateResult again = update(tool);
+    QCOMPARE(again.outcome, ToolUpdateResult::Outcome::UpToDate);
+    QCOMPARE(again.version, first.version);
+    for (const FakeRequest& request : m_service->requests())
+        QVERIFY2(!request.url.path().endsWith(served.tool.asset), qPrintable(request.url.toString()));
+    // The checksum files only: yt-dlp's list and its signature, Deno's one hash file.
+    QCOMPARE(m_service->requests().size(), checksumFiles(served.tool.checksumSource, served.tool.asset).size());
+}
+
+void TestToolInstaller::refusesABadRelease_data()
+{
+    QTest::addColumn<Tool>("tool");
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<bool>("previousCopy");
+    QTest::addColumn<ToolUpdateResult::Problem>("problem");
+    QTest::addColumn<QString>("detailSays");
+    using P = ToolUpdateResult::Problem;
+    struct Row {
+        const char* name;
+        Damage damage;
+        P problem;
+        const char* detailSays;
+    };
+    const Row everyTool[] = {
+        { "tampered build", Damage::TamperedBuild, P::ChecksumMismatch, "SHA-256" },
+        { "checksum file not found", Damage::ChecksumsNotFound, P::Unreachable, "404" },
+        { "checksum file names nothing", Damage::ChecksumsListNothing, P::NotListed, "" },
+        { "build not found", Damage::BuildNotFound, P::Unreachable, "404" },
+        { "truncated build", Damage::TruncatedBuild, P::Unreachable, "" },
+        { "redirect to http", Damage::RedirectToHttp, P::Unreachable, "https" },
+        { "server falls silent", Damage::SilentServer, P::Unreachable, "sent nothing for 2 s" },
+        { "server drips a byte at a time", Damage::DrippingServer, P::Unreachable, "bytes per second" },
+        { "server slower than the deadline", Damage::SlowPastTheDeadline, P::Unreachable, "did not arrive within" },
+        { "build that does not run", Damage::DoesNotRun, P::DoesNotRun, "" },
+        { "build below the version floor", Damage::BelowTheVersionFloor, P::DoesNotRun, "" },
+        // Placing fails after the previous copy was moved aside: it is put back.
+        { "new copy gone before placing", Damage::GoneBeforePlacing, P::CannotInstall, "cannot move the new copy" },
+    };
+    const Row signedOnly[] = {
+        { "bad signature", Damage::BadSignature, P::BadSignature, "" },
+        { "missing signature", Damage::MissingSignature, P::Unreachable, "" },
+        { "no signature in the file", Damage::NoSignatureInFile, P::NotSigned, "" },
+        { "signed by another key", Damage::SignedByAnotherKey, P::UnknownKey, "" },
+    };
+    const auto add = [](const char* tool, Tool kind, const Row& row, bool previousCopy) {
+        QTest::addRow("%s, %s%s", tool, row.name, previousCopy ? "" : ", first install")
+            << kind << row.damage << previousCopy << row.problem << QString::fromLatin1(row.detailSays);
+    };
+    for (const Row& row : everyTool) {
+        add("yt-dlp", Tool::YtDlp, row, true);
+        add("deno", Tool::Deno, row, true);
+    }
+    for (const Row& row : signedOnly)
+        add("yt-dlp", Tool::YtDlp, row, true);
+    // Nothing is left where there was nothing before.
+    for (const Row& row : { everyTool[0], everyTool[10] }) {
+        add("yt-dlp", Tool::YtDlp, row, false);
+        add("deno", Tool::Deno, row, false);
+    }
+}
+
+void TestToolInstaller::refusesABadRelease()
+{
+    QFETCH(Tool, tool);
+    QFETCH(Damage, damage);
+    QFETCH(bool, previousCopy);
+    QFETCH(ToolUpdateResult::Problem, problem);
+    QFETCH(QString, detailSays);
+    const QByteArray previous = programOf(tool, tool == Tool::YtDlp ? "2026.01.01" : "2.4.0");
+    if (previousCopy) {
+        // An earlier good update put a working copy in place.
+        release(tool, previous).serve(*m_service);
+        QCOMPARE(update(tool).outcome, ToolUpdateResult::Outcome::Installed);
+    }
+    const ToolsRecord before = ToolsRecord::load(m_env->toolsFolder());
+    const ToolRelease described = ::described(tool);
+
+    QByteArray program = programOf(tool, tool == Tool::YtDlp ? "2026.10.26" : "2.5.4") + padding(64 * 1024);
+    if (damage == Damage::DoesNotRun)
+        program = "#!/bin/sh\nexit 3\n";
+    else if (damage == Damage::BelowTheVersionFloor)
+        program = programOf(tool, tool == Tool::YtDlp ? "unknown" : "2.2.0");
+    else if (damage == Damage::GoneBeforePlacing)
+        program = goneOnceRun(program);
+    FakeRelease served = release(tool, program);
+    switch (damage) {
+    case Damage::TamperedBuild:
+        served.buildRoute = FakeRoute::bytes(served.build + "rm -rf \"$HOME\"\n");
+        break;
+    case Damage::BadSignature:
+        served.signature = m_key.sign(served.sums + "x");
+        break;
+    case Damage::MissingSignature:
+        served.signatureRoute = FakeRoute::status(404);
+        break;
+    case Damage::NoSignatureInFile:
+        served.signature = "-----BEGIN PGP SIGNATURE-----\nnot one\n-----END PGP SIGNATURE-----\n";
+        break;
+    case Damage::SignedByAnotherKey:
+        served.signature = m_otherKey.sign(served.sums);
+        break;
+    case Damage::ChecksumsNotFound:
+        served.sumsRoute = FakeRoute::status(404);
+        break;
+    case Damage::ChecksumsListNothing:
+        served.sums = "0123abcd  " + described.asset.toUtf8() + "\n";
+        if (!served.signature.isEmpty())
+            served.signature = m_key.sign(served.sums);
+        break;
+    case Damage::BuildNotFound:
+        served.buildRoute = FakeRoute::status(404);
+        break;
+    case Damage::TruncatedBuild:
+        served.buildRoute = FakeRoute::bytes(served.build).droppingAfter(served.build.size() / 2);
+        break;
+    case Damage::RedirectToHttp:
+        served.buildRoute = FakeRoute::redirect(302, "http://objects.example/" + described.asset.toUtf8());
+        break;
+    case Damage::SilentServer:
+        served.buildRoute = FakeRoute::bytes(served.build).stallingAfter(served.build.size() / 2);
+        break;
+    case Damage::DrippingServer:
+        // Never silent for the stall limit, yet far below the lowest rate.
+        served.buildRoute = FakeRoute::bytes(served.build).paced(1, 300);
+        break;
+    case Damage::SlowPastTheDeadline:
+        // Well above the lowest rate, yet the whole file takes longer than the deadline.
+        served.buildRoute = FakeRoute::bytes(served.build).paced(1024, 100);
+        break;
+    case Damage::DoesNotRun:
+    case Damage::BelowTheVersionFloor:
+    case Damage::GoneBeforePlacing:
+        break;
+    }
+    served.serve(*m_service);
+
+    const ToolUpdateResult result = update(tool, limitsFor(damage));
+    QCOMPARE(result.outcome, ToolUpdateResult::Outcome::Failed);
+    QCOMPARE(result.problem, problem);
+    QVERIFY(!result.detail.isEmpty());
+    QVERIFY2(result.detail.contains(detailSays), qPrintable(result.detail));
+    QVERIFY(!QFileInfo::exists(partFolder(tool)));
+    if (previousCopy) {
+        QCOMPARE(installedBytes(tool), previous);
+        QStringList expected { QStringLiteral("tools.json"), described.installedName };
+        expected.sort();
+        QCOMPARE(toolsFolderEntries(), expected);
+    } else {
+        QVERIFY(!QFileInfo::exists(installed(tool)));
+        QCOMPARE(toolsFolderEntries(), QStringList { QStringLiteral("tools.json") });
+    }
+    QCOMPARE(ToolsRecord::load(m_env->toolsFolder()).tools.value(described.name).sha256,
+        before.tools.value(described.name).sha256);
+    for (const FakeRequest& request : m_service->requests())
+        QVERIFY2(request.url.host() != u"objects.example", "followed a redirect to plain http");
+}
+
+void TestToolInstaller::refusesPlainHttpOutsideLoopback()
+{
+    QFETCH(Tool, tool);
+    qputenv("QUAVERLY_RELEASES_URL", "http://releases.example");
+    const ToolUpdateResult result = update(tool);
+    QCOMPARE(result.outcome, ToolUpdateResult::Outcome::Failed);
+    QCOMPARE(result.problem, ToolUpdateResult::Problem::Unreachable);
+    QVERIFY(result.detail.contains(u"https"));
+    QVERIFY(m_service->requests().isEmpty());
+    QVERIFY(!QFileInfo::exists(installed(tool)));
+}
+
+void TestToolInstaller::stopLeavesNothingBehind()
+{
+    QFETCH(Tool, tool);
+    FakeRelease served = release(tool, programOf(tool, tool == Tool::YtDlp ? "2026.10.26" : "2.5.4") + padding(1 << 20));
+    served.buildRoute = FakeRoute::bytes(served.build).paced(16384, 50);
+    served.serve(*m_service);
+    ToolInstaller installer(*m_network, m_env->toolsFolder(), described(tool));
+    QSignalSpy finished(&installer, &ToolInstaller::finished);
+    QSignalSpy progress(&installer, &ToolInstaller::progressChanged);
+    installer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partFolder(tool)), 10000);
+    QTRY_VERIFY(!progress.isEmpty());
+    installer.stop();
+    QVERIFY(finished.wait(5000));
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).value<ToolUpdateResult>().outcome, ToolUpdateResult::Outcome::Stopped);
+    QVERIFY(!QFileInfo::exists(installed(tool)));
+    QVERIFY(!QFileInfo::exists(partFolder(tool)));
+}
+
+QTEST_GUILESS_MAIN(TestToolInstaller)
+#include "tst_toolinstaller.moc"
