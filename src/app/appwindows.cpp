@@ -1,5 +1,6 @@
 #include "app/appwindows.h"
 
+#include "app/startupsettings.h"
 #include "core/conversion/batchrun.h"
 #include "core/language/textlookup.h"
 #include "core/tools/toolsmaintenance.h"
@@ -31,14 +32,15 @@ AppWindows::AppWindows(AppServices& services)
     : m_services(services)
 {
     registerUiResources();
+    settleSettingsAtStart(services);
     m_mainWindow = std::make_unique<MainWindow>(services);
     m_updateNotice = new UpdateNoticeDialog(services, m_mainWindow.get());
     m_encoderOptions = new EncoderOptionsDialog(services, m_mainWindow.get());
-    // Chooses the stored language as it is made; it is applied once every window exists.
     m_settings = new SettingsDialog(services, m_mainWindow.get());
     m_updateChecker = std::make_unique<UpdateChecker>(services.network, services.settings, services.userSettings);
     m_toolsMaintenance = std::make_unique<ToolsMaintenance>(services.network, services.paths, services.userSettings);
     m_mainWindow->batchRun().setToolsMaintenance(m_toolsMaintenance.get());
+    // The language chosen at start, applied once every window exists.
     applyLanguage();
     wire();
     // In the background once the window is up: the window never waits for the tools, and the

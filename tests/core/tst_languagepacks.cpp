@@ -117,6 +117,8 @@ private Q_SLOTS:
     void englishPackHoldsTheBuiltInTexts();
     void listsPacksSortedByName();
     void missingFolderListsNothing();
+    void startupChoice_data();
+    void startupChoice();
     void packFolderBesideProgramComesFirst();
 };
 
@@ -197,6 +199,28 @@ void TestLanguagePacks::packFolderBesideProgramComesFirst()
     QCOMPARE(languagePackFolder(paths), installed + u"Langs/"_s);
     QVERIFY(QDir().mkpath(program + u"Langs"_s));
     QCOMPARE(languagePackFolder(paths), program + u"Langs/"_s);
+}
+
+void TestLanguagePacks::startupChoice_data()
+{
+    QTest::addColumn<QStringList>("packs");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("chosen");
+    const QStringList both { u"Deutsch"_s, u"English"_s };
+    QTest::newRow("nothing stored: English") << both << QString() << u"English"_s;
+    QTest::newRow("stored empty: English") << both << u""_s << u"English"_s;
+    QTest::newRow("stored pack") << both << u"Deutsch"_s << u"Deutsch"_s;
+    QTest::newRow("letter case differs: none") << both << u"deutsch"_s << QString();
+    QTest::newRow("stored pack gone: none") << both << u"Klingon"_s << QString();
+    QTest::newRow("no English pack: none") << QStringList { u"Deutsch"_s } << QString() << QString();
+    QTest::newRow("no packs: none") << QStringList() << u"English"_s << QString();
+}
+
+void TestLanguagePacks::startupChoice()
+{
+    QFETCH(QStringList, packs);
+    QFETCH(QString, stored);
+    QTEST(startupLanguageChoice(packs, stored), "chosen");
 }
 
 QTEST_GUILESS_MAIN(TestLanguagePacks)

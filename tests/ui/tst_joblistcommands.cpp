@@ -2,10 +2,12 @@
 // service through http_proxy.
 
 #include "app/appwindows.h"
+#include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "http/unreachableproxy.h"
+#include "tools/fakeresolver.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/widgets/messagebox.h"
 #include "window/controls.h"
@@ -81,9 +83,13 @@ private:
     void paste(const QString& clipboardText);
     QStringList row(int index) const;
     QList<FakeRequest> pageRequests() const;
+    // A real run over a row whose resolver never answers: it holds the list until stopRun().
+    void startRunThatHangs(const QString& address);
+    void stopRun();
 
     FakeVideoService m_service;
     std::unique_ptr<TestEnvironment> m_environment;
+    std::unique_ptr<FakeResolver> m_resolver;
     std::unique_ptr<AppWindows> m_windows;
     QList<ShownMessage> m_messages;
 };
@@ -98,6 +104,7 @@ void TestJobListCommands::initTestCase()
 void TestJobListCommands::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
+    m_resolver = std::make_unique<FakeResolver>(m_environment->programFolder(), m_environment->rootFolder());
     m_windows = std::make_unique<AppWindows>(m_environment->services());
     form().setPageFetchLimits({ .stallLimit = 300ms });
     m_messages.clear();
@@ -107,6 +114,7 @@ void TestJobListCommands::init()
 void TestJobListCommands::cleanup()
 {
     m_windows.reset();
+    m_resolver.reset();
     m_environment.reset();
 }
 
@@ -119,6 +127,23 @@ void TestJobListCommands::paste(const QString& clipboardText)
 {
     QGuiApplication::clipboard()->setText(clipboardText);
     QTest::mouseClick(control<QPushButton>(&form(), u"btnAddFiles"_s), Qt::LeftButton);
+}
+
+void TestJobListCommands::startRunThatHangs(const QString& address)
+{
+    m_resolver->hang(QUrl(address));
+    if (!jobs().containsUrl(address))
+        jobs().appendJob(address, u"Hangs"_s, u"Ready..."_s);
+    QTest::mouseClick(control<QPushButton>(&form(), u"btnConvert"_s), Qt::LeftButton);
+    QVERIFY(form().batchRun().isActive());
+    QTRY_COMPARE(m_resolver->calls().size(), 1);
+}
+
+void TestJobListCommands::stopRun()
+{
+    QSignalSpy finished(&form().batchRun(), &BatchRun::finished);
+    QTest::mouseClick(control<QPushButton>(&form(), u"btnStop"_s), Qt::LeftButton);
+    QVERIFY(finished.wait(5000));
 }
 
 QStringList TestJobListCommands::row(int index) const
@@ -369,12 +394,18 @@ void TestJobListCommands::runStartedDuringAFetchKeepsPasteDisabled()
 {
     m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=during"_s),
         FakeRoute::page(FakeVideoService::watchPageHtml("During - YouTube")).delayedBy(100));
+    jobs().appendJob(u"http://www.youtube.com/watch?v=hangs"_s, u"Hangs"_s, u"Ready..."_s);
     paste(u"http://www.youtube.com/watch?v=during"_s);
     // A batch run starts meanwhile and disables the list commands.
-    control<QPushButton>(&form(), u"btnRemove"_s)->setEnabled(false);
-    control<QPushButton>(&form(), u"btnClearAll"_s)->setEnabled(false);
-    QTRY_COMPARE(jobs().rowCount(), 1);
+    startRunThatHangs(u"http://www.youtube.com/watch?v=hangs"_s);
+    QVERIFY(!control<QPushButton>(&form(), u"btnRemove"_s)->isEnabled());
+    QVERIFY(!control<QPushButton>(&form(), u"btnClearAll"_s)->isEnabled());
+    QTRY_COMPARE(jobs().rowCount(), 2);
+    QCOMPARE(row(1).at(1), u"During"_s);
     QVERIFY(!control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
+    // Once the run is over, adding is offered again.
+    stopRun();
+    QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
 }
 
 void TestJobListCommands::closingTheWindowDuringAFetch()
@@ -492,10 +523,20 @@ void TestJobListCommands::pasteAndDeleteKeysOverTheList()
     QCOMPARE(jobs().rowCount(), 1);
     QCOMPARE(row(0).at(1), u"Other"_s);
     // Not while a run holds the list: Delete does what the disabled Remove button would.
-    control<QPushButton>(&window, u"btnRemove"_s)->setEnabled(false);
+    startRunThatHangs(u"http://www.youtube.com/watch?v=other"_s);
+    QVERIFY(!control<QPushButton>(&window, u"btnRemove"_s)->isEnabled());
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
     list->setCurrentIndex(jobs().index(0, 0));
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(jobs().rowCount(), 1);
+    stopRun();
+    // The same key works again once the run is over.
+    list->setFocus();
+    QTRY_VERIFY(list->hasFocus());
+    list->setCurrentIndex(jobs().index(0, 0));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(jobs().rowCount(), 0);
 }
 
 QTEST_MAIN(TestJobListCommands)

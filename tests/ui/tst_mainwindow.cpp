@@ -1,5 +1,8 @@
 #include "app/appwindows.h"
+#include "core/conversion/batchrun.h"
+#include "core/joblist/joblistmodel.h"
 #include "environment/testenvironment.h"
+#include "tools/fakeresolver.h"
 #include "ui/dialogs/encoderoptionsdialog.h"
 #include "ui/dialogs/settingsdialog.h"
 #include "ui/dialogs/updatenoticedialog.h"
@@ -262,14 +265,22 @@ void TestMainWindow::exitStopsWithoutTheCloseFlag()
     MainWindow& form = *windows().mainWindow();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    control<QPushButton>(&form, u"btnConvert"_s)->setEnabled(false);
-    control<QPushButton>(&form, u"btnStop"_s)->setEnabled(true);
+    // A run that holds until it is stopped.
+    FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
+    const QUrl hangs(u"http://www.youtube.com/watch?v=hangs"_s);
+    resolver.hang(hangs);
+    form.jobs().appendJob(hangs.toString(), u"Hangs"_s, u"Ready..."_s);
+    QTest::mouseClick(control<QPushButton>(&form, u"btnConvert"_s), Qt::LeftButton);
+    QTRY_COMPARE(resolver.calls().size(), 1);
+    QVERIFY(!control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
+    QVERIFY(control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
     control<QAction>(&form, u"Exit1"_s)->trigger();
     QVERIFY(form.stopRequested());
     QVERIFY(!form.closeRequested());
     QVERIFY(control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
     QVERIFY(!control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
     QVERIFY(!form.isVisible());
+    QTRY_VERIFY(!form.batchRun().isActive());
 }
 
 void TestMainWindow::closeCommandSetsTheCloseFlag()

@@ -1,3 +1,4 @@
+#include "app/startupsettings.h"
 #include "environment/testenvironment.h"
 #include "ui/dialogs/settingsdialog.h"
 #include "ui/language/languageapplier.h"
@@ -86,6 +87,7 @@ void TestSettingsDialog::cleanup()
 void TestSettingsDialog::firstStartStoresNoCheckBox()
 {
     TestEnvironment env;
+    settleSettingsAtStart(env.services());
     SettingsDialog dialog(env.services(), nullptr);
     applyLanguage({ &dialog }, env.texts());
     QVERIFY(control<QCheckBox>(&dialog, u"CheckBox1"_s)->isChecked());
@@ -109,6 +111,7 @@ void TestSettingsDialog::restoresStoredStates_data()
     QTest::newRow("shutdown on") << u"CheckBox2"_s << true << true;
     QTest::newRow("shutdown off") << u"CheckBox2"_s << false << false;
     QTest::newRow("notice off") << u"cbxNotifyOnNewVersion"_s << false << true;
+    QTest::newRow("tools updates off") << u"cbxUpdateTools"_s << false << true;
 }
 
 void TestSettingsDialog::restoresStoredStates()
@@ -125,11 +128,14 @@ void TestSettingsDialog::restoresStoredStates()
     AppServices services { settings, userSettings, env.texts(), env.services().paths, env.power(),
         env.services().network, env.notifier() };
 
-    const SettingsDialog dialog(services, nullptr);
-    QCOMPARE(checkBox(dialog, name)->isChecked(), stored);
+    // The start stores what it always stored; the dialog made afterwards stores nothing.
+    settleSettingsAtStart(services);
     QList<std::pair<QString, StoredValue>> expectedWrites { { u"cbLang"_s, QString() } };
     if (writtenAgain)
         expectedWrites.append({ name, stored ? 1 : 0 });
+    QCOMPARE(recorded.writes, expectedWrites);
+    const SettingsDialog dialog(services, nullptr);
+    QCOMPARE(checkBox(dialog, name)->isChecked(), stored);
     QCOMPARE(recorded.writes, expectedWrites);
 }
 

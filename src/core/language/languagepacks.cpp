@@ -38,3 +38,9 @@ QString languagePackFile(const QString& folder, const QString& name)
 {
     return folder + name + packSuffix;
 }
+
+QString startupLanguageChoice(const QStringList& packs, const QString& stored)
+{
+    const QString wanted = stored.isEmpty() ? QStringLiteral("English") : stored;
+    return packs.contains(wanted, Qt::CaseSensitive) ? wanted : QString();
+}

@@ -16,3 +16,8 @@ QStringList listLanguagePacks(const QString& folder);
 
 // The file of the pack of that name in folder. An empty name gives a path that names no pack.
 QString languagePackFile(const QString& folder, const QString& name);
+
+// The pack a start chooses from the packs listed and the stored choice: the stored name, or
+// "English" when none is stored (or it is empty), if a pack of exactly that name, letter case
+// included, is listed; otherwise none (empty: the built-in texts).
+QString startupLanguageChoice(const QStringList& packs, const QString& stored);

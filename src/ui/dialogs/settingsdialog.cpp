@@ -1,10 +1,10 @@
 #include "ui/dialogs/settingsdialog.h"
 
-#include "core/settings/batchrunsettings.h"
 #include "core/language/controlnames.h"
 #include "core/language/languagepacks.h"
-#include "core/language/textlookup.h"
+#include "core/settings/batchrunsettings.h"
 #include "core/settings/usersettings.h"
+#include "ui/language/languagechoice.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
 
@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -95,48 +94,45 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     layout->addLayout(pageMargins, 1);
     layout->addWidget(makeButtonStrip(this, 56, QColor(239, 239, 239), { okButton }));
 
-    // toggled, not clicked: a state restored at creation is stored again like a user's click.
-    connect(m_playSoundBox, &QCheckBox::toggled, this,
-        guarded([this] { m_services.userSettings.setPlaySoundWhenDone(m_playSoundBox->isChecked()); }));
-    connect(m_powerOffBox, &QCheckBox::toggled, this,
-        guarded([this] { m_services.userSettings.setPowerOffWhenDone(m_powerOffBox->isChecked()); }));
-    connect(m_notifyOnNewVersionBox, &QCheckBox::toggled, this,
-        guarded([this] { m_services.userSettings.setNotifyOnNewVersion(m_notifyOnNewVersionBox->isChecked()); }));
-    connect(m_conversionsAtOnceField, &QSpinBox::valueChanged, this,
-        guarded([this] { m_services.userSettings.setConversionsAtOnce(m_conversionsAtOnceField->value()); }));
-    connect(m_updateToolsBox, &QCheckBox::toggled, this,
-        guarded([this] { m_services.userSettings.setKeepToolsUpToDate(m_updateToolsBox->isChecked()); }));
-    // activated: only the user's choices; creation selects the stored pack itself.
-    connect(m_languageList, &QComboBox::activated, this, guarded([this] { chooseLanguage(); }));
+    // The boxes show the settings before their handlers are connected: showing them stores
+    // nothing (what a start stores, app/ has stored before any window was built).
     guarded([this] { restoreSettings(); })();
+    connectChoices();
+}
+
+void SettingsDialog::connectChoices()
+{
+    connect(m_playSoundBox, &QCheckBox::toggled, this,
+        [this](bool on) { guarded([&] { m_services.userSettings.setPlaySoundWhenDone(on); })(); });
+    connect(m_powerOffBox, &QCheckBox::toggled, this,
+        [this](bool on) { guarded([&] { m_services.userSettings.setPowerOffWhenDone(on); })(); });
+    connect(m_notifyOnNewVersionBox, &QCheckBox::toggled, this,
+        [this](bool on) { guarded([&] { m_services.userSettings.setNotifyOnNewVersion(on); })(); });
+    connect(m_conversionsAtOnceField, &QSpinBox::valueChanged, this,
+        [this](int count) { guarded([&] { m_services.userSettings.setConversionsAtOnce(count); })(); });
+    connect(m_updateToolsBox, &QCheckBox::toggled, this,
+        [this](bool on) { guarded([&] { m_services.userSettings.setKeepToolsUpToDate(on); })(); });
+    // activated: only the user's choices.
+    connect(m_languageList, &QComboBox::activated, this,
+        [this](int index) { guarded([&] { chooseLanguage(m_languageList->itemText(index)); })(); });
 }
 
 void SettingsDialog::restoreSettings()
 {
-    restoreLanguage();
     const UserSettings& settings = m_services.userSettings;
+    m_languageList->addItems(listLanguagePacks(languagePackFolder(m_services.paths)));
+    // The pack chosen at start, exactly; none (empty) selects nothing.
+    m_languageList->setCurrentIndex(
+        m_languageList->findText(settings.language(), Qt::MatchExactly | Qt::MatchCaseSensitive));
     m_playSoundBox->setChecked(settings.playSoundWhenDone());
     m_powerOffBox->setChecked(settings.powerOffWhenDone());
     m_notifyOnNewVersionBox->setChecked(settings.notifyOnNewVersion());
-    const QSignalBlocker restoring(m_conversionsAtOnceField);
     m_conversionsAtOnceField->setValue(settings.conversionsAtOnce());
     m_updateToolsBox->setChecked(settings.keepToolsUpToDate());
 }
 
-void SettingsDialog::restoreLanguage()
+void SettingsDialog::chooseLanguage(const QString& name)
 {
-    m_languageList->addItems(listLanguagePacks(languagePackFolder(m_services.paths)));
-    const QString stored = m_services.userSettings.language();
-    // Exact match, letter case included; a pack that is gone selects nothing.
-    m_languageList->setCurrentIndex(m_languageList->findText(
-        stored.isEmpty() ? QStringLiteral("English") : stored, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    chooseLanguage();
-}
-
-void SettingsDialog::chooseLanguage()
-{
-    const QString chosen = m_languageList->currentText();
-    m_services.userSettings.setLanguage(chosen);
-    m_services.texts.setLanguageFile(languagePackFile(languagePackFolder(m_services.paths), chosen));
+    useLanguagePack(m_services, name);
     Q_EMIT languageChanged();
 }

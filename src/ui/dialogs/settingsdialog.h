@@ -10,24 +10,25 @@ class QSpinBox;
 
 // The settings dialog: a "General" page with three on/off choices and how many videos convert
 // at once, and a "Language" page with
-// the language pack list. Every change is stored at once; the program reads the choices from
-// the user's settings when it needs them. Choosing a language makes it the current pack and
-// says so through languageChanged(); applying it to the windows is the program's business.
+// the language pack list. It shows the settings as they are (the language a start chose is
+// settled before it is made) and stores every change at once; the program reads the choices
+// from the user's settings when it needs them. Choosing a language makes it the current pack
+// and says so through languageChanged(); applying it to the windows is the program's business.
 class SettingsDialog final : public QDialog {
     Q_OBJECT
 public:
     SettingsDialog(AppServices& services, QWidget* parent);
 
-    // The language list's choice: stores it and makes it the current pack.
-    void chooseLanguage();
+    // A language picked in the list: stores it and makes it the current pack.
+    void chooseLanguage(const QString& name);
 
 Q_SIGNALS:
     void languageChanged();
 
 private:
+    // Fills the language list and shows every stored choice.
     void restoreSettings();
-    // Fills the language list, selects the stored pack (or "English") and makes it current.
-    void restoreLanguage();
+    void connectChoices();
 
     AppServices& m_services;
     QCheckBox* m_playSoundBox = nullptr;

@@ -2,25 +2,22 @@
 
 #include "core/conversion/batchrun.h"
 #include "core/conversion/completionsound.h"
+#include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
-#include "core/joblist/titlefetchqueue.h"
 #include "core/language/controlnames.h"
-#include "core/language/textlookup.h"
-#include "version.h"
 #include "core/platform/addresses.h"
-#include "core/platform/apppaths.h"
+#include "core/platform/desktopnotifier.h"
 #include "core/settings/usersettings.h"
+#include "ui/mainwindow/addressdroptarget.h"
+#include "ui/mainwindow/mainwindowstate.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/linklabel.h"
-#include "ui/widgets/shell.h"
+#include "version.h"
 
 #include <QAction>
 #include <QBoxLayout>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,8 +63,9 @@ template <typename Widget> Widget* named(Widget* widget, const QString& name)
 
 MainWindow::MainWindow(AppServices& services)
     : m_services(services)
+    , m_state(new MainWindowState(this))
     , m_jobs(new JobListModel(this))
-    , m_titleFetches(new TitleFetchQueue(services.network, this))
+    , m_intake(new AddressIntake(services.network, *m_jobs, services.texts, this))
 {
     setObjectName(Names::window);
     setWindowTitle(QStringLiteral("Quaverly v%1.%2").arg(QUAVERLY_VERSION_MAJOR).arg(QUAVERLY_VERSION_MINOR));
@@ -93,8 +91,11 @@ MainWindow::MainWindow(AppServices& services)
     applyKeyboardOrder();
     guarded([this] { restoreSettings(); })();
     setUpConversion();
-    connectCommands();
-    addListShortcuts();
+    connectListCommands();
+    connectRunCommands();
+    connectOutputCommands();
+    connect(m_state, &MainWindowState::changed, this, &MainWindow::showState);
+    showState();
 }
 
 MainWindow::~MainWindow() = default;
@@ -177,7 +178,6 @@ QWidget* MainWindow::buildButtonRow()
     m_convertButton->setFont(bold);
     m_convertButton->setDefault(false);
     m_stopButton = makeButton(Names::stopButton, QStringLiteral("Stop"));
-    m_stopButton->setEnabled(false);
     return row;
 }
 
@@ -266,105 +266,67 @@ void MainWindow::applyKeyboardOrder()
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
-void MainWindow::connectCommands()
+void MainWindow::showState()
+{
+    m_pasteButton->setEnabled(m_state->canAddAddresses());
+    m_removeButton->setEnabled(m_state->canEditList());
+    m_clearButton->setEnabled(m_state->canEditList());
+    m_convertButton->setEnabled(m_state->offersConvert());
+    m_stopButton->setEnabled(m_state->canStop());
+}
+
+// The commands check the state themselves: the keys and drops reach them whatever the buttons show.
+void MainWindow::connectListCommands()
 {
     connect(m_pasteButton, &QPushButton::clicked, this, guarded([this] { pasteAddress(); }));
     connect(m_removeButton, &QPushButton::clicked, this, guarded([this] { removeSelectedJobs(); }));
     connect(m_clearButton, &QPushButton::clicked, this, guarded([this] { clearJobs(); }));
+    connect(m_intake, &AddressIntake::rowReady, this,
+        [this](const QString& address, const QString& title) { guarded([&] { addIntakeRow(address, title); })(); });
+    connect(m_intake, &AddressIntake::finished, this,
+        [this](const QStringList& warnings) { guarded([&] { finishAdding(warnings); })(); });
+
+    const auto addListKey = [this](const QKeySequence& key, void (MainWindow::*command)()) {
+        auto* action = new QAction(m_jobView);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_jobView->addAction(action);
+        connect(action, &QAction::triggered, this, guarded([this, command] { (this->*command)(); }));
+    };
+    addListKey(QKeySequence::Paste, &MainWindow::pasteAddress);
+    addListKey(QKeySequence::Delete, &MainWindow::removeSelectedJobs);
+
+    auto* drops = new AddressDropTarget(m_jobView->viewport(), [this] { return m_state->canAddAddresses(); });
+    connect(drops, &AddressDropTarget::textDropped, this,
+        [this](const QString& text) { guarded([&] { addAddresses(text); })(); });
+}
+
+void MainWindow::connectRunCommands()
+{
+    connect(m_convertButton, &QPushButton::clicked, this, guarded([this] { startConversion(); }));
+    connect(m_stopButton, &QPushButton::clicked, this, guarded([this] { stopConversion(); }));
+    connect(m_exitAction, &QAction::triggered, this, guarded([this] { exitProgram(); }));
+    connect(m_batchRun.get(), &BatchRun::progressChanged, this, &MainWindow::showProgress);
+    connect(m_batchRun.get(), &BatchRun::finished, this, &MainWindow::finishRun);
+    // The close command ends a run like Stop but leaves the buttons alone: the window is going.
+    connect(this, &MainWindow::closeCommandReceived, m_batchRun.get(), &BatchRun::requestStop);
+}
+
+void MainWindow::connectOutputCommands()
+{
     connect(m_chooseFolderButton, &QPushButton::clicked, this, guarded([this] { chooseOutputFolder(); }));
     connect(m_openFolderButton, &QPushButton::clicked, this, guarded([this] { openOutputFolder(); }));
+    connect(&m_services.notifier, &DesktopNotifier::actionInvoked, this, guarded([this] { openOutputFolder(); }));
     connect(m_outputFolderEdit, &QLineEdit::textChanged, this,
         [this](const QString& folder) { m_services.userSettings.setOutputFolder(folder); });
     connect(m_formatList, &QComboBox::currentIndexChanged, this,
-        guarded([this] { m_services.userSettings.setFormatIndex(m_formatList->currentIndex()); }));
+        [this](int index) { guarded([&] { m_services.userSettings.setFormatIndex(index); })(); });
     connect(m_encoderOptionsButton, &QPushButton::clicked, this, &MainWindow::encoderOptionsRequested);
     connect(m_settingsAction, &QAction::triggered, this, &MainWindow::settingsRequested);
-    connect(m_exitAction, &QAction::triggered, this, guarded([this] { exitProgram(); }));
     connect(m_websiteLink, &LinkLabel::clicked, this, guarded([this] { openWebsite(); }));
     connect(m_websiteAction, &QAction::triggered, this, guarded([this] { openWebsite(); }));
     connect(m_socialBadge, &QToolButton::clicked, this, guarded([this] { openSocialPage(); }));
     connect(m_socialPageAction, &QAction::triggered, this, guarded([this] { openSocialPage(); }));
-    connect(m_convertButton, &QPushButton::clicked, this, guarded([this] { startConversion(); }));
-    connect(m_stopButton, &QPushButton::clicked, this, guarded([this] { stopConversion(); }));
     connect(m_checkForUpdatesAction, &QAction::triggered, this, guarded([this] { checkForUpdatesNow(); }));
     connect(m_updateToolsAction, &QAction::triggered, this, &MainWindow::toolsUpdateRequested);
-}
-
-void MainWindow::restoreSettings()
-{
-    const UserSettings& settings = m_services.userSettings;
-    const std::optional<QString> stored = settings.storedOutputFolder();
-    if (stored && QDir(*stored).exists())
-        m_outputFolderEdit->setText(*stored);
-    else
-        m_outputFolderEdit->setText(documentsFolderPath() + QStringLiteral("Quaverly") + QDir::separator());
-    m_services.userSettings.setOutputFolder(m_outputFolderEdit->text());
-    QDir().mkpath(m_outputFolderEdit->text());
-    m_formatList->setCurrentIndex(settings.formatIndex());
-}
-
-QString MainWindow::outputFolder() const
-{
-    return m_services.userSettings.outputFolder();
-}
-
-void MainWindow::chooseOutputFolder()
-{
-    if (m_folderPicker) {
-        m_folderPicker->raise();
-        m_folderPicker->activateWindow();
-        return;
-    }
-    // Not modal to the main window: the window stays usable while the picker is open.
-    m_folderPicker
-        = new QFileDialog(nullptr, m_services.texts.text(QStringLiteral("sMex10"), QStringLiteral("Select a folder")));
-    m_folderPicker->setObjectName(QStringLiteral("FolderPicker"));
-    m_folderPicker->setAttribute(Qt::WA_DeleteOnClose);
-    m_folderPicker->setFileMode(QFileDialog::Directory);
-    m_folderPicker->setOption(QFileDialog::ShowDirsOnly);
-    m_folderPicker->setDirectory(m_outputFolderEdit->text());
-    connect(m_folderPicker, &QFileDialog::fileSelected, this, guarded([this] {
-        const QStringList chosen = m_folderPicker ? m_folderPicker->selectedFiles() : QStringList();
-        if (chosen.isEmpty() || chosen.constFirst().isEmpty())
-            return;
-        m_outputFolderEdit->setText(withTrailingSeparator(QDir::toNativeSeparators(chosen.constFirst())));
-        m_services.userSettings.storeOutputFolder(m_outputFolderEdit->text());
-    }));
-    m_folderPicker->show();
-}
-
-void MainWindow::openOutputFolder()
-{
-    openFolderInShell(m_outputFolderEdit->text());
-}
-
-void MainWindow::exitProgram()
-{
-    stopConversion();
-    m_exiting = true;
-    close();
-}
-
-void MainWindow::openWebsite()
-{
-    openWithShell(Addresses::websiteAddress());
-}
-
-void MainWindow::openSocialPage()
-{
-    openWithShell(Addresses::socialPageAddress());
-}
-
-void MainWindow::checkForUpdatesNow()
-{
-    Q_EMIT updateCheckRequested();
-}
-
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    if (!m_exiting) {
-        m_closeRequested = true;
-        Q_EMIT closeCommandReceived();
-    }
-    QMainWindow::closeEvent(event);
 }

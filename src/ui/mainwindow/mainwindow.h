@@ -7,11 +7,12 @@
 #include <QPointer>
 
 #include <memory>
-#include <optional>
 
+class AddressIntake;
 class BatchRun;
 class CompletionSound;
 class JobListModel;
+class MainWindowState;
 class LinkLabel;
 class QAction;
 class QComboBox;
@@ -23,11 +24,17 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QTreeView;
-class TitleFetchQueue;
 
 // The main window: banner, the five list and run buttons, the job list, the progress bar and the
 // output folder and format controls, with the menu bar above. It knows no other window: what it
 // wants of the dialogs it asks through its signals, which the program wires.
+//
+// What it is doing (adding addresses, converting, unwinding a stopped run) is held in its
+// MainWindowState, and showState() sets every control from it. Its files: mainwindow.cpp builds
+// the window and connects each control to its command; the commands live in
+// mainwindow_joblist.cpp (adding, removing, clearing rows), mainwindow_convert.cpp (Convert,
+// Stop, Exit, closing, what a run shows) and mainwindow_output.cpp (output folder, format,
+// links). The commands change the state; they do not call one another across files.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
@@ -49,8 +56,8 @@ public:
 
     // Set by the Stop command and, through it, by Exit; set by closing the window. Both are
     // cleared when a batch run starts.
-    bool stopRequested() const { return m_stopRequested; }
-    bool closeRequested() const { return m_closeRequested; }
+    bool stopRequested() const;
+    bool closeRequested() const;
 
     // The window's commands. "Paste URL" (and Ctrl+V over the list) takes every address in the
     // clipboard; a drop on the list does the same with the dropped links or text.
@@ -80,37 +87,35 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // mainwindow.cpp: the window and its wiring.
     void buildMenu();
     QWidget* buildBanner();
     QWidget* buildButtonRow();
     QWidget* buildJobView(QWidget* parent);
     QWidget* buildBottomPanel();
     void applyKeyboardOrder();
-    void connectCommands();
-    void restoreSettings();
+    void connectListCommands();
+    void connectRunCommands();
+    void connectOutputCommands();
+    void showState();
+    // mainwindow_joblist.cpp
+    void addIntakeRow(const QString& address, const QString& title);
+    void finishAdding(const QStringList& warnings);
+    // mainwindow_convert.cpp
     void setUpConversion();
-    void showRunButtons(bool running);
+    void finishRun();
     void showProgress(qint64 value, qint64 maximum);
-    void addListShortcuts();
-    void addFetchedJob(const QString& address, const std::optional<QString>& title);
-    void finishAdding();
-    void showListWarning(const QString& key, const QString& defaultText, const QString& details = {});
     void notifyRunEnded();
+    // mainwindow_output.cpp
+    void restoreSettings();
+    void storeChosenFolder(const QString& folder);
 
     AppServices& m_services;
+    MainWindowState* m_state;
     JobListModel* m_jobs;
-    HttpGetLimits m_pageFetchLimits;
-    TitleFetchQueue* m_titleFetches;
-    // What the addresses being added have met so far, told once they are all done.
-    struct AddingOutcome {
-        bool several = false;
-        QStringList refused;
-        int unreachable = 0;
-    } m_adding;
+    AddressIntake* m_intake;
     QPointer<QFileDialog> m_folderPicker;
     bool m_exiting = false;
-    bool m_stopRequested = false;
-    bool m_closeRequested = false;
     // Declared in this order so the run goes before what it uses.
     std::unique_ptr<CompletionSound> m_completionSound;
     std::unique_ptr<BatchRun> m_batchRun;

@@ -1,4 +1,6 @@
-// Convert and Stop: the start checks, the button states of a run and what the run shows.
+// Convert, Stop, Exit and closing the window: the start checks, the run's place in the window's
+// state, and what a run shows (the progress bar, the notice when it ends).
+
 #include "core/conversion/batchrun.h"
 #include "core/conversion/downloadprogress.h"
 #include "core/joblist/joblistmodel.h"
@@ -7,27 +9,18 @@
 #include "core/platform/pluginloader.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/mainwindowstate.h"
 #include "ui/sound/soundnotice.h"
-#include "ui/widgets/handlerguard.h"
 #include "ui/widgets/messagebox.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 
 void MainWindow::setUpConversion()
 {
     m_completionSound = std::make_unique<SoundNotice>(programPluginFolders());
     m_batchRun = std::make_unique<BatchRun>(m_services, *m_jobs, m_services.userSettings, *m_completionSound);
-    connect(m_batchRun.get(), &BatchRun::progressChanged, this, &MainWindow::showProgress);
-    connect(m_batchRun.get(), &BatchRun::finished, this, [this] {
-        showRunButtons(false);
-        notifyRunEnded();
-    });
-    connect(&m_services.notifier, &DesktopNotifier::actionInvoked, this, guarded([this] { openOutputFolder(); }));
-    // The close command ends a run like Stop but leaves the buttons alone: the window is going.
-    connect(this, &MainWindow::closeCommandReceived, m_batchRun.get(), &BatchRun::requestStop);
 }
 
 BatchRun& MainWindow::batchRun() const
@@ -35,10 +28,20 @@ BatchRun& MainWindow::batchRun() const
     return *m_batchRun;
 }
 
+bool MainWindow::stopRequested() const
+{
+    return m_state->stopRequested();
+}
+
+bool MainWindow::closeRequested() const
+{
+    return m_state->closeRequested();
+}
+
 void MainWindow::startConversion()
 {
     // Stop gives Convert back while the stopped run is still unwinding: one run at a time.
-    if (m_batchRun->isActive())
+    if (!m_state->canStartRun())
         return;
     const QString caption = QStringLiteral("Quaverly");
     if (m_jobs->rowCount() == 0) {
@@ -46,39 +49,47 @@ void MainWindow::startConversion()
             m_services.texts.text(QStringLiteral("sMex2"), QStringLiteral("There are no URLs to download!")));
         return;
     }
-    const QString folder = m_outputFolderEdit->text();
+    const QString folder = outputFolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         showMessageBox(MessageIcon::Warning, caption,
             m_services.texts.text(QStringLiteral("sMex3"), QStringLiteral("The destination folder does not exist!")));
         return;
     }
-    showRunButtons(true);
-    m_stopRequested = false;
-    m_closeRequested = false;
+    m_state->startRun();
     m_batchRun->start();
 }
 
 void MainWindow::stopConversion()
 {
-    m_stopRequested = true;
+    m_state->requestStop();
     m_batchRun->requestStop();
-    m_pasteButton->setEnabled(true);
-    m_convertButton->setEnabled(true);
-    m_stopButton->setEnabled(false);
 }
 
-void MainWindow::showRunButtons(bool running)
+void MainWindow::exitProgram()
 {
-    m_pasteButton->setEnabled(!running);
-    m_convertButton->setEnabled(!running);
-    m_removeButton->setEnabled(!running);
-    m_clearButton->setEnabled(!running);
-    m_stopButton->setEnabled(running);
+    stopConversion();
+    m_exiting = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_exiting) {
+        m_state->requestClose();
+        Q_EMIT closeCommandReceived();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::finishRun()
+{
+    m_state->finishRun();
+    notifyRunEnded();
 }
 
 void MainWindow::showToolsProgress(qint64 received, qint64 total, bool done)
 {
-    if (m_batchRun->isActive())
+    if (m_state->run() != MainWindowState::Run::Idle)
         return;
     if (done) {
         m_progressBar->setRange(0, 100); // empty, as when the window opened
@@ -99,7 +110,7 @@ void MainWindow::notifyRunEnded()
 {
     // Someone looking at the window sees the statuses; someone working elsewhere is told. A
     // window being closed has nobody left to open the folder for.
-    if (isActiveWindow() || m_closeRequested || m_exiting)
+    if (isActiveWindow() || m_state->closeRequested() || m_exiting)
         return;
     const BatchRun::Tally tally = m_batchRun->tally();
     const TextLookup& texts = m_services.texts;

@@ -1,0 +1,112 @@
+#include "core/joblist/addressintake.h"
+
+#include "core/joblist/addressforms.h"
+#include "core/joblist/joblistmodel.h"
+#include "core/joblist/pastedaddress.h"
+#include "core/joblist/titlefetchqueue.h"
+#include "core/language/textlookup.h"
+
+namespace {
+
+// The refused pieces a warning names: enough to find them, never a box taller than the screen.
+constexpr int namedPiecesAtMost = 10;
+constexpr int pieceLengthAtMost = 100;
+
+QString listOfPieces(const QStringList& pieces)
+{
+    QStringList lines;
+    for (const QString& piece : pieces.first(std::min<qsizetype>(pieces.size(), namedPiecesAtMost)))
+        lines.append(piece.size() > pieceLengthAtMost ? piece.left(pieceLengthAtMost) + u'\u2026' : piece);
+    if (pieces.size() > namedPiecesAtMost)
+        lines.append(QStringLiteral("\u2026"));
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+AddressIntake::AddressIntake(
+    QNetworkAccessManager& network, const JobListModel& jobs, const TextLookup& texts, QObject* parent)
+    : QObject(parent)
+    , m_jobs(jobs)
+    , m_texts(texts)
+    , m_titles(new TitleFetchQueue(network, this))
+{
+    connect(m_titles, &TitleFetchQueue::titleFetched, this, &AddressIntake::titleFetched);
+    connect(m_titles, &TitleFetchQueue::allDone, this, &AddressIntake::finish);
+}
+
+void AddressIntake::setPageFetchLimits(const HttpGetLimits& limits)
+{
+    m_titles->setLimits(limits);
+}
+
+bool AddressIntake::isBusy() const
+{
+    return m_titles->isBusy();
+}
+
+void AddressIntake::take(const QString& text)
+{
+    QStringList pieces = splitAddressList(text);
+    if (pieces.isEmpty())
+        pieces.append(QString()); // nothing at all is refused like any other text
+    judge(pieces);
+}
+
+std::optional<QString> AddressIntake::videoAddressOf(const QString& piece)
+{
+    const QString address = canonicalVideoAddress(normalizePastedAddress(piece));
+    if (!isVideoServiceAddress(address))
+        return std::nullopt;
+    return address;
+}
+
+void AddressIntake::judge(const QStringList& pieces)
+{
+    m_outcome.pieces += int(pieces.size());
+    QStringList fresh;
+    for (const QString& piece : pieces) {
+        const std::optional<QString> address = videoAddressOf(piece);
+        if (!address) {
+            m_outcome.refused.append(piece);
+            continue;
+        }
+        // An address already listed, on its way, or twice in the text is passed over silently.
+        if (!m_jobs.containsUrl(*address) && !m_titles->contains(*address)
+            && !fresh.contains(*address, Qt::CaseInsensitive))
+            fresh.append(*address);
+    }
+    // The pages arrive later; only the rows wait for them.
+    m_titles->enqueue(fresh);
+}
+
+void AddressIntake::titleFetched(const QString& address, const std::optional<QString>& title)
+{
+    if (!title) {
+        ++m_outcome.unreachable;
+        return;
+    }
+    // The list may have gained the address while its page was on the way.
+    if (!m_jobs.containsUrl(address))
+        Q_EMIT rowReady(address, *title);
+}
+
+void AddressIntake::finish()
+{
+    Q_EMIT finished(warnings(std::exchange(m_outcome, {})));
+}
+
+QStringList AddressIntake::warnings(const Outcome& outcome) const
+{
+    QStringList shown;
+    // One warning for all refused pieces; a single piece is refused as it always was, unnamed.
+    if (!outcome.refused.isEmpty()) {
+        QString text = m_texts.text(QStringLiteral("sMex11"), QStringLiteral("The URL format is not valid."));
+        if (outcome.pieces > 1)
+            text += QStringLiteral("\n\n") + listOfPieces(outcome.refused);
+        shown.append(text);
+    }
+    if (outcome.unreachable > 0)
+        shown.append(m_texts.text(QStringLiteral("sMex12"), QStringLiteral("Cannot connect to Internet.")));
+    return shown;
+}

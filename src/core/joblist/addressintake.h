@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/network/httpgettext.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class JobListModel;
+class QNetworkAccessManager;
+class TextLookup;
+class TitleFetchQueue;
+
+// What a pasted or dropped text adds to the job list. The text is split into pieces; each piece
+// is put in its address form and judged: a video page address not yet listed has its page
+// fetched for the title, one already listed (or met earlier) is passed over silently, anything
+// else is refused. Rows come out in the text's order whichever page answers first, and what
+// went wrong is told once, when every page has answered.
+//
+// It holds no window: whoever shows the list appends the rows it hands out and shows the
+// warnings it gives. Texts taken while earlier ones are still being fetched join them, with one
+// outcome for all.
+class AddressIntake final : public QObject {
+    Q_OBJECT
+public:
+    AddressIntake(
+        QNetworkAccessManager& network, const JobListModel& jobs, const TextLookup& texts, QObject* parent = nullptr);
+
+    // Bounds of each page fetch (tests shorten the stall limit).
+    void setPageFetchLimits(const HttpGetLimits& limits);
+
+    // Takes every address in the text. finished() follows, at once when nothing is to be
+    // fetched.
+    void take(const QString& text);
+    // True from take() until finished().
+    bool isBusy() const;
+
+Q_SIGNALS:
+    // A row to add: the page answered and the address is still not listed.
+    void rowReady(const QString& address, const QString& title);
+    // Every page has answered; the warnings to show, in order (none when all went well).
+    void finished(const QStringList& warnings);
+
+private:
+    // What the pieces taken so far have met, told once they are all done.
+    struct Outcome {
+        int pieces = 0;
+        QStringList refused;
+        int unreachable = 0;
+    };
+
+    // The address form of a piece, or nothing when the piece is refused.
+    static std::optional<QString> videoAddressOf(const QString& piece);
+    void judge(const QStringList& pieces);
+    void titleFetched(const QString& address, const std::optional<QString>& title);
+    void finish();
+    QStringList warnings(const Outcome& outcome) const;
+
+    const JobListModel& m_jobs;
+    const TextLookup& m_texts;
+    TitleFetchQueue* m_titles;
+    Outcome m_outcome;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+
+// What the main window is doing, held in one place. Two things at once: whether the addresses
+// last pasted or dropped are still being taken in, and where a conversion run stands. The
+// window's controls follow this state (which commands it offers is decided here); nothing reads
+// a control to learn it.
+//
+//   Run:    Idle --startRun--> Converting --requestStop--> Unwinding --finishRun--> Idle
+//           (Converting --finishRun--> Idle when the run ends by itself; closing the window
+//           stops the run but leaves the state Converting: the window is going.)
+//   Adding: off --startAdding--> on --finishAdding--> off, in any run state.
+class MainWindowState final : public QObject {
+    Q_OBJECT
+public:
+    enum class Run { Idle, Converting, Unwinding };
+
+    explicit MainWindowState(QObject* parent = nullptr);
+
+    Run run() const { return m_run; }
+    bool isAdding() const { return m_adding; }
+    // Set by Stop (and so by Exit) and by closing the window; both cleared when a run starts.
+    bool stopRequested() const { return m_stopRequested; }
+    bool closeRequested() const { return m_closeRequested; }
+
+    void startAdding();
+    void finishAdding();
+    void startRun();
+    void requestStop();
+    void requestClose();
+    void finishRun();
+
+    // What the window offers now. Adding waits for the addresses before and for a run, but not
+    // for a stopped run that is unwinding; the list is edited only while no run holds it; Convert
+    // is offered again as soon as Stop was pressed, though it starts nothing until the stopped
+    // run has unwound.
+    bool canAddAddresses() const { return !m_adding && m_run != Run::Converting; }
+    bool canEditList() const { return m_run == Run::Idle; }
+    bool offersConvert() const { return m_run != Run::Converting; }
+    bool canStartRun() const { return m_run == Run::Idle; }
+    bool canStop() const { return m_run == Run::Converting; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setRun(Run run);
+
+    Run m_run = Run::Idle;
+    bool m_adding = false;
+    bool m_stopRequested = false;
+    bool m_closeRequested = false;
+};

@@ -1,0 +1,111 @@
+// The main window's state on its own: where each sequence of events leaves it and what it offers
+// there. The window's own tests check that the controls follow it.
+
+#include "ui/mainwindow/mainwindowstate.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+using namespace Qt::StringLiterals;
+using Run = MainWindowState::Run;
+
+Q_DECLARE_METATYPE(MainWindowState::Run)
+
+namespace {
+
+const std::map<QString, std::function<void(MainWindowState&)>>& events()
+{
+    static const std::map<QString, std::function<void(MainWindowState&)>> all {
+        { u"add"_s, &MainWindowState::startAdding },
+        { u"added"_s, &MainWindowState::finishAdding },
+        { u"convert"_s, &MainWindowState::startRun },
+        { u"stop"_s, &MainWindowState::requestStop },
+        { u"close"_s, &MainWindowState::requestClose },
+        { u"ended"_s, &MainWindowState::finishRun },
+    };
+    return all;
+}
+
+} // namespace
+
+class TestMainWindowState : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void followsEvents_data();
+    void followsEvents();
+    void requestsAreClearedByTheNextRun();
+};
+
+void TestMainWindowState::followsEvents_data()
+{
+    QTest::addColumn<QStringList>("sequence");
+    QTest::addColumn<Run>("run");
+    QTest::addColumn<bool>("adding");
+    // Add addresses, edit the list, Convert offered, a run may start, Stop offered.
+    QTest::addColumn<QList<bool>>("offers");
+
+    const QList<bool> idle { true, true, true, true, false };
+    const QList<bool> converting { false, false, false, false, true };
+    const QList<bool> unwinding { true, false, true, false, false };
+    QTest::newRow("at start") << QStringList() << Run::Idle << false << idle;
+    QTest::newRow("adding") << QStringList { u"add"_s } << Run::Idle << true
+                            << QList<bool> { false, true, true, true, false };
+    QTest::newRow("added") << QStringList { u"add"_s, u"added"_s } << Run::Idle << false << idle;
+    QTest::newRow("converting") << QStringList { u"convert"_s } << Run::Converting << false << converting;
+    QTest::newRow("run started while adding")
+        << QStringList { u"add"_s, u"convert"_s, u"added"_s } << Run::Converting << false << converting;
+    QTest::newRow("stopped: unwinding") << QStringList { u"convert"_s, u"stop"_s } << Run::Unwinding << false
+                                        << unwinding;
+    QTest::newRow("stopped while adding: adding waits for its pages") << QStringList { u"add"_s, u"convert"_s,
+        u"stop"_s } << Run::Unwinding << true << QList<bool> { false, false, true, false, false };
+    QTest::newRow("pages in while unwinding")
+        << QStringList { u"add"_s, u"convert"_s, u"stop"_s, u"added"_s } << Run::Unwinding << false << unwinding;
+    QTest::newRow("run ended while adding") << QStringList { u"add"_s, u"convert"_s, u"ended"_s } << Run::Idle << true
+                                            << QList<bool> { false, true, true, true, false };
+    QTest::newRow("unwound") << QStringList { u"convert"_s, u"stop"_s, u"ended"_s } << Run::Idle << false << idle;
+    QTest::newRow("run ended by itself") << QStringList { u"convert"_s, u"ended"_s } << Run::Idle << false << idle;
+    QTest::newRow("closed during a run: the window is going, its controls stay")
+        << QStringList { u"convert"_s, u"close"_s } << Run::Converting << false << converting;
+    QTest::newRow("Stop with no run") << QStringList { u"stop"_s } << Run::Idle << false << idle;
+}
+
+void TestMainWindowState::followsEvents()
+{
+    QFETCH(QStringList, sequence);
+    QFETCH(Run, run);
+    QFETCH(bool, adding);
+    QFETCH(QList<bool>, offers);
+
+    MainWindowState state;
+    for (const QString& event : sequence)
+        events().at(event)(state);
+    QCOMPARE(state.run(), run);
+    QCOMPARE(state.isAdding(), adding);
+    QCOMPARE((QList<bool> { state.canAddAddresses(), state.canEditList(), state.offersConvert(), state.canStartRun(),
+                 state.canStop() }),
+        offers);
+}
+
+void TestMainWindowState::requestsAreClearedByTheNextRun()
+{
+    MainWindowState state;
+    QSignalSpy changed(&state, &MainWindowState::changed);
+    state.requestStop();
+    state.requestClose();
+    QVERIFY(state.stopRequested());
+    QVERIFY(state.closeRequested());
+    state.startRun();
+    QVERIFY(!state.stopRequested());
+    QVERIFY(!state.closeRequested());
+    state.requestStop();
+    QVERIFY(state.stopRequested());
+    QVERIFY(!state.closeRequested());
+    // Every change of what the window offers is announced; a close request changes none.
+    QCOMPARE(changed.size(), 2);
+}
+
+QTEST_MAIN(TestMainWindowState)
+#include "tst_mainwindowstate.moc"
