@@ -6,12 +6,12 @@
 #include "core/conversion/outputname.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/runtempfolder.h"
-#include "core/settings/batchrunsettings.h"
 #include "environment/leftbehind.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
 #include "media/servedclips.h"
+#include "run/fixedrunsettings.h"
 #include "tools/childprocesses.h"
 #include "tools/fakeresolver.h"
 #include "window/recordingsound.h"
@@ -29,21 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class FixedRunSettings final : public BatchRunSettings {
-public:
-    QString outputFolder() const override { return folder; }
-    EncoderSettings encoderSettings() const override { return encoder; }
-    int conversionsAtOnce() const override { return atOnce; }
-    bool powerOffWhenDone() const override { return powerOff; }
-    bool playSoundWhenDone() const override { return sound; }
-
-    QString folder;
-    EncoderSettings encoder;
-    bool powerOff = false;
-    bool sound = false;
-    int atOnce = 1;
-};
 
 QUrl page(const QString& id)
 {

@@ -1,6 +1,7 @@
 #include "core/conversion/batchrun.h"
 
 #include "core/conversion/completionsound.h"
+#include "core/conversion/installedrowtools.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
 #include "core/conversion/rowwork.h"
@@ -14,14 +15,11 @@
 #include "core/platform/runtempfolder.h"
 #include "core/services/appservices.h"
 #include "core/settings/batchrunsettings.h"
-#include "core/tools/resolverplan.h"
-#include "core/tools/toollookup.h"
 #include "core/tools/toolsmaintenance.h"
 
 #include <QDateTime>
 #include <QEventLoopLocker>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -43,10 +41,15 @@ BatchRun::BatchRun(
     , m_jobs(jobs)
     , m_settings(settings)
     , m_sound(&sound)
+    , m_installedTools(std::make_unique<InstalledRowTools>(services))
+    , m_tools(m_installedTools.get())
 {
     // A program of ours that died in the middle of a run (killed, crashed, logged out) could not
     // remove its temporary folder: this start does.
     RunTempFolder::removeAbandoned(m_tempBaseFolder);
+    // A row taken off the list ends its tools now, not when another row next moves on.
+    connect(&m_jobs, &JobListModel::rowsRemoved, this, &BatchRun::schedule);
+    connect(&m_jobs, &JobListModel::modelReset, this, &BatchRun::schedule);
 }
 
 BatchRun::~BatchRun()
@@ -70,7 +73,12 @@ void BatchRun::setTempBaseFolder(const QString& folder)
 
 void BatchRun::setStallTimeout(int milliseconds)
 {
-    m_stallTimeout = milliseconds;
+    m_installedTools->setStallTimeout(milliseconds);
+}
+
+void BatchRun::setRowTools(RowToolFactory& tools)
+{
+    m_tools = &tools;
 }
 
 void BatchRun::setCompletionSound(CompletionSound& sound)
@@ -137,49 +145,99 @@ void BatchRun::advance()
 {
     if (!m_active || m_ending)
         return;
+    dropRemovedRows();
+    showEndsInListOrder();
+    if (m_stopRequested)
+        stopEveryRow();
+    else
+        startNextSteps();
+    endRunWhenAllShown();
+}
+
+void BatchRun::dropRemovedRows()
+{
     for (const std::unique_ptr<RowWork>& row : m_rows)
         dropIfRemoved(*row);
-    // Ends are shown in list order when rows convert one at a time.
+}
+
+// With several at once every end is shown as it comes (see endRow); one at a time, only the
+// ends of the rows before the first unfinished one.
+void BatchRun::showEndsInListOrder()
+{
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Finished)
             break;
         if (!row->endShown)
             showEnd(*row);
     }
-    if (m_stopRequested) {
-        if (m_resolver)
-            m_resolver->stop();
-        for (const std::unique_ptr<RowWork>& row : m_rows)
-            stopRow(*row);
-    } else {
-        const int converting = static_cast<int>(std::count_if(
-            m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->stage == Stage::Converting; }));
-        int freeConversions = m_conversionsAtOnce - converting;
-        int prepared = 0;
-        int preparing = 0;
-        int downloading = 0;
-        bool earlierUnfinished = false;
-        for (const std::unique_ptr<RowWork>& row : m_rows) {
-            RowWork& work = *row;
-            if (work.stage == Stage::Downloaded && freeConversions > 0 && !(oneAtATime() && earlierUnfinished)) {
-                startConversion(work);
-                --freeConversions;
-            }
-            // One download at a time: a media file comes in far faster than it converts.
-            if (work.stage == Stage::Resolved && prepared < m_conversionsAtOnce + 1 && downloading == 0)
-                startDownload(work);
-            if (work.stage == Stage::Downloading || work.stage == Stage::Downloaded)
-                ++prepared;
-            if (work.stage == Stage::Downloading)
-                ++downloading;
-            if (work.stage == Stage::Resolving || work.stage == Stage::Resolved)
-                ++preparing;
-            earlierUnfinished = earlierUnfinished || work.stage != Stage::Finished;
-        }
-        // The resolver keeps a few rows ready ahead of the conversions.
-        if (!m_resolver && preparing + prepared < 2 * m_conversionsAtOnce + 2)
-            startResolver();
+}
+
+void BatchRun::stopEveryRow()
+{
+    if (m_resolver)
+        m_resolver->stop();
+    for (const std::unique_ptr<RowWork>& row : m_rows)
+        stopRow(*row);
+}
+
+void BatchRun::startNextSteps()
+{
+    startConversions();
+    const StageCounts counts = countStages();
+    // One download at a time: a media file comes in far faster than it converts.
+    if (counts.downloading == 0 && counts.preparedAheadOfNextDownload < m_conversionsAtOnce + 1) {
+        if (RowWork* next = nextToDownload())
+            startDownload(*next);
     }
+    // The resolver keeps a few rows ready ahead of the conversions (a download started just now
+    // moved a row from preparing to prepared: the sum stands).
+    if (!m_resolver && counts.preparing + counts.prepared < 2 * m_conversionsAtOnce + 2)
+        startResolver();
+}
+
+// Rows whose media is in take the free transcoders in list order; one at a time, only the
+// first unfinished row may.
+void BatchRun::startConversions()
+{
+    int freeConversions = m_conversionsAtOnce - countStages().converting;
+    bool earlierUnfinished = false;
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (freeConversions <= 0)
+            return;
+        if (row->stage == Stage::Downloaded && !(oneAtATime() && earlierUnfinished)) {
+            startConversion(*row);
+            --freeConversions;
+        }
+        earlierUnfinished = earlierUnfinished || row->stage != Stage::Finished;
+    }
+}
+
+BatchRun::StageCounts BatchRun::countStages() const
+{
+    StageCounts counts;
+    bool resolvedSeen = false;
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        const Stage stage = row->stage;
+        const bool prepared = stage == Stage::Downloading || stage == Stage::Downloaded;
+        counts.converting += stage == Stage::Converting ? 1 : 0;
+        counts.downloading += stage == Stage::Downloading ? 1 : 0;
+        counts.prepared += prepared ? 1 : 0;
+        counts.preparing += stage == Stage::Resolving || stage == Stage::Resolved ? 1 : 0;
+        resolvedSeen = resolvedSeen || stage == Stage::Resolved;
+        counts.preparedAheadOfNextDownload += prepared && !resolvedSeen ? 1 : 0;
+    }
+    return counts;
+}
+
+RowWork* BatchRun::nextToDownload() const
+{
+    const auto found = std::find_if(
+        m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->stage == Stage::Resolved; });
+    return found != m_rows.cend() ? found->get() : nullptr;
+}
+
+void BatchRun::endRunWhenAllShown()
+{
     const bool allShown = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->endShown; });
     if (allShown && !m_resolver)
         endRun();
@@ -187,14 +245,26 @@ void BatchRun::advance()
 
 void BatchRun::startResolver()
 {
-    const QString resolverPath = findResolver(m_services.paths);
-    // The first run asks for just enough rows to start converting soon; later runs ask for as
-    // many as one run takes, so the resolver's start-up is paid as seldom as possible. Media
-    // addresses stay valid for hours: resolving a few minutes ahead is safe.
+    std::unique_ptr<PageResolver> resolver = m_tools->makeResolver(m_tempFolder->path());
+    const QStringList pages = takePagesToResolve(resolverBatchSize(*resolver));
+    if (!pages.isEmpty())
+        launchResolver(std::move(resolver), pages);
+}
+
+// The first run asks for just enough rows to start converting soon; later runs ask for as many
+// as one run takes, so the resolver's start-up is paid as seldom as possible. Media addresses
+// stay valid for hours: resolving a few minutes ahead is safe.
+int BatchRun::resolverBatchSize(const PageResolver& resolver) const
+{
     const bool first
         = std::all_of(m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->stage == Stage::Waiting; });
-    const int batchSize = first ? std::min(pagesPerResolverRun(resolverPath), m_conversionsAtOnce + 1)
-                                : pagesPerResolverRun(resolverPath);
+    return first ? std::min(resolver.pagesPerRun(), m_conversionsAtOnce + 1) : resolver.pagesPerRun();
+}
+
+// The next waiting rows, up to batchSize, are shown as downloading and handed to the resolver;
+// one that cannot be (another site's address, no temporary folder) ends at once.
+QStringList BatchRun::takePagesToResolve(int batchSize)
+{
     QStringList pages;
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
@@ -215,25 +285,25 @@ void BatchRun::startResolver()
         work.stage = Stage::Resolving;
         pages.append(work.pageAddress);
     }
-    if (pages.isEmpty())
-        return;
-    m_resolver = makeResolver(resolverPath);
-    connect(m_resolver.get(), &MediaResolver::resolved, this, &BatchRun::mediaResolved);
-    connect(m_resolver.get(), &MediaResolver::finished, this, [this] {
+    return pages;
+}
+
+void BatchRun::launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages)
+{
+    m_resolver = std::move(resolver);
+    connect(m_resolver.get(), &PageResolver::resolved, this, &BatchRun::mediaResolved);
+    connect(m_resolver.get(), &PageResolver::finished, this, [this] {
         m_resolver.release()->deleteLater();
         schedule();
     });
     m_resolver->start(pages);
 }
 
-// The resolver works in the private folder, so anything it writes goes with the folder.
-std::unique_ptr<MediaResolver> BatchRun::makeResolver(const QString& resolverPath) const
+RowWork* BatchRun::rowOfJob(quint64 jobId) const
 {
-    auto resolver = std::make_unique<MediaResolver>(resolverPath, m_tempFolder->path());
-    resolver->setToolsFolder(m_services.paths.toolsFolder());
-    resolver->setCacheFolder(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/yt-dlp"));
-    return resolver;
+    const auto found
+        = std::find_if(m_rows.cbegin(), m_rows.cend(), [jobId](const auto& row) { return row->jobId == jobId; });
+    return found != m_rows.cend() ? found->get() : nullptr;
 }
 
 void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& media)
@@ -295,19 +365,19 @@ void BatchRun::startDownload(RowWork& row)
     row.folder = std::make_unique<RunTempFolder>(m_tempFolder->path());
     row.mediaPath = row.folder->filePath(row.baseName + QStringLiteral(".flv"));
     row.stage = Stage::Downloading;
-    row.download = std::make_unique<MediaDownload>(m_services.network);
-    row.download->setStallTimeout(m_stallTimeout);
-    connect(row.download.get(), &MediaDownload::progressChanged, this, [this, &row](qint64 position, qint64 maximum) {
-        row.progressValue = position;
-        row.progressMaximum = maximum;
-        showProgress(row);
+    row.download = m_tools->makeDownload();
+    const quint64 id = row.jobId;
+    connect(row.download.get(), &MediaFetcher::progressChanged, this, [this, id](qint64 position, qint64 maximum) {
+        RowWork& work = *rowOfJob(id);
+        work.progressValue = position;
+        work.progressMaximum = maximum;
+        showProgress(work);
     });
-    connect(row.download.get(), &MediaDownload::statusTextChanged, this,
-        [this, &row](const QString& text) { setStatus(row, text); });
-    connect(row.download.get(), &MediaDownload::finished, this,
-        [this, &row](bool ok, const QString& failure) { downloadFinished(row, ok, failure); });
-    row.download->setWaitForNewAddressOn403(true);
-    connect(row.download.get(), &MediaDownload::addressRefused, this, [this, &row] { resolveAgain(row); });
+    connect(row.download.get(), &MediaFetcher::statusTextChanged, this,
+        [this, id](const QString& text) { setStatus(*rowOfJob(id), text); });
+    connect(row.download.get(), &MediaFetcher::finished, this,
+        [this, id](bool ok, const QString& failure) { downloadFinished(*rowOfJob(id), ok, failure); });
+    connect(row.download.get(), &MediaFetcher::addressRefused, this, [this, id] { resolveAgain(*rowOfJob(id)); });
     // Some addresses may only be fetched from a given moment on; the first request waits for it
     // (at most 5 minutes, in case the clock is off).
     const qint64 wait
@@ -315,7 +385,7 @@ void BatchRun::startDownload(RowWork& row)
     if (row.media.availableAt > 0 && wait > 0) {
         row.mediaWait = std::make_unique<QTimer>();
         row.mediaWait->setSingleShot(true);
-        connect(row.mediaWait.get(), &QTimer::timeout, this, [this, &row] { startFetching(row); });
+        connect(row.mediaWait.get(), &QTimer::timeout, this, [this, id] { startFetching(*rowOfJob(id)); });
         row.mediaWait->start(static_cast<int>(wait));
         return;
     }
@@ -336,17 +406,20 @@ void BatchRun::resolveAgain(RowWork& row)
         row.download->stop();
         return;
     }
-    row.reresolver = makeResolver(findResolver(m_services.paths));
-    connect(
-        row.reresolver.get(), &MediaResolver::resolved, this, [this, &row](const QString&, const ResolvedMedia& media) {
+    row.reresolver = m_tools->makeResolver(m_tempFolder->path());
+    const quint64 id = row.jobId;
+    connect(row.reresolver.get(), &PageResolver::resolved, this,
+        [this, id](const QString&, const ResolvedMedia& media) {
+            RowWork& work = *rowOfJob(id);
             if (!m_stopRequested && media.ok) {
-                row.download->resume(QUrl(media.address), media.headers);
+                work.download->resume(QUrl(media.address), media.headers);
             } else {
-                row.pendingDetail = media.errorLine;
-                row.download->stop();
+                work.pendingDetail = media.errorLine;
+                work.download->stop();
             }
         });
-    connect(row.reresolver.get(), &MediaResolver::finished, this, [&row] { row.reresolver.release()->deleteLater(); });
+    connect(row.reresolver.get(), &PageResolver::finished, this,
+        [this, id] { rowOfJob(id)->reresolver.release()->deleteLater(); });
     row.reresolver->start({ row.pageAddress });
 }
 
@@ -383,17 +456,20 @@ void BatchRun::startConversion(RowWork& row)
     row.outputPath = m_outputNames.claim(folder, row.baseName, extension);
     const QString logPath = transcodeLogPath(*row.folder);
     row.stage = Stage::Converting;
-    row.transcoder = std::make_unique<TranscoderRun>(findTranscoder(m_services.paths), logPath);
-    connect(row.transcoder.get(), &TranscoderRun::durationKnown, this, [this, &row](int seconds) {
-        row.progressMaximum = seconds;
-        showProgress(row);
+    row.transcoder = m_tools->makeTranscoder(logPath);
+    const quint64 id = row.jobId;
+    connect(row.transcoder.get(), &MediaTranscoder::durationKnown, this, [this, id](int seconds) {
+        RowWork& work = *rowOfJob(id);
+        work.progressMaximum = seconds;
+        showProgress(work);
     });
-    connect(row.transcoder.get(), &TranscoderRun::progress, this, [this, &row](int seconds) {
-        row.progressValue = seconds;
-        showProgress(row);
+    connect(row.transcoder.get(), &MediaTranscoder::progress, this, [this, id](int seconds) {
+        RowWork& work = *rowOfJob(id);
+        work.progressValue = seconds;
+        showProgress(work);
     });
-    connect(row.transcoder.get(), &TranscoderRun::finished, this,
-        [this, &row](const QString& transcodeError) { conversionFinished(row, transcodeError); });
+    connect(row.transcoder.get(), &MediaTranscoder::finished, this,
+        [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
     row.transcoder->start(
         transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(), { row.title, row.pageAddress }));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversion/mediaresolver.h"
+#include "core/conversion/resolvedmedia.h"
 #include "core/conversion/outputfile.h"
 #include "core/conversion/runstatus.h"
 
@@ -13,8 +13,11 @@
 
 class BatchRunSettings;
 class CompletionSound;
+class InstalledRowTools;
 class JobListModel;
+class PageResolver;
 class QEventLoopLocker;
+class RowToolFactory;
 class RunTempFolder;
 class ToolsMaintenance;
 struct AppServices;
@@ -33,6 +36,10 @@ struct RowWork;
 // Rows are followed by their job id, so a row removed from the list while it is being prepared
 // is dropped (its tools ended, its files deleted) instead of writing into another row.
 //
+// core/tools/ knows the tools (where they are, which version, which options it takes) and
+// installs and updates them; core/conversion/ runs them for a row, through the RowToolFactory
+// seam so the scheduling can be tried with stand-ins.
+//
 // While a run is active the application does not quit, so a window closed in the middle of a
 // run ends the program only once the run has unwound.
 class BatchRun final : public QObject {
@@ -43,10 +50,12 @@ public:
     ~BatchRun() override;
 
     // Test seams: where the private temporary folder is made (the system's temporary folder by
-    // default), the download's stall limit, the completion sound.
+    // default), the download's stall limit, the completion sound, and what makes the rows'
+    // tools (the installed ones by default; the scheduler's tests drive stand-ins).
     void setTempBaseFolder(const QString& folder);
     void setStallTimeout(int milliseconds);
     void setCompletionSound(CompletionSound& sound);
+    void setRowTools(RowToolFactory& tools);
     // Who keeps the YouTube tools current: when a row fails in a way that means the resolver is
     // out of date, an update is started (at most every 30 minutes) and the row is tried once more
     // after a new copy was installed. Without it, such a row just fails.
@@ -75,10 +84,33 @@ Q_SIGNALS:
     void finished();
 
 private:
+    // How many rows are at each step now: what the scheduling decides from.
+    struct StageCounts {
+        int converting = 0;
+        // Media downloading or waiting for a transcoder.
+        int prepared = 0;
+        // Rows ahead of the first resolved one whose media is downloading or downloaded.
+        int preparedAheadOfNextDownload = 0;
+        // Rows with the resolver or resolved, not downloading yet.
+        int preparing = 0;
+        int downloading = 0;
+    };
+
     void schedule();
     void advance();
+    void dropRemovedRows();
+    void showEndsInListOrder();
+    void stopEveryRow();
+    void startNextSteps();
+    void startConversions();
+    StageCounts countStages() const;
+    RowWork* nextToDownload() const;
+    void endRunWhenAllShown();
     void startResolver();
-    std::unique_ptr<MediaResolver> makeResolver(const QString& resolverPath) const;
+    int resolverBatchSize(const PageResolver& resolver) const;
+    QStringList takePagesToResolve(int batchSize);
+    void launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages);
+    RowWork* rowOfJob(quint64 jobId) const;
     void resolutionFailed(RowWork& row, const ResolvedMedia& media);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
     void startFetching(RowWork& row);
@@ -106,11 +138,12 @@ private:
     CompletionSound* m_sound;
     ToolsMaintenance* m_toolsMaintenance = nullptr;
     QString m_tempBaseFolder;
-    int m_stallTimeout = 30000;
+    std::unique_ptr<InstalledRowTools> m_installedTools;
+    RowToolFactory* m_tools;
     // Declared before the tools: the tools go first, then the folder they worked in.
     std::unique_ptr<RunTempFolder> m_tempFolder;
     std::unique_ptr<QEventLoopLocker> m_keepApplication;
-    std::unique_ptr<MediaResolver> m_resolver;
+    std::unique_ptr<PageResolver> m_resolver;
     std::vector<std::unique_ptr<RowWork>> m_rows;
     RunOutputNames m_outputNames;
 

@@ -48,7 +48,7 @@ std::optional<ContentRange> parseContentRange(const QByteArray& value)
 } // namespace
 
 MediaDownload::MediaDownload(QNetworkAccessManager& network, QObject* parent)
-    : QObject(parent)
+    : MediaFetcher(parent)
     , m_network(network)
     , m_buffer(readBlocksAtOnce * DownloadProgress::ReadBlockSize, Qt::Uninitialized)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/downloadprogress.h"
+#include "core/conversion/rowtools.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -23,11 +24,9 @@ class QNetworkReply;
 // growing pauses (0.5, 1, 2 s). A server that sends nothing for the stall limit (30 s), an error
 // status, a connection that keeps dropping and a file that cannot be written end the transfer
 // as a failure and the partial file is deleted.
-class MediaDownload final : public QObject {
+class MediaDownload final : public MediaFetcher {
     Q_OBJECT
 public:
-    using Headers = QList<QPair<QByteArray, QByteArray>>;
-
     explicit MediaDownload(QNetworkAccessManager& network, QObject* parent = nullptr);
     ~MediaDownload() override;
 
@@ -42,26 +41,20 @@ public:
     // Fetches address into destination, which is replaced. headers are sent as given (the
     // resolver's); without them the program names itself with the browser agent of its page
     // fetch. Ignored while a transfer is going on.
-    void start(const QUrl& address, const Headers& headers, const QString& destination);
+    void start(const QUrl& address, const Headers& headers, const QString& destination) override;
     // Ends the transfer and deletes the partial file; finished(false) follows.
-    void stop();
+    void stop() override;
     // While on, the first HTTP 403 of a transfer does not end it: the address has expired or was
     // refused, so addressRefused() is emitted and the transfer waits for resume() with a new one.
     void setWaitForNewAddressOn403(bool on) { m_waitOn403 = on; }
     // Goes on from the last byte written, at a new address with new headers.
-    void resume(const QUrl& address, const Headers& headers);
+    void resume(const QUrl& address, const Headers& headers) override;
     bool isRunning() const { return m_running; }
 
-Q_SIGNALS:
-    // A 403 answered a piece (see setWaitForNewAddressOn403); resume() or stop() follows.
-    void addressRefused();
-    // Where the progress bar stands; maximum 0 while the size is unknown.
-    void progressChanged(qint64 position, qint64 maximum);
-    // The row's new status text ("0%", "30% [ 2.86 MB / 9.54 MB ]", "100%").
-    void statusTextChanged(const QString& text);
-    // Exactly once per start, always after start() and stop() have returned. ok: the whole
-    // media is in the file. failure: why not, in a few words (empty after stop()).
-    void finished(bool ok, const QString& failure);
+    // addressRefused(): a 403 answered a piece (see setWaitForNewAddressOn403).
+    // statusTextChanged(): "0%", "30% [ 2.86 MB / 9.54 MB ]", "100%".
+    // finished(): ok, the whole media is in the file; failure, why not in a few words (empty
+    // after stop()).
 
 private:
     enum class Answer { Accept, RetryWithoutRange, EndOfData, Refused, Fail };

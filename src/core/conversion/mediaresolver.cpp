@@ -129,7 +129,7 @@ qsizetype indexOfPage(const QStringList& pending, const QString& page)
 } // namespace
 
 MediaResolver::MediaResolver(QString resolverPath, QString workingFolder, QObject* parent)
-    : QObject(parent)
+    : PageResolver(parent)
     , m_resolverPath(std::move(resolverPath))
     , m_workingFolder(std::move(workingFolder))
     , m_process(new ChildProcess(this))
@@ -155,6 +155,11 @@ void MediaResolver::setToolsFolder(const QString& folder)
 void MediaResolver::setCacheFolder(const QString& folder)
 {
     m_cacheFolder = folder;
+}
+
+int MediaResolver::pagesPerRun() const
+{
+    return pagesPerResolverRun(m_resolverPath);
 }
 
 bool MediaResolver::isRunning() const

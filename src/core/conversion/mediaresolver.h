@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/conversion/resolvererror.h"
+#include "core/conversion/resolvedmedia.h"
+#include "core/conversion/rowtools.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,25 +16,12 @@
 class ChildProcess;
 struct ResolverPlan;
 
-// What the resolver said about a video page: the direct address of one stream with audio and
-// the HTTP headers to fetch it with, or, when it failed, its last error line (to show the user).
-struct ResolvedMedia {
-    bool ok = false;
-    QString address;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QString errorLine;
-    // What the failure means, from what the resolver wrote on standard error.
-    ResolverError error = ResolverError::Other;
-    // When the address may first be fetched (seconds since 1970, UTC); 0 when at once.
-    qint64 availableAt = 0;
-};
-
 // Asks the resolver (yt-dlp or youtube-dl) for the media addresses of video pages. One start of
 // the tool serves several pages, so its start-up (most of a second of CPU) is paid once for
 // them. The tool is started directly with an argument list (no shell) in the given working
 // folder; its standard output carries the answers and its standard error is kept apart, so a
 // warning cannot spoil an address, and a failing page spoils no other.
-class MediaResolver final : public QObject {
+class MediaResolver final : public PageResolver {
     Q_OBJECT
 public:
     MediaResolver(QString resolverPath, QString workingFolder, QObject* parent = nullptr);
@@ -43,19 +31,17 @@ public:
     // Where today's yt-dlp finds the program's own JavaScript runtime and keeps its cache.
     void setToolsFolder(const QString& folder);
     void setCacheFolder(const QString& folder);
-    // Asynchronous; ignored while a resolution is going on. At most pagesPerResolverRun() pages.
-    void start(const QStringList& pageAddresses);
+    // pagesPerResolverRun() of this resolver.
+    int pagesPerRun() const override;
+    // Asynchronous; ignored while a resolution is going on. At most pagesPerRun() pages.
+    void start(const QStringList& pageAddresses) override;
     // Ends the resolver and everything it started now; the pages not answered yet are reported
     // with ok false.
-    void stop();
+    void stop() override;
     bool isRunning() const;
 
-Q_SIGNALS:
-    // Once for every page of a start, as soon as its answer is known, in any order; after stop()
-    // or the time limit with ok false.
-    void resolved(const QString& pageAddress, const ResolvedMedia& media);
-    // After the last resolved() of a start.
-    void finished();
+    // resolved() comes once for every page of a start, as soon as its answer is known, in any
+    // order; after stop() or the time limit with ok false. finished() follows the last one.
 
 private:
     void launch(const ResolverPlan& plan, const QStringList& pageAddresses);

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/conversion/mediadownload.h"
-#include "core/conversion/mediaresolver.h"
 #include "core/conversion/outputfile.h"
+#include "core/conversion/resolvedmedia.h"
+#include "core/conversion/rowtools.h"
 #include "core/conversion/runstatus.h"
-#include "core/conversion/transcoderrun.h"
 #include "core/platform/runtempfolder.h"
 
 #include <QString>
@@ -36,14 +35,14 @@ struct RowWork {
     // The row's own part of the run's folder: its media file and transcoder log.
     std::unique_ptr<RunTempFolder> folder;
     QString mediaPath;
-    std::unique_ptr<MediaDownload> download;
+    std::unique_ptr<MediaFetcher> download;
     // Until the address may first be fetched (the resolver's available_at).
     std::unique_ptr<QTimer> mediaWait;
     // The download's address was refused (403): the resolver is asked once more for this row.
-    std::unique_ptr<MediaResolver> reresolver;
+    std::unique_ptr<PageResolver> reresolver;
     QString pendingDetail;
     bool retriedAfterToolsUpdate = false;
-    std::unique_ptr<TranscoderRun> transcoder;
+    std::unique_ptr<MediaTranscoder> transcoder;
     // What the transcoder writes until the row completes, and the name it then takes.
     std::unique_ptr<PartialOutput> partialOutput;
     QString outputPath;

@@ -16,7 +16,7 @@ QString errorLineOrDurationEmpty(const TranscoderLogReader& log)
 } // namespace
 
 TranscoderRun::TranscoderRun(QString transcoderPath, QString logPath, QObject* parent)
-    : QObject(parent)
+    : MediaTranscoder(parent)
     , m_transcoderPath(std::move(transcoderPath))
     , m_logPath(std::move(logPath))
     , m_process(new ChildProcess(this))

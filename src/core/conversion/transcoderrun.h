@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/conversion/rowtools.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/conversion/transcoderlogreader.h"
 
@@ -15,7 +16,7 @@ class ChildProcess;
 // input, the "time=" reports the progress, known error lines end the run. The end of the
 // process is seen at once; one last progress poll and one last scan of the whole log for an
 // error line follow, and finished() carries the outcome.
-class TranscoderRun final : public QObject {
+class TranscoderRun final : public MediaTranscoder {
     Q_OBJECT
 public:
     TranscoderRun(QString transcoderPath, QString logPath, QObject* parent = nullptr);
@@ -30,20 +31,14 @@ public:
 
     // Starts the transcoder with these arguments; its output, both streams, replaces the log.
     // Ignored while a run is going on.
-    void start(const QStringList& arguments);
+    void start(const QStringList& arguments) override;
     // Ends the transcoder (and anything it started) at once; finished() follows.
-    void stop();
+    void stop() override;
     bool isRunning() const;
 
-Q_SIGNALS:
-    // The input's length in whole seconds: the progress maximum.
-    void durationKnown(int seconds);
-    // The media time transcoded so far, in whole seconds.
-    void progress(int seconds);
-    // Exactly once per start. Empty when no failure was found; otherwise "Cannot start FFMPEG",
-    // "DURATION_UNKNOWN", "DURATION_EMPTY", a formatted error line, or the exit code of a
-    // transcoder that failed without a known error line.
-    void finished(const QString& transcodeError);
+    // finished() carries, when the run failed, "Cannot start FFMPEG", "DURATION_UNKNOWN",
+    // "DURATION_EMPTY", a formatted error line, or the exit code of a transcoder that failed
+    // without a known error line.
 
 private:
     enum class Phase { Idle, WaitingForLog, WaitingForDuration, Watching };

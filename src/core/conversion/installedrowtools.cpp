@@ -1,0 +1,37 @@
+#include "core/conversion/installedrowtools.h"
+
+#include "core/conversion/mediadownload.h"
+#include "core/conversion/mediaresolver.h"
+#include "core/conversion/transcoderrun.h"
+#include "core/services/appservices.h"
+#include "core/tools/toollookup.h"
+
+#include <QStandardPaths>
+
+InstalledRowTools::InstalledRowTools(AppServices& services)
+    : m_services(services)
+{
+}
+
+std::unique_ptr<PageResolver> InstalledRowTools::makeResolver(const QString& workingFolder)
+{
+    auto resolver = std::make_unique<MediaResolver>(findResolver(m_services.paths), workingFolder);
+    resolver->setToolsFolder(m_services.paths.toolsFolder());
+    resolver->setCacheFolder(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/yt-dlp"));
+    return resolver;
+}
+
+std::unique_ptr<MediaFetcher> InstalledRowTools::makeDownload()
+{
+    auto download = std::make_unique<MediaDownload>(m_services.network);
+    download->setStallTimeout(m_stallTimeout);
+    // The batch run asks the resolver for a fresh address when one is refused.
+    download->setWaitForNewAddressOn403(true);
+    return download;
+}
+
+std::unique_ptr<MediaTranscoder> InstalledRowTools::makeTranscoder(const QString& logPath)
+{
+    return std::make_unique<TranscoderRun>(findTranscoder(m_services.paths), logPath);
+}

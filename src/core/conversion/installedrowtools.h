@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/conversion/rowtools.h"
+
+struct AppServices;
+
+// The real tools of a row: the resolver and transcoder the tool lookup finds now, and HTTP
+// through the program's network access.
+class InstalledRowTools final : public RowToolFactory {
+public:
+    explicit InstalledRowTools(AppServices& services);
+
+    // How long a download may hear nothing before it fails (30 s), shortened by tests.
+    void setStallTimeout(int milliseconds) { m_stallTimeout = milliseconds; }
+
+    std::unique_ptr<PageResolver> makeResolver(const QString& workingFolder) override;
+    std::unique_ptr<MediaFetcher> makeDownload() override;
+    std::unique_ptr<MediaTranscoder> makeTranscoder(const QString& logPath) override;
+
+private:
+    AppServices& m_services;
+    int m_stallTimeout = 30000;
+};

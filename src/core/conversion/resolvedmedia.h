@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/conversion/resolvererror.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// What the resolver said about a video page: the direct address of one stream with audio and
+// the HTTP headers to fetch it with, or, when it failed, its last error line (to show the user).
+struct ResolvedMedia {
+    bool ok = false;
+    QString address;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QString errorLine;
+    // What the failure means, from what the resolver wrote on standard error.
+    ResolverError error = ResolverError::Other;
+    // When the address may first be fetched (seconds since 1970, UTC); 0 when at once.
+    qint64 availableAt = 0;
+};

@@ -1,0 +1,299 @@
+// The batch run's scheduling with stand-in tools that finish, fail or hang when told: which
+// row starts which step when, what a stop or a removed row does at each step, and the order the
+// ends are shown in. Real ones run in tst_batchrun.
+
+#include "core/conversion/batchrun.h"
+#include "core/joblist/joblistmodel.h"
+#include "environment/testenvironment.h"
+#include "run/fixedrunsettings.h"
+#include "run/standinrowtools.h"
+#include "window/recordingsound.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Step = StandInRowTools::Step;
+using Outcome = StandInRowTools::Outcome;
+
+const QString completed = u"Completed!"_s;
+const QString stopped = u"Stopped"_s;
+const QString ready = u"Ready..."_s;
+const QString cannotDownload = u"Error: Cannot download this video"_s;
+
+QString pageOf(int row)
+{
+    return u"http://www.youtube.com/watch?v=row"_s + QString::number(row);
+}
+
+} // namespace
+
+class TestBatchScheduler : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void stopAtEachStep_data();
+    void stopAtEachStep();
+    void rowRemovedAtEachStep_data();
+    void rowRemovedAtEachStep();
+    void failureAtEachStep_data();
+    void failureAtEachStep();
+    void conversionsAtOnce_data();
+    void conversionsAtOnce();
+    void oneAtATimeShowsEndsInListOrder();
+
+private:
+    void addRows(int count);
+    // Starts the run with the first row told to hang at the step, and waits until it does and
+    // every other tool has done what it could.
+    void startWithFirstRowHangingAt(Step step);
+    bool settled() const;
+    // Only hanging tools are left running.
+    bool onlyHangingToolsRun() const;
+    bool runToEnd();
+    QStringList statuses() const;
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<QTemporaryDir> m_folders;
+    std::unique_ptr<JobListModel> m_jobs;
+    FixedRunSettings m_settings;
+    RecordingSound m_sound;
+    std::unique_ptr<StandInRowTools> m_tools;
+    std::unique_ptr<BatchRun> m_run;
+    // Rows in the order their ending statuses were shown.
+    QList<int> m_endOrder;
+};
+
+// One private world for all the cases (each gets its own folders): it takes longer to make than
+// a case takes to run.
+void TestBatchScheduler::initTestCase()
+{
+    m_env = std::make_unique<TestEnvironment>();
+}
+
+void TestBatchScheduler::init()
+{
+    m_folders = std::make_unique<QTemporaryDir>(m_env->rootFolder() + u"case-XXXXXX"_s);
+    m_jobs = std::make_unique<JobListModel>();
+    m_settings = FixedRunSettings();
+    m_settings.folder = m_folders->filePath(u"out"_s);
+    QVERIFY(QDir().mkpath(m_settings.folder));
+    m_tools = std::make_unique<StandInRowTools>();
+    m_run = std::make_unique<BatchRun>(m_env->services(), *m_jobs, m_settings, m_sound);
+    m_run->setTempBaseFolder(m_folders->path());
+    m_run->setRowTools(*m_tools);
+    m_endOrder.clear();
+    connect(m_jobs.get(), &JobListModel::dataChanged, this,
+        [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+            const QString status = m_jobs->job(from.row()).status;
+            if (roles.contains(Qt::DisplayRole)
+                && (status == completed || status == stopped || status.startsWith(u"Error")))
+                m_endOrder.append(from.row());
+        });
+}
+
+void TestBatchScheduler::cleanup()
+{
+    m_run.reset();
+    for (int step = 0; step < StandInRowTools::StepCount; ++step)
+        QCOMPARE(m_tools->running(Step(step)), 0);
+}
+
+void TestBatchScheduler::addRows(int count)
+{
+    for (int row = 0; row < count; ++row)
+        m_jobs->appendJob(pageOf(row), u"Song "_s + QString::number(row), ready);
+}
+
+void TestBatchScheduler::startWithFirstRowHangingAt(Step step)
+{
+    m_tools->setOutcome(pageOf(0), step, Outcome::Hang);
+    m_run->start();
+    QVERIFY(settled());
+    QVERIFY(m_tools->isHanging(pageOf(0), step));
+}
+
+// The stand-ins and the run report through the event loop: once a few rounds of it start or
+// end no tool and only hanging ones are left, nothing more happens by itself.
+bool TestBatchScheduler::settled() const
+{
+    QElapsedTimer waited;
+    waited.start();
+    int quietRounds = 0;
+    while (quietRounds < 3 && waited.elapsed() < 1000) {
+        const int before = m_tools->startsAndEnds();
+        QCoreApplication::processEvents();
+        quietRounds = m_tools->startsAndEnds() == before && onlyHangingToolsRun() ? quietRounds + 1 : 0;
+    }
+    return quietRounds == 3;
+}
+
+bool TestBatchScheduler::onlyHangingToolsRun() const
+{
+    int running = 0;
+    for (int step = 0; step < StandInRowTools::StepCount; ++step)
+        running += m_tools->running(Step(step));
+    return running == m_tools->hangingCount();
+}
+
+bool TestBatchScheduler::runToEnd()
+{
+    if (!m_run->isActive())
+        m_run->start();
+    QSignalSpy finished(m_run.get(), &BatchRun::finished);
+    return finished.wait(1000) && !m_run->isActive();
+}
+
+QStringList TestBatchScheduler::statuses() const
+{
+    QStringList texts;
+    for (int row = 0; row < m_jobs->rowCount(); ++row)
+        texts.append(m_jobs->job(row).status);
+    return texts;
+}
+
+void TestBatchScheduler::stopAtEachStep_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("atOnce");
+    QTest::addColumn<QStringList>("expected");
+    // One at a time the first row holds the others back: what they had started is stopped, a
+    // row the resolver had not reached keeps its status.
+    QTest::newRow("resolver, one at a time") << Step::Resolver << 1 << QStringList { stopped, stopped, ready };
+    QTest::newRow("download, one at a time") << Step::Download << 1 << QStringList { stopped, stopped, stopped };
+    QTest::newRow("transcoder, one at a time") << Step::Transcoder << 1 << QStringList { stopped, stopped, stopped };
+    // Two at once, the other rows get past the first one.
+    QTest::newRow("resolver, two at once") << Step::Resolver << 2 << QStringList { stopped, completed, completed };
+    QTest::newRow("download, two at once") << Step::Download << 2 << QStringList { stopped, stopped, stopped };
+    QTest::newRow("transcoder, two at once") << Step::Transcoder << 2 << QStringList { stopped, completed, completed };
+}
+
+void TestBatchScheduler::stopAtEachStep()
+{
+    QFETCH(Step, step);
+    QFETCH(int, atOnce);
+    QFETCH(QStringList, expected);
+    m_settings.atOnce = atOnce;
+    addRows(3);
+    startWithFirstRowHangingAt(step);
+    m_run->requestStop();
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), expected);
+    QCOMPARE(m_run->tally().made, static_cast<int>(expected.count(completed)));
+    QCOMPARE(m_run->tally().failed, 0);
+}
+
+void TestBatchScheduler::rowRemovedAtEachStep_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("atOnce");
+    for (const int atOnce : { 1, 2 }) {
+        const QByteArray suffix = atOnce == 1 ? ", one at a time" : ", two at once";
+        QTest::newRow("resolver" + suffix) << Step::Resolver << atOnce;
+        QTest::newRow("download" + suffix) << Step::Download << atOnce;
+        QTest::newRow("transcoder" + suffix) << Step::Transcoder << atOnce;
+    }
+}
+
+// The removed row's tools end at once and nothing of it is shown; the rows after it go on.
+void TestBatchScheduler::rowRemovedAtEachStep()
+{
+    QFETCH(Step, step);
+    QFETCH(int, atOnce);
+    m_settings.atOnce = atOnce;
+    addRows(3);
+    startWithFirstRowHangingAt(step);
+    m_jobs->removeJobs({ 0 });
+    // A resolver answers for several rows: it is not ended for one of them.
+    QVERIFY(QTest::qWaitFor([&] { return m_tools->running(step) == (step == Step::Resolver ? 1 : 0); }, 1000));
+    m_tools->releaseHanging();
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), (QStringList { completed, completed }));
+    QCOMPARE(m_run->tally().made, 2);
+    QVERIFY(QDir(m_settings.folder).entryList(QDir::Files).size() == 2);
+}
+
+void TestBatchScheduler::failureAtEachStep_data()
+{
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("atOnce");
+    QTest::addColumn<QString>("status");
+    const QString transcodeFailed = u"Error: Invalid data found when processing input"_s;
+    for (const int atOnce : { 1, 2 }) {
+        const QByteArray suffix = atOnce == 1 ? ", one at a time" : ", two at once";
+        QTest::newRow("resolver" + suffix) << Step::Resolver << atOnce << cannotDownload;
+        QTest::newRow("download" + suffix) << Step::Download << atOnce << cannotDownload;
+        QTest::newRow("transcoder" + suffix) << Step::Transcoder << atOnce << transcodeFailed;
+    }
+}
+
+// A failure ends only its row, with its reason; the next rows are made.
+void TestBatchScheduler::failureAtEachStep()
+{
+    QFETCH(Step, step);
+    QFETCH(int, atOnce);
+    QFETCH(QString, status);
+    m_settings.atOnce = atOnce;
+    addRows(3);
+    m_tools->setOutcome(pageOf(1), step, Outcome::Fail);
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), (QStringList { completed, status, completed }));
+    QCOMPARE(m_run->tally().made, 2);
+    QCOMPARE(m_run->tally().failed, 1);
+    QCOMPARE(m_tools->mostRunning(Step::Download), 1);
+}
+
+void TestBatchScheduler::conversionsAtOnce_data()
+{
+    QTest::addColumn<int>("atOnce");
+    for (const int atOnce : { 1, 2, 3, 4 })
+        QTest::newRow(qPrintable(QString::number(atOnce))) << atOnce;
+}
+
+// As many transcoders as the settings say work together, never more; downloads stay one at a
+// time.
+void TestBatchScheduler::conversionsAtOnce()
+{
+    QFETCH(int, atOnce);
+    m_settings.atOnce = atOnce;
+    addRows(6);
+    for (int row = 0; row < 6; ++row)
+        m_tools->setOutcome(pageOf(row), Step::Transcoder, Outcome::Hang);
+    m_run->start();
+    QVERIFY(settled());
+    QCOMPARE(m_tools->running(Step::Transcoder), atOnce);
+    m_tools->releaseHanging();
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), QStringList(6, completed));
+    QCOMPARE(m_tools->mostRunning(Step::Transcoder), atOnce);
+    QCOMPARE(m_tools->mostRunning(Step::Download), 1);
+}
+
+// One at a time, a row that failed early shows its end only after the rows before it.
+void TestBatchScheduler::oneAtATimeShowsEndsInListOrder()
+{
+    addRows(3);
+    m_tools->setOutcome(pageOf(1), Step::Resolver, Outcome::Fail);
+    startWithFirstRowHangingAt(Step::Transcoder);
+    QCOMPARE(m_jobs->job(1).status, u"Downloading..."_s);
+    QVERIFY(m_endOrder.isEmpty());
+    m_tools->releaseHanging();
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), (QStringList { completed, cannotDownload, completed }));
+    QCOMPARE(m_endOrder, (QList<int> { 0, 1, 2 }));
+}
+
+QTEST_GUILESS_MAIN(TestBatchScheduler)
+#include "tst_batchscheduler.moc"
