@@ -44,7 +44,7 @@ Q_DECLARE_METATYPE(PlaylistListing)
 // availability, or the titles "[Private video]" and "[Deleted video]") are counted, not listed;
 // entries that are no video (a channel's tab pages) are left out. A channel answered as its
 // tabs, each a list of its own, gives the videos of its videos tab (else of its first tab).
-// Costs about a tenth of a second per 5,000 entries: run it off the window thread.
+// Takes some 0.2 s for 5,000 entries (6.5 MB, debug build): run it off the window thread.
 PlaylistListing parsePlaylistListing(const QByteArray& answer, const ListAddress& list);
 
 // A failed listing of list: what the resolver's standard error means, and the plain message
