@@ -1,0 +1,202 @@
+// What the program converted: answered while the file is there, kept across instances, merged
+// between two programs, bounded, and a damaged file reported and kept aside.
+
+#include "core/conversion/conversionhistory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestConversionHistory : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void answersWhileTheFileExists_data();
+    void answersWhileTheFileExists();
+    void keptAsJsonLines();
+    void livesInTheDataFolder();
+    void twoProgramsKeepEachOthersRecords();
+    void busyLockKeepsTheRecordForLater();
+    void goneFilesAndOldRecordsAreDropped();
+    void damagedFileIsReportedAndKeptAside();
+
+private:
+    // A converted file in the output folder, made for real.
+    ConversionRecord made(const QString& videoId, const QString& fileName, int minutesAgo = 0);
+    QString historyFolder() const { return m_root.path() + u"/data"_s; }
+    QStringList linesOfTheFile() const;
+
+    QTemporaryDir m_root;
+    QString m_output;
+};
+
+void TestConversionHistory::init()
+{
+    QDir(m_root.path()).removeRecursively();
+    m_output = m_root.path() + u"/Music"_s;
+    QVERIFY(QDir().mkpath(m_output));
+}
+
+ConversionRecord TestConversionHistory::made(const QString& videoId, const QString& fileName, int minutesAgo)
+{
+    QFile file(m_output + u'/' + fileName);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("audio");
+    return { videoId, u"MP3"_s, m_output, fileName, QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo) };
+}
+
+QStringList TestConversionHistory::linesOfTheFile() const
+{
+    QFile file(historyFolder() + u"/conversions.jsonl"_s);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                          : QStringList();
+}
+
+void TestConversionHistory::answersWhileTheFileExists_data()
+{
+    QTest::addColumn<QString>("videoId");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("folder"); // relative to the output folder
+    QTest::addColumn<bool>("removeFile");
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("same video, format and folder") << u"dQw4w9WgXcQ"_s << u"MP3"_s << QString() << false << true;
+    QTest::newRow("folder written otherwise") << u"dQw4w9WgXcQ"_s << u"MP3"_s << u"/./sub/..//"_s << false << true;
+    QTest::newRow("other format") << u"dQw4w9WgXcQ"_s << u"AAC"_s << QString() << false << false;
+    QTest::newRow("other folder") << u"dQw4w9WgXcQ"_s << u"MP3"_s << u"/sub"_s << false << false;
+    QTest::newRow("other video") << u"aaaaaaaaaa1"_s << u"MP3"_s << QString() << false << false;
+    QTest::newRow("file gone") << u"dQw4w9WgXcQ"_s << u"MP3"_s << QString() << true << false;
+}
+
+void TestConversionHistory::answersWhileTheFileExists()
+{
+    QFETCH(QString, videoId);
+    QFETCH(QString, format);
+    QFETCH(QString, folder);
+    QFETCH(bool, removeFile);
+    QFETCH(bool, found);
+    ConversionHistory history(historyFolder());
+    QVERIFY(history.record(made(u"dQw4w9WgXcQ"_s, u"Song – \"Live\".mp3"_s)));
+    const QString file = m_output + u"/Song – \"Live\".mp3"_s;
+    if (removeFile)
+        QVERIFY(QFile::remove(file));
+    QCOMPARE(history.convertedFile(videoId, format, m_output + folder), found ? file : QString());
+    QCOMPARE(history.problems(), QStringList());
+}
+
+void TestConversionHistory::keptAsJsonLines()
+{
+    ConversionRecord record = made(u"dQw4w9WgXcQ"_s, u"Song.mp3"_s);
+    {
+        ConversionHistory history(historyFolder());
+        QVERIFY(history.record(record));
+        QVERIFY(history.record(made(u"aaaaaaaaaa1"_s, u"Other.mp3"_s)));
+    }
+    const QStringList lines = linesOfTheFile();
+    QCOMPARE(lines.size(), 2);
+    const QJsonObject first = QJsonDocument::fromJson(lines.at(0).toUtf8()).object();
+    QCOMPARE(first.value(u"videoId").toString(), u"dQw4w9WgXcQ"_s);
+    QCOMPARE(first.value(u"format").toString(), u"MP3"_s);
+    QCOMPARE(first.value(u"folder").toString(), m_output);
+    QCOMPARE(first.value(u"fileName").toString(), u"Song.mp3"_s);
+    QCOMPARE(QDateTime::fromString(first.value(u"convertedAt").toString(), Qt::ISODateWithMs),
+        record.convertedAt.toUTC());
+    ConversionHistory reread(historyFolder());
+    QCOMPARE(reread.convertedFile(u"dQw4w9WgXcQ"_s, u"MP3"_s, m_output), m_output + u"/Song.mp3"_s);
+    QVERIFY(!QFile::exists(historyFolder() + u"/conversions.jsonl.lock"_s));
+}
+
+void TestConversionHistory::livesInTheDataFolder()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const ConversionHistory history;
+    QCOMPARE(history.filePath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/conversions.jsonl"_s);
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+// Both programs read the history before either wrote: each write merges what is on disk.
+void TestConversionHistory::twoProgramsKeepEachOthersRecords()
+{
+    ConversionHistory first(historyFolder());
+    ConversionHistory second(historyFolder());
+    QVERIFY(first.record(made(u"aaaaaaaaaa1"_s, u"One.mp3"_s)));
+    QVERIFY(second.record(made(u"aaaaaaaaaa2"_s, u"Two.mp3"_s)));
+    QCOMPARE(linesOfTheFile().size(), 2);
+    QCOMPARE(second.convertedFile(u"aaaaaaaaaa1"_s, u"MP3"_s, m_output), m_output + u"/One.mp3"_s);
+    QCOMPARE(first.convertedFile(u"aaaaaaaaaa2"_s, u"MP3"_s, m_output), QString());
+    first.reload();
+    QCOMPARE(first.convertedFile(u"aaaaaaaaaa2"_s, u"MP3"_s, m_output), m_output + u"/Two.mp3"_s);
+}
+
+void TestConversionHistory::busyLockKeepsTheRecordForLater()
+{
+    ConversionHistory history(historyFolder());
+    QVERIFY(QDir().mkpath(historyFolder()));
+    auto other = std::make_unique<QLockFile>(historyFolder() + u"/conversions.jsonl.lock"_s);
+    QVERIFY(other->tryLock(0));
+    QCOMPARE(history.record(made(u"aaaaaaaaaa1"_s, u"One.mp3"_s)), false);
+    QCOMPARE(linesOfTheFile(), QStringList());
+    QCOMPARE(history.convertedFile(u"aaaaaaaaaa1"_s, u"MP3"_s, m_output), m_output + u"/One.mp3"_s);
+    other.reset();
+    QVERIFY(history.record(made(u"aaaaaaaaaa2"_s, u"Two.mp3"_s)));
+    QCOMPARE(linesOfTheFile().size(), 2);
+}
+
+void TestConversionHistory::goneFilesAndOldRecordsAreDropped()
+{
+    ConversionHistory history(historyFolder());
+    history.setCapacity(3);
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY(history.record(made(u"aaaaaaaaaa%1"_s.arg(i), u"%1.mp3"_s.arg(i), 10 - i)));
+    QStringList lines = linesOfTheFile();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).contains(u"aaaaaaaaaa3"_s) && lines.at(2).contains(u"aaaaaaaaaa5"_s));
+    QCOMPARE(history.convertedFile(u"aaaaaaaaaa1"_s, u"MP3"_s, m_output), QString());
+
+    QVERIFY(QFile::remove(m_output + u"/4.mp3"_s));
+    QVERIFY(history.record(made(u"aaaaaaaaaa6"_s, u"6.mp3"_s)));
+    lines = linesOfTheFile();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(!lines.join(u'\n').contains(u"aaaaaaaaaa4"_s));
+    QVERIFY(lines.constLast().contains(u"aaaaaaaaaa6"_s));
+}
+
+void TestConversionHistory::damagedFileIsReportedAndKeptAside()
+{
+    QVERIFY(QDir().mkpath(historyFolder()));
+    const ConversionRecord good = made(u"aaaaaaaaaa1"_s, u"One.mp3"_s);
+    const QByteArray damaged = "{\"videoId\": \"aaaaaaaaaa1\", \"format\": \"MP3\", \"folder\": \"" + m_output.toUtf8()
+        + "\", \"fileName\": \"One.mp3\", \"convertedAt\": \"2024-05-01T10:00:00.000Z\"}\n"
+          "\x01\xff garbage\n{\"videoId\": \"x\"}\n{\"videoId\": \"aaaaaaaaaa2\", \"form";
+    QFile file(historyFolder() + u"/conversions.jsonl"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+
+    ConversionHistory history(historyFolder());
+    QCOMPARE(history.problems().size(), 1);
+    QVERIFY2(history.problems().constFirst().contains(u"3 lines"_s), qPrintable(history.problems().constFirst()));
+    QCOMPARE(history.convertedFile(good.videoId, u"MP3"_s, m_output), m_output + u"/One.mp3"_s);
+    // Nothing is written until the next record.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), damaged);
+    file.close();
+
+    QVERIFY(history.record(made(u"aaaaaaaaaa3"_s, u"Three.mp3"_s)));
+    QCOMPARE(linesOfTheFile().size(), 2);
+    QFile aside(historyFolder() + u"/conversions.jsonl.bad"_s);
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), damaged);
+}
+
+QTEST_GUILESS_MAIN(TestConversionHistory)
+#include "tst_conversionhistory.moc"
