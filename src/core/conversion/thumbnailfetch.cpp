@@ -21,8 +21,8 @@ ThumbnailFetch::ThumbnailFetch(QNetworkAccessManager& network, QObject* parent)
 
 ThumbnailFetch::~ThumbnailFetch()
 {
-    if (m_reply)
-        m_reply->abort();
+    // Ended without a report: its owner is going away.
+    dropReply();
 }
 
 void ThumbnailFetch::setTimeLimit(int milliseconds)
@@ -97,13 +97,20 @@ void ThumbnailFetch::end(ThumbnailFetchOutcome outcome, const QString& message)
 {
     m_timeLimit.stop();
     m_body.clear();
+    dropReply();
+    report({ outcome, message });
+}
+
+void ThumbnailFetch::dropReply()
+{
     // The reply goes at once, so nothing it still emits reaches this object.
     QNetworkReply* reply = m_reply.data();
     m_reply.clear();
+    if (!reply)
+        return;
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
-    report({ outcome, message });
 }
 
 void ThumbnailFetch::report(const ThumbnailFetchResult& result)

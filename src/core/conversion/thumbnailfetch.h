@@ -68,6 +68,7 @@ private:
     void replyFinished();
     void end(ThumbnailFetchOutcome outcome, const QString& message);
     void report(const ThumbnailFetchResult& result);
+    void dropReply();
 
     QNetworkAccessManager& m_network;
     QPointer<QNetworkReply> m_reply;
