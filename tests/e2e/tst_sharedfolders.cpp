@@ -43,10 +43,11 @@ public:
         const QStringList& programArguments, int processesBefore)
     {
         m_process.setProcessEnvironment(environment);
-        // Processes started in the namespace first push the program's own id past any the other
-        // namespace has, so that an id read from a file name names no process there.
+        // The program runs as a child of the namespace's first process, after processes that push
+        // its id past any the other namespace has: an id read from a file name names no process
+        // there.
         const QString script
-            = QStringLiteral("i=0; while [ $i -lt %1 ]; do /bin/true; i=$((i+1)); done; exec \"$0\" \"$@\"")
+            = QStringLiteral("i=0; while [ $i -lt %1 ]; do /bin/true; i=$((i+1)); done; \"$0\" \"$@\"")
                   .arg(processesBefore);
         m_process.start(QStringLiteral("unshare"),
             namespaceOptions
