@@ -12,8 +12,9 @@
 // however it ends; the file itself may stay, and tells which machine it belongs to.
 class OwnerLock {
 public:
-    // Creates the file at path (there must be none) and holds its lock; isHeld() is false when
-    // either failed.
+    // Creates the file at path (there must be none) and holds its lock (on a file system without
+    // locks the file alone stands, and stateOf answers Unknown); isHeld() is false when the file
+    // cannot be made.
     explicit OwnerLock(const QString& path);
     // Removes the file and releases the lock.
     ~OwnerLock();

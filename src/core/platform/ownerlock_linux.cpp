@@ -20,8 +20,10 @@ qintptr OwnerLock::createLocked(const QString& path, const QByteArray& contents)
     if (descriptor < 0)
         return invalidHandle;
     // Locked before the contents name this machine: a file that does is always locked or released.
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0
-        || ::write(descriptor, contents.constData(), static_cast<size_t>(contents.size())) != contents.size()) {
+    // A file system without locks fails here and in every later question alike, which then
+    // answers Unknown: the file is still ours, kept until it is a day old, and the run goes on.
+    (void)::flock(descriptor, LOCK_EX | LOCK_NB);
+    if (::write(descriptor, contents.constData(), static_cast<size_t>(contents.size())) != contents.size()) {
         ::unlink(nativePath.constData());
         ::close(descriptor);
         return invalidHandle;
