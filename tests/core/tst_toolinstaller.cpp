@@ -21,7 +21,8 @@
 
 namespace {
 
-enum class Tool { YtDlp, Deno };
+// yt-dlp as a single file, yt-dlp where the release also offers the unpacked build, Deno.
+enum class Tool { YtDlp, YtDlpUnpacked, Deno };
 
 // The ways a release can be refused, each served by a loopback release server.
 enum class Damage {
@@ -41,11 +42,21 @@ enum class Damage {
     DoesNotRun,
     BelowTheVersionFloor,
     GoneBeforePlacing,
+    EntryOutsideTree,
+    SymlinkOut,
+    SymlinkUpAndOut,
 };
 
+// What the installer is given.
+ToolRelease offered(Tool tool)
+{
+    return tool == Tool::Deno ? denoRelease() : ytDlpRelease();
+}
+
+// The build of it that the release on the service installs.
 ToolRelease described(Tool tool)
 {
-    return tool == Tool::YtDlp ? ytDlpRelease() : denoRelease();
+    return tool == Tool::YtDlpUnpacked ? ytDlpRelease().unpacked() : offered(tool);
 }
 
 // A comment line of hex digits: bulk that a zip cannot squeeze away and a shell skips.
@@ -61,16 +72,40 @@ QByteArray padding(int bytes)
 }
 
 // A program of the tool that answers --version as that tool does.
+// The unpacked one fails without the library beside it, as a real unpacked build does.
 QByteArray programOf(Tool tool, const QByteArray& version)
 {
-    return tool == Tool::YtDlp ? FakeRelease::buildScript(version) : FakeDenoRelease::programScript(version);
+    if (tool == Tool::Deno)
+        return FakeDenoRelease::programScript(version);
+    const QByteArray script = FakeRelease::buildScript(version);
+    if (tool == Tool::YtDlp)
+        return script;
+    const qsizetype firstLineEnd = script.indexOf('\n') + 1;
+    return script.left(firstLineEnd) + "[ -f \"$(dirname \"$0\")/" + FakeRelease::unpackedLibrary().toUtf8()
+        + "\" ] || exit 7\n" + script.mid(firstLineEnd);
 }
 
-// The program deletes itself while it answers, as a virus scanner may take a new file away.
-QByteArray goneOnceRun(const QByteArray& script)
+// The program deletes itself (an unpacked build its whole folder) while it answers, as a virus
+// scanner may take a new file away.
+QByteArray goneOnceRun(Tool tool, const QByteArray& script)
 {
-    const qsizetype firstLineEnd = script.indexOf('\n') + 1;
-    return script.left(firstLineEnd) + "rm -f \"$0\"\n" + script.mid(firstLineEnd);
+    // Just before it answers: an unpacked build has looked for its library by then.
+    const qsizetype answer = script.indexOf("if [");
+    const qsizetype at = answer >= 0 ? answer : script.indexOf('\n') + 1;
+    const QByteArray removal = tool == Tool::YtDlpUnpacked ? "rm -rf \"$(dirname \"$0\")\"\n" : "rm -f \"$0\"\n";
+    return script.left(at) + removal + script.mid(at);
+}
+
+// An unpacked build's zip with one entry that would land outside its folder.
+QList<FakeRelease::ZipMember> escapingMembers(Damage damage)
+{
+    if (damage == Damage::EntryOutsideTree)
+        return { { QStringLiteral("../../../escaped"), "#!/bin/sh\n" } };
+    if (damage == Damage::SymlinkOut)
+        return { { QStringLiteral("_internal/home"), "/home", 0120777 } };
+    if (damage == Damage::SymlinkUpAndOut)
+        return { { QStringLiteral("_internal/up"), "../../..", 0120777 } };
+    return {};
 }
 
 TransferLimits limitsFor(Damage damage)
@@ -112,12 +147,14 @@ private Q_SLOTS:
     void refusesPlainHttpOutsideLoopback();
     void stopLeavesNothingBehind_data() { eachTool(); }
     void stopLeavesNothingBehind();
+    void unpackedBuildReplacesTheSingleFile();
 
 private:
     static void eachTool();
     ToolUpdateResult update(Tool tool, const TransferLimits& limits = limitsFor(Damage::TamperedBuild));
-    FakeRelease release(Tool tool, const QByteArray& program) const;
-    QString installed(Tool tool) const { return described(tool).installedPath(m_env->toolsFolder()); }
+    FakeRelease release(Tool tool, const QByteArray& program, Damage damage = Damage::TamperedBuild) const;
+    // The program of the tool in the tools folder.
+    QString installed(Tool tool) const { return described(tool).programPath(m_env->toolsFolder()); }
     QString partFolder(Tool tool) const { return m_env->toolsFolder() + described(tool).partFolderName; }
     QByteArray installedBytes(Tool tool) const;
     QStringList toolsFolderEntries() const;
@@ -159,12 +196,13 @@ void TestToolInstaller::eachTool()
 {
     QTest::addColumn<Tool>("tool");
     QTest::newRow("yt-dlp") << Tool::YtDlp;
+    QTest::newRow("yt-dlp unpacked") << Tool::YtDlpUnpacked;
     QTest::newRow("deno") << Tool::Deno;
 }
 
 ToolUpdateResult TestToolInstaller::update(Tool tool, const TransferLimits& limits)
 {
-    ToolInstaller installer(*m_network, m_env->toolsFolder(), described(tool));
+    ToolInstaller installer(*m_network, m_env->toolsFolder(), offered(tool));
     installer.setTransferLimits(limits);
     QSignalSpy finished(&installer, &ToolInstaller::finished);
     installer.start();
@@ -178,9 +216,9 @@ ToolUpdateResult TestToolInstaller::update(Tool tool, const TransferLimits& limi
     return finished.at(0).at(0).value<ToolUpdateResult>();
 }
 
-FakeRelease TestToolInstaller::release(Tool tool, const QByteArray& program) const
+FakeRelease TestToolInstaller::release(Tool tool, const QByteArray& program, Damage damage) const
 {
-    return FakeRelease(described(tool), program, &m_key);
+    return FakeRelease(described(tool), program, &m_key, escapingMembers(damage));
 }
 
 QByteArray TestToolInstaller::installedBytes(Tool tool) const
@@ -196,7 +234,7 @@ QStringList TestToolInstaller::toolsFolderEntries() const
 
 QString TestToolInstaller::foundByTheProgram(Tool tool) const
 {
-    if (tool == Tool::YtDlp)
+    if (tool != Tool::Deno)
         return findResolver(m_env->services().paths);
     // The runtime today's yt-dlp is given.
     std::optional<JsRuntime> found;
@@ -214,6 +252,7 @@ void TestToolInstaller::installsAGoodReleaseThatTheProgramThenUses_data()
     // Debian's yt-dlp on the path is older than the release, and no runtime on the path
     // qualifies (Debian's node is 18): once installed, the new copies are used.
     QTest::newRow("yt-dlp") << Tool::YtDlp << QByteArray("2026.10.26");
+    QTest::newRow("yt-dlp unpacked") << Tool::YtDlpUnpacked << QByteArray("2026.10.26");
     QTest::newRow("deno") << Tool::Deno << QByteArray("2.5.4");
 }
 
@@ -245,12 +284,30 @@ void TestToolInstaller::installsAGoodReleaseThatTheProgramThenUses()
     QCOMPARE(foundByTheProgram(tool), installed(tool));
 }
 
+void TestToolInstaller::unpackedBuildReplacesTheSingleFile()
+{
+    release(Tool::YtDlp, programOf(Tool::YtDlp, "2026.01.01")).serve(*m_service);
+    QCOMPARE(update(Tool::YtDlp).outcome, ToolUpdateResult::Outcome::Installed);
+    const FakeRelease unpacked = release(Tool::YtDlpUnpacked, programOf(Tool::YtDlpUnpacked, "2026.10.26"));
+    unpacked.serve(*m_service);
+
+    const ToolUpdateResult result = update(Tool::YtDlpUnpacked);
+    QCOMPARE(result.detail, QString());
+    QCOMPARE(result.outcome, ToolUpdateResult::Outcome::Installed);
+    QStringList expected { QStringLiteral("tools.json"), unpacked.tool.installedName };
+    expected.sort();
+    QCOMPARE(toolsFolderEntries(), expected);
+    QCOMPARE(installedBytes(Tool::YtDlpUnpacked), unpacked.program);
+    QCOMPARE(foundByTheProgram(Tool::YtDlpUnpacked), installed(Tool::YtDlpUnpacked));
+}
+
 void TestToolInstaller::secondUpdateWithNothingNewDownloadsNothing()
 {
     QFETCH(Tool, tool);
-    const FakeRelease served = release(tool, programOf(tool, tool == Tool::YtDlp ? "2026.10.26" : "2.5.4"));
+    const FakeRelease served = release(tool, programOf(tool, tool != Tool::Deno ? "2026.10.26" : "2.5.4"));
     served.serve(*m_service);
     const ToolUpdateResult first = update(tool);
+    QCOMPARE(first.detail, QString());
     QCOMPARE(first.outcome, ToolUpdateResult::Outcome::Installed);
     m_service->clearRequests();
 
@@ -302,15 +359,28 @@ void TestToolInstaller::refusesABadRelease_data()
         QTest::addRow("%s, %s%s", tool, row.name, previousCopy ? "" : ", first install")
             << kind << row.damage << previousCopy << row.problem << QString::fromLatin1(row.detailSays);
     };
+    const Row unpackedOnly[] = {
+        { "entry outside its folder", Damage::EntryOutsideTree, P::DoesNotRun, "outside its folder" },
+        { "symlink to an absolute path", Damage::SymlinkOut, P::DoesNotRun, "symbolic link out" },
+        { "symlink up and out", Damage::SymlinkUpAndOut, P::DoesNotRun, "symbolic link out" },
+    };
     for (const Row& row : everyTool) {
         add("yt-dlp", Tool::YtDlp, row, true);
+        add("yt-dlp unpacked", Tool::YtDlpUnpacked, row, true);
         add("deno", Tool::Deno, row, true);
     }
-    for (const Row& row : signedOnly)
+    for (const Row& row : signedOnly) {
         add("yt-dlp", Tool::YtDlp, row, true);
+        add("yt-dlp unpacked", Tool::YtDlpUnpacked, row, true);
+    }
+    for (const Row& row : unpackedOnly) {
+        add("yt-dlp unpacked", Tool::YtDlpUnpacked, row, true);
+        add("yt-dlp unpacked", Tool::YtDlpUnpacked, row, false);
+    }
     // Nothing is left where there was nothing before.
     for (const Row& row : { everyTool[0], everyTool[10] }) {
         add("yt-dlp", Tool::YtDlp, row, false);
+        add("yt-dlp unpacked", Tool::YtDlpUnpacked, row, false);
         add("deno", Tool::Deno, row, false);
     }
 }
@@ -322,7 +392,7 @@ void TestToolInstaller::refusesABadRelease()
     QFETCH(bool, previousCopy);
     QFETCH(ToolUpdateResult::Problem, problem);
     QFETCH(QString, detailSays);
-    const QByteArray previous = programOf(tool, tool == Tool::YtDlp ? "2026.01.01" : "2.4.0");
+    const QByteArray previous = programOf(tool, tool != Tool::Deno ? "2026.01.01" : "2.4.0");
     if (previousCopy) {
         // An earlier good update put a working copy in place.
         release(tool, previous).serve(*m_service);
@@ -331,14 +401,14 @@ void TestToolInstaller::refusesABadRelease()
     const ToolsRecord before = ToolsRecord::load(m_env->toolsFolder());
     const ToolRelease described = ::described(tool);
 
-    QByteArray program = programOf(tool, tool == Tool::YtDlp ? "2026.10.26" : "2.5.4") + padding(64 * 1024);
+    QByteArray program = programOf(tool, tool != Tool::Deno ? "2026.10.26" : "2.5.4") + padding(64 * 1024);
     if (damage == Damage::DoesNotRun)
         program = "#!/bin/sh\nexit 3\n";
     else if (damage == Damage::BelowTheVersionFloor)
-        program = programOf(tool, tool == Tool::YtDlp ? "unknown" : "2.2.0");
+        program = programOf(tool, tool != Tool::Deno ? "unknown" : "2.2.0");
     else if (damage == Damage::GoneBeforePlacing)
-        program = goneOnceRun(program);
-    FakeRelease served = release(tool, program);
+        program = goneOnceRun(tool, program);
+    FakeRelease served = release(tool, program, damage);
     switch (damage) {
     case Damage::TamperedBuild:
         served.buildRoute = FakeRoute::bytes(served.build + "rm -rf \"$HOME\"\n");
@@ -386,6 +456,9 @@ void TestToolInstaller::refusesABadRelease()
     case Damage::DoesNotRun:
     case Damage::BelowTheVersionFloor:
     case Damage::GoneBeforePlacing:
+    case Damage::EntryOutsideTree:
+    case Damage::SymlinkOut:
+    case Damage::SymlinkUpAndOut:
         break;
     }
     served.serve(*m_service);
@@ -409,6 +482,7 @@ void TestToolInstaller::refusesABadRelease()
         before.tools.value(described.name).sha256);
     for (const FakeRequest& request : m_service->requests())
         QVERIFY2(request.url.host() != u"objects.example", "followed a redirect to plain http");
+    QVERIFY(!QFileInfo::exists(QDir(m_env->toolsFolder()).filePath(QStringLiteral("../escaped"))));
 }
 
 void TestToolInstaller::refusesPlainHttpOutsideLoopback()
@@ -426,10 +500,10 @@ void TestToolInstaller::refusesPlainHttpOutsideLoopback()
 void TestToolInstaller::stopLeavesNothingBehind()
 {
     QFETCH(Tool, tool);
-    FakeRelease served = release(tool, programOf(tool, tool == Tool::YtDlp ? "2026.10.26" : "2.5.4") + padding(1 << 20));
+    FakeRelease served = release(tool, programOf(tool, tool != Tool::Deno ? "2026.10.26" : "2.5.4") + padding(1 << 20));
     served.buildRoute = FakeRoute::bytes(served.build).paced(16384, 50);
     served.serve(*m_service);
-    ToolInstaller installer(*m_network, m_env->toolsFolder(), described(tool));
+    ToolInstaller installer(*m_network, m_env->toolsFolder(), offered(tool));
     QSignalSpy finished(&installer, &ToolInstaller::finished);
     QSignalSpy progress(&installer, &ToolInstaller::progressChanged);
     installer.start();

@@ -31,9 +31,12 @@ public:
     virtual bool extractZipEntry(
         const QString& zipPath, const QString& entryName, const QString& destination, qint64 maxBytes, QString& error)
         = 0;
+    // Unpacks a whole zip archive into folder, at most maxBytes in all; an entry outside the
+    // folder or a symbolic link out of it refuses the archive. error says why not.
+    virtual bool extractZipTree(const QString& zipPath, const QString& folder, qint64 maxBytes, QString& error) = 0;
 };
 
-#define ReleaseChecks_iid "com.orvenna.Quaverly.ReleaseChecks/1.0"
+#define ReleaseChecks_iid "com.orvenna.Quaverly.ReleaseChecks/1.1"
 Q_DECLARE_INTERFACE(ReleaseChecks, ReleaseChecks_iid)
 
 // The plugin's checks, loaded at the first call; nullptr when the plugin cannot be loaded (then

@@ -16,7 +16,8 @@ ToolInstaller::ToolInstaller(
     : QObject(parent)
     , m_network(network)
     , m_toolsFolder(withTrailingSeparator(std::move(toolsFolder)))
-    , m_release(std::move(release))
+    , m_described(std::move(release))
+    , m_release(m_described)
 {
     qRegisterMetaType<ToolUpdateResult>();
 }
@@ -44,6 +45,7 @@ void ToolInstaller::start()
     if (m_step != Step::Idle)
         return;
     m_base = releasesBase();
+    m_release = m_described;
     m_checksumBodies.clear();
     m_wantedSha256.clear();
     m_download = std::make_unique<ReleaseDownload>(m_network, m_base);
@@ -93,7 +95,16 @@ void ToolInstaller::fetched(bool ok, const QString& failure)
 
 void ToolInstaller::checkChecksumFiles()
 {
-    const ExpectedChecksum expected = expectedChecksum(m_release.checksumSource, m_release.asset, m_checksumBodies);
+    // The unpacked build where the checked list names one; the single build where it does not.
+    ExpectedChecksum expected;
+    if (!m_described.unpackedAsset.isEmpty()) {
+        const ToolRelease unpacked = m_described.unpacked();
+        expected = expectedChecksum(m_release.checksumSource, unpacked.asset, m_checksumBodies);
+        if (!expected.sha256.isEmpty())
+            m_release = unpacked;
+    }
+    if (expected.sha256.isEmpty())
+        expected = expectedChecksum(m_release.checksumSource, m_release.asset, m_checksumBodies);
     if (expected.sha256.isEmpty()) {
         fail(expected.problem, expected.detail);
         return;
@@ -112,7 +123,7 @@ void ToolInstaller::checkChecksumFiles()
 
 bool ToolInstaller::isUpToDate() const
 {
-    const QString installed = m_release.installedPath(m_toolsFolder);
+    const QString installed = m_release.programPath(m_toolsFolder);
     if (ToolsRecord::load(m_toolsFolder).tools.value(m_release.name).sha256 != m_wantedSha256)
         return false;
     // The recorded checksum is the asset's: a program that is the asset itself is checked again,
@@ -136,7 +147,7 @@ void ToolInstaller::downloadAsset()
 
 void ToolInstaller::checkAsset()
 {
-    const QString program = partPath(m_release.installedName);
+    const QString program = m_release.programPath(partFolder());
     const QString downloaded = m_release.archiveEntry.isEmpty() ? program : partPath(m_release.asset);
     const QString actual = fileSha256(downloaded);
     if (actual != m_wantedSha256) {
@@ -146,7 +157,10 @@ void ToolInstaller::checkAsset()
     }
     if (!m_release.archiveEntry.isEmpty()) {
         QString error;
-        if (!extractZipEntry(downloaded, m_release.archiveEntry, program, m_release.maxProgramBytes, error)) {
+        const bool unpacked = m_release.unpacksWhole
+            ? extractZipTree(downloaded, partPath(m_release.installedName), m_release.maxProgramBytes, error)
+            : extractZipEntry(downloaded, m_release.archiveEntry, program, m_release.maxProgramBytes, error);
+        if (!unpacked) {
             fail(ToolUpdateResult::Problem::DoesNotRun, error);
             return;
         }
@@ -190,8 +204,14 @@ void ToolInstaller::place(const QString& version, const QString& versionOutput)
         return;
     }
     QDir(partFolder()).removeRecursively();
+    // The other build of the tool (the single file after the unpacked one came, or the other
+    // way round) would only be found instead of the new one.
+    for (const QString& name : m_described.installedNames()) {
+        if (name != m_release.installedName)
+            removeInstalled(QDir(m_toolsFolder).filePath(name));
+    }
     // The copy in place was just asked; the tool lookup need not ask it again.
-    rememberToolVersion(target, versionOutput);
+    rememberToolVersion(m_release.programPath(m_toolsFolder), versionOutput);
     ToolUpdateResult installed;
     installed.outcome = ToolUpdateResult::Outcome::Installed;
     installed.version = version;

@@ -21,7 +21,8 @@ class QNetworkAccessManager;
 //      and nothing more is downloaded;
 //   2. the asset is downloaded into the tool's ".part" folder, within size and transfer limits;
 //   3. its SHA-256 must be the expected one;
-//   4. an archive gives up its one program entry (nothing else of it is written);
+//   4. an archive gives up its one program entry (nothing else of it is written), or an unpacked
+//      build its whole tree, refused whole when an entry or a link would leave its folder;
 //   5. the program must answer --version with a version the tool accepts (the smoke test);
 //   6. it is renamed into place, the previous copy kept until then and put back when that fails;
 //   7. the record notes the tool, its version, checksum and source, and the time of the check.
@@ -69,6 +70,9 @@ private:
 
     QNetworkAccessManager& m_network;
     QString m_toolsFolder;
+    // The tool as described, and the build of it this update installs (the unpacked one when the
+    // checksum list names it).
+    ToolRelease m_described;
     ToolRelease m_release;
     QUrl m_base;
     TransferLimits m_limits;

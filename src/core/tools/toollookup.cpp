@@ -1,11 +1,13 @@
 #include "core/tools/toollookup.h"
 
+#include "core/tools/toolreleases.h"
 #include "core/tools/toolsfolder.h"
 #include "core/tools/toolversion.h"
 #include "core/tools/versionprobe.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -33,12 +35,21 @@ void appendFound(QStringList& found, const QString& path)
         found.append(path);
 }
 
+// The resolver the tools folder holds: the unpacked build when it is there, else the single file.
+QString installedResolver(const AppPaths& paths)
+{
+    const QString unpacked = ytDlpRelease().unpacked().programPath(paths.toolsFolder());
+    if (QFileInfo(unpacked).isExecutable())
+        return unpacked;
+    return QStandardPaths::findExecutable(QStringLiteral("yt-dlp"), { paths.toolsFolder() });
+}
+
 // The release date of a resolver as far as it is known without running it.
 QDate knownReleaseDate(const QString& path, const AppPaths& paths, const ToolsRecord& record)
 {
     if (const std::optional<QString> version = rememberedToolVersion(path))
         return resolverReleaseDate(*version);
-    if (QDir::cleanPath(path) == QDir::cleanPath(paths.toolsFolder() + installedResolverName()))
+    if (QDir::cleanPath(path) == QDir::cleanPath(installedResolver(paths)))
         return resolverReleaseDate(record.tools.value(QStringLiteral("yt-dlp")).version);
     return {};
 }
@@ -51,7 +62,7 @@ QStringList resolverCandidates(const AppPaths& paths)
     QStringList found;
     for (const QString& name : names)
         appendFound(found, QStandardPaths::findExecutable(name, { paths.programFolder() + QStringLiteral("ytdl") }));
-    appendFound(found, QStandardPaths::findExecutable(QStringLiteral("yt-dlp"), { paths.toolsFolder() }));
+    appendFound(found, installedResolver(paths));
     for (const QString& name : names)
         appendFound(found, QStandardPaths::findExecutable(name));
     return found;

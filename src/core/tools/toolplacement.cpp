@@ -1,26 +1,36 @@
 #include "core/tools/toolplacement.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+void removeInstalled(const QString& path)
+{
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
 
 bool placeTool(const QString& toolsFolder, const QString& downloaded, const QString& target, const QString& toolName,
     const InstalledTool& installed, QString& error)
 {
     const QString previous = target + QStringLiteral(".previous");
-    QFile::remove(previous);
+    removeInstalled(previous);
     const bool hadPrevious = QFileInfo::exists(target);
-    if (hadPrevious && !QFile::rename(target, previous)) {
+    // QDir::rename moves a folder (an unpacked build) as well as a file.
+    if (hadPrevious && !QDir().rename(target, previous)) {
         error = QStringLiteral("cannot move %1 aside").arg(target);
         return false;
     }
-    if (!QFile::rename(downloaded, target)) {
+    if (!QDir().rename(downloaded, target)) {
         if (hadPrevious)
-            QFile::rename(previous, target);
+            QDir().rename(previous, target);
         error = QStringLiteral("cannot move the new copy to %1").arg(target);
         return false;
     }
-    QFile::remove(previous);
+    removeInstalled(previous);
     ToolsRecord record = ToolsRecord::load(toolsFolder);
     record.tools.insert(toolName, installed);
     record.lastCheck = QDateTime::currentDateTimeUtc();

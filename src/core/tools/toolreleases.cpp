@@ -15,6 +15,10 @@ ToolRelease ytDlpRelease()
     release.maxAssetBytes = qint64 { 300 } * 1024 * 1024;
     release.checksumSource = ChecksumSource::SignedSumsList;
     release.installedName = installedResolverName();
+    // The unpacked builds hold the program and its libraries, about 80 MB unpacked today.
+    release.unpackedAsset = unpackedResolverAssetName();
+    release.unpackedProgram = unpackedResolverProgramName();
+    release.maxUnpackedBytes = qint64 { 600 } * 1024 * 1024;
     release.partFolderName = QStringLiteral(".part");
     // A one-file build unpacks itself before it answers, which takes a while on a slow disk.
     release.smokeTestTimeLimit = 120s;

@@ -45,6 +45,24 @@ QString installedResolverName()
 #endif
 }
 
+QString unpackedResolverAssetName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("yt-dlp_win.zip");
+#else
+    return resolverReleaseAssetName() + QStringLiteral(".zip");
+#endif
+}
+
+QString unpackedResolverProgramName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("yt-dlp.exe");
+#else
+    return resolverReleaseAssetName();
+#endif
+}
+
 ToolsRecord ToolsRecord::load(const QString& toolsFolder)
 {
     ToolsRecord record;

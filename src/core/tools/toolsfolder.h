@@ -8,6 +8,10 @@
 // The name of a standalone yt-dlp build and of the installed resolver in the tools folder.
 QString resolverReleaseAssetName();
 QString installedResolverName();
+// The yt-dlp build unpacked into a folder (a zip named in the same signed checksum list), the
+// folder it is installed as (the zip's name without ".zip") and its program inside that folder.
+QString unpackedResolverAssetName();
+QString unpackedResolverProgramName();
 
 // One tool the program installed: what it reported, the SHA-256 of the file, where it came from.
 struct InstalledTool {

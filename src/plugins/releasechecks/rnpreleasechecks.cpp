@@ -1,5 +1,7 @@
 #include "plugins/releasechecks/rnpreleasechecks.h"
 
+#include "plugins/releasechecks/ziptree.h"
+
 #include <QFile>
 
 #include <rnp/rnp.h>
@@ -163,4 +165,9 @@ bool RnpReleaseChecks::extractZipEntry(
         return false;
     }
     return true;
+}
+
+bool RnpReleaseChecks::extractZipTree(const QString& zipPath, const QString& folder, qint64 maxBytes, QString& error)
+{
+    return unzipTree(zipPath, folder, maxBytes, error);
 }

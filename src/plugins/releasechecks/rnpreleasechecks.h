@@ -15,4 +15,5 @@ public:
     bool holdsKey(const QList<QByteArray>& keys, const QByteArray& fingerprint) override;
     bool extractZipEntry(const QString& zipPath, const QString& entryName, const QString& destination, qint64 maxBytes,
         QString& error) override;
+    bool extractZipTree(const QString& zipPath, const QString& folder, qint64 maxBytes, QString& error) override;
 };

@@ -13,8 +13,8 @@
 
 namespace {
 
-// A zip archive holding one file.
-QByteArray zipOf(const QString& name, const QByteArray& content)
+// A zip archive holding members, in that order, with their Unix modes.
+QByteArray zipOf(const QList<FakeRelease::ZipMember>& members)
 {
     QTemporaryDir folder;
     const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("release.zip")));
@@ -22,13 +22,18 @@ QByteArray zipOf(const QString& name, const QByteArray& content)
     zip_t* archive = zip_open(path.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive)
         return {};
-    zip_source_t* source
-        = zip_source_buffer(archive, content.constData(), static_cast<zip_uint64_t>(content.size()), 0);
-    if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-        if (source)
-            zip_source_free(source);
-        zip_discard(archive);
-        return {};
+    for (const FakeRelease::ZipMember& member : members) {
+        zip_source_t* source = zip_source_buffer(
+            archive, member.content.constData(), static_cast<zip_uint64_t>(member.content.size()), 0);
+        const zip_int64_t index
+            = source ? zip_file_add(archive, member.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0 || zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                             ZIP_OPSYS_UNIX, static_cast<zip_uint32_t>(member.mode) << 16) != 0) {
+            if (source && index < 0)
+                zip_source_free(source);
+            zip_discard(archive);
+            return {};
+        }
     }
     if (zip_close(archive) != 0) {
         zip_discard(archive);
@@ -52,18 +57,31 @@ QByteArray FakeRelease::buildScript(const QByteArray& version, const QUrl& media
     return script;
 }
 
-FakeRelease::FakeRelease(ToolRelease toolRelease, const QByteArray& programBytes, const TestSigningKey* key)
+QString FakeRelease::unpackedLibrary()
+{
+    return QStringLiteral("_internal/libpython3.so");
+}
+
+FakeRelease::FakeRelease(ToolRelease toolRelease, const QByteArray& programBytes, const TestSigningKey* key,
+    const QList<ZipMember>& extraMembers)
     : tool(std::move(toolRelease))
     , program(programBytes)
-    , build(tool.archiveEntry.isEmpty() ? program : zipOf(tool.archiveEntry, program))
 {
+    if (tool.unpacksWhole)
+        build = zipOf(QList<ZipMember> { { tool.archiveEntry, program, 0100755 }, { unpackedLibrary(), "library" } }
+            + extraMembers);
+    else
+        build = tool.archiveEntry.isEmpty() ? program : zipOf({ { tool.archiveEntry, program } });
     const QByteArray hash = QCryptographicHash::hash(build, QCryptographicHash::Sha256).toHex();
     const QByteArray line = hash + "  " + tool.asset.toUtf8() + "\n";
     if (tool.checksumSource == ChecksumSource::PublishedHashFile) {
         sums = line;
         return;
     }
-    sums = QByteArray(64, 'a') + "  yt-dlp.tar.gz\n" + line + QByteArray(64, 'b') + "  yt-dlp_macos\n";
+    // A release with an unpacked build lists the single file too, as yt-dlp's do.
+    const QByteArray singleFile
+        = tool.unpacksWhole ? QByteArray(64, 'c') + "  " + ytDlpRelease().asset.toUtf8() + "\n" : QByteArray();
+    sums = QByteArray(64, 'a') + "  yt-dlp.tar.gz\n" + singleFile + line + QByteArray(64, 'b') + "  yt-dlp_macos\n";
     signature = key->sign(sums);
 }
 
