@@ -183,11 +183,17 @@ void BatchRun::stopEveryRow()
 void BatchRun::startNextSteps()
 {
     startConversions();
-    const StageCounts counts = countStages();
-    // One download at a time: a media file comes in far faster than it converts.
-    if (counts.downloading == 0 && counts.preparedAheadOfNextDownload < m_conversionsAtOnce + 1) {
-        if (RowWork* next = nextToDownload())
-            startDownload(*next);
+    StageCounts counts = countStages();
+    // Usually one download at a time: a media file comes in far faster than it converts. More
+    // side by side where the measured rates say one connection leaves the line under-used.
+    const int downloadsAtOnce = m_parallelDownloads.downloadsAtOnce();
+    while (counts.downloading < downloadsAtOnce
+        && counts.preparedAheadOfNextDownload < m_conversionsAtOnce + downloadsAtOnce) {
+        RowWork* next = nextToDownload();
+        if (next == nullptr)
+            break;
+        startDownload(*next);
+        counts = countStages();
     }
     // The resolver keeps a few rows ready ahead of the conversions (a download started just now
     // moved a row from preparing to prepared: the sum stands).
@@ -369,6 +375,7 @@ void BatchRun::startDownload(RowWork& row)
     const quint64 id = row.jobId;
     connect(row.download.get(), &MediaFetcher::progressChanged, this, [this, id](qint64 position, qint64 maximum) {
         RowWork& work = *rowOfJob(id);
+        m_parallelDownloads.noteReceived(countStages().downloading, position - work.progressValue);
         work.progressValue = position;
         work.progressMaximum = maximum;
         showProgress(work);

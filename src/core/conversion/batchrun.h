@@ -2,6 +2,7 @@
 
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/outputfile.h"
+#include "core/conversion/paralleldownloads.h"
 #include "core/conversion/runstatus.h"
 
 #include <QObject>
@@ -146,6 +147,7 @@ private:
     std::unique_ptr<PageResolver> m_resolver;
     std::vector<std::unique_ptr<RowWork>> m_rows;
     RunOutputNames m_outputNames;
+    ParallelDownloads m_parallelDownloads;
 
     bool m_active = false;
     bool m_ending = false;
