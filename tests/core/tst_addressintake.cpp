@@ -132,6 +132,12 @@ void TestAddressIntake::takesAText_data()
     QTest::newRow("pages out of reach told once, after the rows")
         << watch(u"gone"_s) + u' ' + watch(u"one"_s) + u' ' + watch(u"gone2"_s) << QStringList()
         << QStringList { row(u"one"_s), finished } << QStringList { noConnection } << 3;
+    QTest::newRow("look-alike hosts refused, their pages never asked for")
+        << u"http://www.youtube.evil.example/watch?v=two youtube.com.attacker.test/watch?v=two"_s << QStringList()
+        << QStringList { finished }
+        << QStringList { notValid
+               + u"\n\nhttp://www.youtube.evil.example/watch?v=two\nyoutube.com.attacker.test/watch?v=two"_s }
+        << 0;
     QTest::newRow("refused before unreachable")
         << u"bad "_s + watch(u"gone"_s) << QStringList() << QStringList { finished }
         << QStringList { notValid + u"\n\nbad"_s, noConnection } << 1;
