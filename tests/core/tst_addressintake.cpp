@@ -66,6 +66,7 @@ private Q_SLOTS:
     void takesAText();
     void rowListedMeanwhileIsNotAddedAgain();
     void textTakenWhileBusyJoinsTheOutcome();
+    void longTextKeepsOrderAndDuplicatesAcrossSlices();
 
 private:
     int pagesRequested() const;
@@ -190,6 +191,28 @@ void TestAddressIntake::textTakenWhileBusyJoinsTheOutcome()
     // Several pieces in all: the refused one is named.
     QCOMPARE(under.log.warnings, QStringList { notValid + u"\n\nbad"_s });
     QCOMPARE(pagesRequested(), 2);
+}
+
+void TestAddressIntake::longTextKeepsOrderAndDuplicatesAcrossSlices()
+{
+    // Thousands of pieces are judged over several turns of the event loop; what the text means
+    // does not change with where a slice ends.
+    IntakeUnderTest under(m_network, m_texts);
+    QStringList pieces;
+    for (int index = 0; index < 20000; ++index)
+        pieces.append(index % 2 == 0 ? u"word"_s + QString::number(index) : watch(u"gone"_s));
+    pieces.prepend(watch(u"one"_s));
+    pieces.append(u"HTTP://WWW.YOUTUBE.COM/watch?v=one"_s);
+    pieces.append(watch(u"two"_s));
+    under.intake.take(pieces.join(u'\n'));
+    QVERIFY(under.intake.isBusy());
+    QTRY_COMPARE_WITH_TIMEOUT(under.finished.size(), 1, 30000);
+    QCOMPARE(under.log.events,
+        (QStringList { u"row "_s + watch(u"one"_s) + u" one"_s, u"row "_s + watch(u"two"_s) + u" two"_s,
+            u"finished"_s }));
+    QCOMPARE(under.log.warnings.size(), 2);
+    QVERIFY(under.log.warnings.constFirst().endsWith(u"\nword18\n\u2026"_s));
+    QCOMPARE(pagesRequested(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestAddressIntake)

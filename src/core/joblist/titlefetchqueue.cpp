@@ -13,6 +13,7 @@ void TitleFetchQueue::enqueue(const QStringList& addresses)
     for (const QString& address : addresses) {
         Entry entry;
         entry.address = address;
+        m_queued.add(address);
         m_entries.push_back(std::move(entry));
     }
     startFetches();
@@ -23,11 +24,7 @@ void TitleFetchQueue::enqueue(const QStringList& addresses)
 
 bool TitleFetchQueue::contains(const QString& address) const
 {
-    for (const Entry& entry : m_entries) {
-        if (entry.address.compare(address, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return m_queued.contains(address);
 }
 
 void TitleFetchQueue::startFetches()
@@ -57,6 +54,7 @@ void TitleFetchQueue::handOutInOrder()
     while (!m_entries.empty() && m_entries.front().done) {
         const Entry entry = std::move(m_entries.front());
         m_entries.pop_front();
+        m_queued.remove(entry.address);
         ++m_firstNumber;
         Q_EMIT titleFetched(entry.address, entry.title);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/joblist/addresstally.h"
 #include "core/network/httpgettext.h"
 
 #include <QObject>
@@ -52,6 +53,7 @@ private:
     QNetworkAccessManager& m_network;
     HttpGetLimits m_limits;
     std::deque<Entry> m_entries;
+    AddressTally m_queued;
     int m_inFlight = 0;
     // Each entry's number, so an answer finds its entry after those before it were handed out.
     quint64 m_firstNumber = 0;
