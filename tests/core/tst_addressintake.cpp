@@ -3,6 +3,7 @@
 
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/titlefetchqueue.h"
 #include "core/language/textlookup.h"
 #include "http/fakevideoservice.h"
 
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void rowListedMeanwhileIsNotAddedAgain();
     void textTakenWhileBusyJoinsTheOutcome();
     void longTextKeepsOrderAndDuplicatesAcrossSlices();
+    void listChangesEndThePaste_data();
+    void listChangesEndThePaste();
 
 private:
     int pagesRequested() const;
@@ -213,6 +216,48 @@ void TestAddressIntake::longTextKeepsOrderAndDuplicatesAcrossSlices()
     QCOMPARE(under.log.warnings.size(), 2);
     QVERIFY(under.log.warnings.constFirst().endsWith(u"\nword18\n\u2026"_s));
     QCOMPARE(pagesRequested(), 3);
+}
+
+void TestAddressIntake::listChangesEndThePaste_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<int>("rowsLeft");
+    // Clear List: nothing more comes of the paste, no page is asked for beyond those on the way.
+    // Remove: the rows left stay, the paste goes on.
+    QTest::newRow("clear") << true << 0;
+    QTest::newRow("remove") << false << 29;
+}
+
+void TestAddressIntake::listChangesEndThePaste()
+{
+    QFETCH(bool, clear);
+    QFETCH(int, rowsLeft);
+    QStringList addresses;
+    for (int index = 0; index < 30; ++index) {
+        const QString id = u"slow"_s + QString::number(index);
+        m_service.addRoute(
+            QUrl(watch(id)), FakeRoute::page(FakeVideoService::watchPageHtml(id.toUtf8() + " - YouTube")).delayedBy(30));
+        addresses.append(watch(id));
+    }
+    IntakeUnderTest under(m_network, m_texts);
+    connect(&under.intake, &AddressIntake::rowReady, &under.jobs,
+        [&under](const QString& address, const QString& title) { under.jobs.appendJob(address, title, u"Ready..."_s); });
+    under.intake.take(addresses.join(u'\n'));
+    QTRY_VERIFY_WITH_TIMEOUT(under.jobs.rowCount() >= 6, 10000);
+    const int pagesAtMost = clear ? under.jobs.rowCount() + TitleFetchQueue::concurrentFetches : 30;
+    if (clear) {
+        under.jobs.clear();
+        QCOMPARE(under.finished.size(), 1);
+        QVERIFY(!under.intake.isBusy());
+    } else {
+        under.jobs.removeJobs({ 0 });
+        QTRY_COMPARE_WITH_TIMEOUT(under.finished.size(), 1, 10000);
+    }
+    QTest::qWait(300);
+    QCOMPARE(under.jobs.rowCount(), rowsLeft);
+    QCOMPARE(under.finished.size(), 1);
+    QCOMPARE(under.log.warnings, QStringList());
+    QVERIFY2(pagesRequested() <= pagesAtMost, qPrintable(QString::number(pagesRequested())));
 }
 
 QTEST_GUILESS_MAIN(TestAddressIntake)

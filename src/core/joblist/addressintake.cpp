@@ -43,6 +43,8 @@ AddressIntake::AddressIntake(
 {
     connect(m_titles, &TitleFetchQueue::titleFetched, this, &AddressIntake::titleFetched);
     connect(m_titles, &TitleFetchQueue::allDone, this, &AddressIntake::finish);
+    // A cleared list wants nothing more of what was pasted.
+    connect(&jobs, &JobListModel::modelReset, this, &AddressIntake::abandon);
 }
 
 void AddressIntake::setPageFetchLimits(const HttpGetLimits& limits)
@@ -82,6 +84,9 @@ std::optional<QString> AddressIntake::videoAddressOf(const QString& piece)
 
 void AddressIntake::judgeSlice()
 {
+    // A slice planned before the list was cleared finds nothing left to judge.
+    if (!hasUnjudgedPieces())
+        return;
     QElapsedTimer clock;
     clock.start();
     QStringList fresh;
@@ -111,6 +116,17 @@ void AddressIntake::judgeSlice()
     // The pages arrive later; only the rows wait for them. Once every piece is judged, an empty
     // queue finishes the intake here.
     m_titles->enqueue(fresh);
+}
+
+void AddressIntake::abandon()
+{
+    if (!isBusy())
+        return;
+    m_unjudged.clear();
+    m_nextPiece = 0;
+    m_titles->clear();
+    m_outcome = {};
+    Q_EMIT finished({});
 }
 
 void AddressIntake::titleFetched(const QString& address, const std::optional<QString>& title)

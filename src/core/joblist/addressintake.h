@@ -22,7 +22,9 @@ class TitleFetchQueue;
 // It holds no window: whoever shows the list appends the rows it hands out and shows the
 // warnings it gives. Texts taken while earlier ones are still being fetched join them, with one
 // outcome for all. A long text is judged in slices, so the window keeps answering while
-// thousands of addresses are taken in.
+// thousands of addresses are taken in. Clearing the job list abandons the intake: the pieces not
+// yet judged and the pages not yet answered give no rows, and finished() comes at once, with no
+// warnings.
 class AddressIntake final : public QObject {
     Q_OBJECT
 public:
@@ -58,6 +60,7 @@ private:
     // comes back for the rest after the window's other events.
     void judgeSlice();
     bool hasUnjudgedPieces() const;
+    void abandon();
     void titleFetched(const QString& address, const std::optional<QString>& title);
     void finish();
     QStringList warnings(const Outcome& outcome) const;

@@ -5,8 +5,11 @@
 TitleFetchQueue::TitleFetchQueue(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)
     , m_network(network)
+    , m_fetches(std::make_unique<QObject>())
 {
 }
+
+TitleFetchQueue::~TitleFetchQueue() = default;
 
 void TitleFetchQueue::enqueue(const QStringList& addresses)
 {
@@ -27,6 +30,16 @@ bool TitleFetchQueue::contains(const QString& address) const
     return m_queued.contains(address);
 }
 
+void TitleFetchQueue::clear()
+{
+    // The fetches on the way end with their context; their answers never come.
+    m_fetches = std::make_unique<QObject>();
+    m_firstNumber += m_entries.size();
+    m_entries.clear();
+    m_queued.clear();
+    m_inFlight = 0;
+}
+
 void TitleFetchQueue::startFetches()
 {
     for (std::size_t index = 0; index < m_entries.size() && m_inFlight < concurrentFetches; ++index) {
@@ -37,7 +50,7 @@ void TitleFetchQueue::startFetches()
         ++m_inFlight;
         const quint64 number = m_firstNumber + index;
         fetchVideoTitle(
-            m_network, entry.address, this,
+            m_network, entry.address, m_fetches.get(),
             [this, number](const std::optional<QString>& title) {
                 Entry& fetched = m_entries[static_cast<std::size_t>(number - m_firstNumber)];
                 fetched.done = true;
