@@ -48,7 +48,6 @@ const QList<MessageKey> messageKeys{
     {u"sTools6"_s, u"The new copy did not start, so it was not installed."_s},
     {u"sTools7"_s, u"The tools folder cannot be written."_s},
     {u"sTools8"_s, u"The release could not be downloaded: check your Internet connection or firewall."_s},
-    {u"sErr1"_s, u"YouTube asks to confirm that this is not a bot. Try again later or from another network."_s},
     {u"sErr2"_s, u"This video is unavailable, private or removed."_s},
     {u"sErr3"_s, u"No audio format of this video can be downloaded."_s},
     {u"sErr4"_s, u"YouTube's challenge could not be solved: a JavaScript runtime (Deno 2.3 or newer) is missing or failed."_s},
@@ -155,7 +154,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 78);
+    QCOMPARE(expected.size(), 87);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

@@ -372,19 +372,30 @@ void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
 // and no resolver run starts until the wait is over. Rows on their way finish meanwhile.
 bool BatchRun::waitOutRateLimit(RowWork& row)
 {
+    const bool waitingAlready = m_rateLimitWait.isWaiting();
     if (!m_rateLimitWait.begin())
         return false;
     row.stage = Stage::Waiting;
-    showRateLimitWait();
+    if (!waitingAlready)
+        showRateLimitWait();
+    else {
+        row.showsRateLimitWait = true;
+        setStatus(row, rateLimitWaitText());
+    }
     return true;
+}
+
+QString BatchRun::rateLimitWaitText() const
+{
+    const QString until = QLocale().toString(m_rateLimitWait.waitsUntil().time(), QLocale::ShortFormat);
+    return withPlaceholder(
+        m_services.texts.text(QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)")),
+        until);
 }
 
 void BatchRun::showRateLimitWait()
 {
-    const QString until = QLocale().toString(m_rateLimitWait.waitsUntil().time(), QLocale::ShortFormat);
-    const QString text = withPlaceholder(
-        m_services.texts.text(QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)")),
-        until);
+    const QString text = rateLimitWaitText();
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
             continue;

@@ -122,6 +122,7 @@ private:
     void resolutionFailed(RowWork& row, const ResolvedMedia& media);
     bool waitOutRateLimit(RowWork& row);
     void showRateLimitWait();
+    QString rateLimitWaitText() const;
     void rateLimitWaitEnded();
     void failRowsNotResolved(const QString& detail);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
