@@ -21,7 +21,10 @@ class TitleFetchQueue;
 //
 // It holds no window: whoever shows the list appends the rows it hands out and shows the
 // warnings it gives. Texts taken while earlier ones are still being fetched join them, with one
-// outcome for all.
+// outcome for all. A long text is judged in slices, so the window keeps answering while
+// thousands of addresses are taken in. Clearing the job list abandons the intake: the pieces not
+// yet judged and the pages not yet answered give no rows, and finished() comes at once, with no
+// warnings.
 class AddressIntake final : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +34,8 @@ public:
     // Bounds of each page fetch (tests shorten the stall limit).
     void setPageFetchLimits(const HttpGetLimits& limits);
 
-    // Takes every address in the text. finished() follows, at once when nothing is to be
-    // fetched.
+    // Takes every address in the text. finished() follows, at once when the text is judged in
+    // one slice and nothing is to be fetched.
     void take(const QString& text);
     // True from take() until finished().
     bool isBusy() const;
@@ -53,7 +56,11 @@ private:
 
     // The address form of a piece, or nothing when the piece is refused.
     static std::optional<QString> videoAddressOf(const QString& piece);
-    void judge(const QStringList& pieces);
+    // Judges the next pieces for as long as one slice may take, queues the fresh addresses, and
+    // comes back for the rest after the window's other events.
+    void judgeSlice();
+    bool hasUnjudgedPieces() const;
+    void abandon();
     void titleFetched(const QString& address, const std::optional<QString>& title);
     void finish();
     QStringList warnings(const Outcome& outcome) const;
@@ -62,4 +69,7 @@ private:
     const TextLookup& m_texts;
     TitleFetchQueue* m_titles;
     Outcome m_outcome;
+    // The pieces taken and m_nextPiece, the first of them not yet judged.
+    QStringList m_unjudged;
+    qsizetype m_nextPiece = 0;
 };

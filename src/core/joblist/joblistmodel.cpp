@@ -57,6 +57,7 @@ void JobListModel::appendJob(const QString& url, const QString& title, const QSt
     const int row = static_cast<int>(m_jobs.size());
     beginInsertRows({}, row, row);
     m_jobs.append(Job { url, title, status, {}, ++m_lastId });
+    m_urls.add(url);
     endInsertRows();
 }
 
@@ -67,8 +68,7 @@ const JobListModel::Job& JobListModel::job(int row) const
 
 bool JobListModel::containsUrl(const QString& address) const
 {
-    return std::any_of(m_jobs.cbegin(), m_jobs.cend(),
-        [&address](const Job& row) { return row.url.compare(address, Qt::CaseInsensitive) == 0; });
+    return m_urls.contains(address);
 }
 
 void JobListModel::setStatus(int row, const QString& status)
@@ -105,6 +105,7 @@ void JobListModel::removeJobs(QVector<int> rows)
         if (row < 0 || row >= m_jobs.size())
             continue;
         beginRemoveRows({}, row, row);
+        m_urls.remove(m_jobs.at(row).url);
         m_jobs.remove(row);
         endRemoveRows();
     }
@@ -114,5 +115,6 @@ void JobListModel::clear()
 {
     beginResetModel();
     m_jobs.clear();
+    m_urls.clear();
     endResetModel();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/joblist/addresstally.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
@@ -44,6 +46,8 @@ public:
 
 private:
     QVector<Job> m_jobs;
+    // The rows' URLs, for containsUrl without a walk over every row.
+    AddressTally m_urls;
     quint64 m_lastId = 0;
     QString m_columnTitles[ColumnCount];
 };

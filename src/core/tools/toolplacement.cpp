@@ -1,22 +1,25 @@
 #include "core/tools/toolplacement.h"
 
+#include "core/platform/fileexchange.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-void removeInstalled(const QString& path)
+namespace {
+
+QString previousPath(const QString& target)
 {
-    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
+    return target + QStringLiteral(".previous");
 }
 
-bool placeTool(const QString& toolsFolder, const QString& downloaded, const QString& target, const QString& toolName,
-    const InstalledTool& installed, QString& error)
+// The new copy in place through two renames, the previous copy kept aside in between: for a file
+// system that cannot exchange two names. A kill between the renames leaves only the previous
+// copy, which restoreInterruptedPlacement() puts back at the next start.
+bool moveInWithRenames(const QString& downloaded, const QString& target, QString& error)
 {
-    const QString previous = target + QStringLiteral(".previous");
+    const QString previous = previousPath(target);
     removeInstalled(previous);
     const bool hadPrevious = QFileInfo::exists(target);
     // QDir::rename moves a folder (an unpacked build) as well as a file.
@@ -31,9 +34,46 @@ bool placeTool(const QString& toolsFolder, const QString& downloaded, const QStr
         return false;
     }
     removeInstalled(previous);
+    return true;
+}
+
+bool moveIn(const QString& downloaded, const QString& target, QString& error)
+{
+    // One step where the file system allows it: the target name never goes missing, whenever the
+    // program is killed. The previous copy ends up under the downloaded name and is removed.
+    if (QFileInfo::exists(target) && exchangeFiles(downloaded, target)) {
+        removeInstalled(downloaded);
+        return true;
+    }
+    return moveInWithRenames(downloaded, target, error);
+}
+
+} // namespace
+
+void removeInstalled(const QString& path)
+{
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+bool placeTool(const QString& toolsFolder, const QString& downloaded, const QString& target, const QString& toolName,
+    const InstalledTool& installed, QString& error)
+{
+    if (!moveIn(downloaded, target, error))
+        return false;
     ToolsRecord record = ToolsRecord::load(toolsFolder);
     record.tools.insert(toolName, installed);
     record.lastCheck = QDateTime::currentDateTimeUtc();
     record.save(toolsFolder);
     return true;
+}
+
+bool restoreInterruptedPlacement(const QString& target)
+{
+    const QString previous = previousPath(target);
+    if (QFileInfo::exists(target) || !QFileInfo::exists(previous))
+        return false;
+    return QDir().rename(previous, target);
 }

@@ -4,10 +4,13 @@
 #include "core/platform/apppaths.h"
 #include "core/settings/usersettings.h"
 #include "core/tools/resolverplan.h"
+#include "core/tools/toolplacement.h"
 #include "core/tools/toolreleases.h"
 #include "core/tools/toolsfolder.h"
 #include "core/tools/toolversion.h"
 #include "core/tools/versionprobe.h"
+
+#include <QDir>
 
 ToolsMaintenance::ToolsMaintenance(
     QNetworkAccessManager& network, const AppPaths& paths, UserSettings& settings, QObject* parent)
@@ -18,6 +21,12 @@ ToolsMaintenance::ToolsMaintenance(
     , m_update(network, paths.toolsFolder(), ytDlpRelease())
     , m_deno(network, paths.toolsFolder(), denoRelease())
 {
+    // A placement killed between its two renames left the previous copy aside and none in place.
+    // Either build of a tool may have been the one placed.
+    for (const ToolInstaller* installer : { &m_update, &m_deno }) {
+        for (const QString& name : installer->release().installedNames())
+            restoreInterruptedPlacement(QDir(m_toolsFolder).filePath(name));
+    }
     connect(&m_update, &ToolInstaller::finished, this, &ToolsMaintenance::resolverFinished);
     connect(&m_deno, &ToolInstaller::finished, this, &ToolsMaintenance::runtimeFinished);
     for (const ToolInstaller* installer : { &m_update, &m_deno })
