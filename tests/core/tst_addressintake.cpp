@@ -44,7 +44,8 @@ public:
 // An intake over a job list of its own, with what it says logged.
 struct IntakeUnderTest {
     IntakeUnderTest(QNetworkAccessManager& network, const TextLookup& texts)
-        : intake(network, jobs, texts)
+        : jobs(texts)
+        , intake(network, jobs, texts)
     {
         intake.setPageFetchLimits({ .stallLimit = 2s });
     }
@@ -147,7 +148,7 @@ void TestAddressIntake::takesAText()
 
     IntakeUnderTest under(m_network, m_texts);
     for (const QString& address : listed)
-        under.jobs.appendJob(address, u"Listed"_s, u"Ready..."_s);
+        under.jobs.appendJob(address, u"Listed"_s);
 
     under.intake.take(text);
     QCOMPARE(under.intake.isBusy(), pages > 0);
@@ -166,7 +167,7 @@ void TestAddressIntake::rowListedMeanwhileIsNotAddedAgain()
 {
     IntakeUnderTest under(m_network, m_texts);
     under.intake.take(watch(u"one"_s));
-    under.jobs.appendJob(watch(u"ONE"_s), u"Added by hand"_s, u"Ready..."_s);
+    under.jobs.appendJob(watch(u"ONE"_s), u"Added by hand"_s);
     QVERIFY(under.finished.wait(5000));
     QCOMPARE(under.log.events, QStringList { u"finished"_s });
     QCOMPARE(under.log.warnings, QStringList());

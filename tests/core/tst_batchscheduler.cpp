@@ -86,7 +86,7 @@ void TestBatchScheduler::initTestCase()
 void TestBatchScheduler::init()
 {
     m_folders = std::make_unique<QTemporaryDir>(m_env->rootFolder() + u"case-XXXXXX"_s);
-    m_jobs = std::make_unique<JobListModel>();
+    m_jobs = std::make_unique<JobListModel>(m_env->texts());
     m_settings = FixedRunSettings();
     m_settings.folder = m_folders->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(m_settings.folder));
@@ -97,9 +97,10 @@ void TestBatchScheduler::init()
     m_endOrder.clear();
     connect(m_jobs.get(), &JobListModel::dataChanged, this,
         [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
-            const QString status = m_jobs->job(from.row()).status;
+            using Kind = RowStage::Kind;
+            const Kind kind = m_jobs->job(from.row()).stage.kind;
             if (roles.contains(Qt::DisplayRole)
-                && (status == completed || status == stopped || status.startsWith(u"Error")))
+                && (kind == Kind::Completed || kind == Kind::Stopped || kind == Kind::Failed))
                 m_endOrder.append(from.row());
         });
 }
@@ -114,7 +115,7 @@ void TestBatchScheduler::cleanup()
 void TestBatchScheduler::addRows(int count)
 {
     for (int row = 0; row < count; ++row)
-        m_jobs->appendJob(pageOf(row), u"Song "_s + QString::number(row), ready);
+        m_jobs->appendJob(pageOf(row), u"Song "_s + QString::number(row));
 }
 
 void TestBatchScheduler::startWithFirstRowHangingAt(Step step)
@@ -160,7 +161,7 @@ QStringList TestBatchScheduler::statuses() const
 {
     QStringList texts;
     for (int row = 0; row < m_jobs->rowCount(); ++row)
-        texts.append(m_jobs->job(row).status);
+        texts.append(m_jobs->job(row).statusText);
     return texts;
 }
 
@@ -287,7 +288,8 @@ void TestBatchScheduler::oneAtATimeShowsEndsInListOrder()
     addRows(3);
     m_tools->setOutcome(pageOf(1), Step::Resolver, Outcome::Fail);
     startWithFirstRowHangingAt(Step::Transcoder);
-    QCOMPARE(m_jobs->job(1).status, u"Downloading..."_s);
+    QCOMPARE(m_jobs->job(1).statusText, u"Downloading..."_s);
+    QCOMPARE(m_jobs->job(1).stage, RowStage::resolving());
     QVERIFY(m_endOrder.isEmpty());
     m_tools->releaseHanging();
     QVERIFY(runToEnd());

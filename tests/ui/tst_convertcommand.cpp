@@ -89,7 +89,7 @@ void TestConvertCommand::addRow(const QString& id, const QString& title, const Q
 {
     if (!media.isEmpty())
         m_window->resolver.answer(page(id), media);
-    m_form->jobs().appendJob(page(id).toString(), title, QStringLiteral("Ready..."));
+    m_form->jobs().appendJob(page(id).toString(), title);
 }
 
 QList<bool> TestConvertCommand::buttons() const
@@ -149,8 +149,7 @@ void TestConvertCommand::startChecks()
 void TestConvertCommand::buttonsFollowTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(
-        page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
     // Both requests are left over from before; the run starts without them.
     m_form->stopConversion();
     QCloseEvent closing;
@@ -171,7 +170,7 @@ void TestConvertCommand::buttonsFollowTheRun()
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QVERIFY(finished.wait(5000));
     QCOMPARE(buttons(), idle);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(m_window->resolver.calls().size(), 1);
@@ -190,15 +189,14 @@ void TestConvertCommand::progressBarFollowsTheTranscoder()
     QTest::mouseClick(control<QPushButton>(m_form, u"btnStop"_s), Qt::LeftButton);
     QTRY_VERIFY(!m_form->batchRun().isActive());
     QCOMPARE(control<QProgressBar>(m_form, u"ProgressBar1"_s)->value(), 0);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 
 void TestConvertCommand::exitStopsTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(
-        page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE(m_window->resolver.calls().size(), 1);
 
@@ -207,7 +205,7 @@ void TestConvertCommand::exitStopsTheRun()
     QTRY_VERIFY(!m_form->batchRun().isActive());
     QVERIFY(m_form->stopRequested());
     QVERIFY(!m_form->closeRequested());
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
 }
 
 // The window closes at once; the program ends only when the run has unwound: the row cut short,
@@ -243,9 +241,9 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     QVERIFY(!runActiveAtQuit);
     QCOMPARE(soundsEndedAtQuit, 1);
     QCOMPARE(m_window->env.power().requests, 1);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
     // The next row was being prepared while the first converted: it had started too.
-    QCOMPARE(m_form->jobs().job(1).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(1).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 

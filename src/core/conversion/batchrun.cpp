@@ -5,6 +5,7 @@
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
 #include "core/conversion/rowwork.h"
+#include "core/conversion/runstatus.h"
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"
@@ -272,14 +273,15 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         if (pages.size() >= batchSize)
             break;
         RowWork& work = *row;
-        m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
-        setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
+        setStage(work, RowStage::resolving());
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
-            endRow(work, RunStatus::WebsiteNotSupported);
+            endRow(work, RowStage::failed(RowStage::Failure::WebsiteNotSupported));
             continue;
         }
         if (!m_tempFolder->isValid()) {
-            endRow(work, RunStatus::CannotDownload, QStringLiteral("Cannot create a temporary folder"));
+            endRow(work,
+                RowStage::failed(
+                    RowStage::Failure::CannotDownload, QStringLiteral("Cannot create a temporary folder")));
             continue;
         }
         work.stage = Stage::Resolving;
@@ -314,7 +316,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
         return;
     RowWork& row = **found;
     if (m_stopRequested)
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
     else if (!media.ok)
         resolutionFailed(row, media);
     else {
@@ -332,7 +334,7 @@ void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
         : media.errorLine.isEmpty()          ? message
                                              : message + QStringLiteral("\n\n") + media.errorLine;
     if (!retryAfterToolsUpdate(row, media, detail))
-        endRow(row, RunStatus::CannotDownload, detail);
+        endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
 }
 
 bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail)
@@ -349,12 +351,12 @@ bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, c
             if (row.stage != Stage::WaitingForTools)
                 return;
             if (m_stopRequested)
-                endRow(row, RunStatus::Stopped);
+                endRow(row, RowStage::stopped());
             else if (result.outcome == ToolUpdateResult::Outcome::Installed) {
                 row.stage = Stage::Waiting; // the same row, with the new copy
                 schedule();
             } else
-                endRow(row, RunStatus::CannotDownload, row.pendingDetail);
+                endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, row.pendingDetail));
         },
         Qt::SingleShotConnection);
     return true;
@@ -365,6 +367,7 @@ void BatchRun::startDownload(RowWork& row)
     row.folder = std::make_unique<RunTempFolder>(m_tempFolder->path());
     row.mediaPath = row.folder->filePath(row.baseName + QStringLiteral(".flv"));
     row.stage = Stage::Downloading;
+    setStage(row, RowStage::downloading());
     row.download = m_tools->makeDownload();
     const quint64 id = row.jobId;
     connect(row.download.get(), &MediaFetcher::progressChanged, this, [this, id](qint64 position, qint64 maximum) {
@@ -373,8 +376,9 @@ void BatchRun::startDownload(RowWork& row)
         work.progressMaximum = maximum;
         showProgress(work);
     });
-    connect(row.download.get(), &MediaFetcher::statusTextChanged, this,
-        [this, id](const QString& text) { setStatus(*rowOfJob(id), text); });
+    connect(row.download.get(), &MediaFetcher::bytesCounted, this, [this, id](qint64 received, qint64 totalSize) {
+        setStage(*rowOfJob(id), RowStage::downloading(RowProgress { received, totalSize }));
+    });
     connect(row.download.get(), &MediaFetcher::finished, this,
         [this, id](bool ok, const QString& failure) { downloadFinished(*rowOfJob(id), ok, failure); });
     connect(row.download.get(), &MediaFetcher::addressRefused, this, [this, id] { resolveAgain(*rowOfJob(id)); });
@@ -427,9 +431,10 @@ void BatchRun::downloadFinished(RowWork& row, bool ok, const QString& failure)
 {
     row.download.release()->deleteLater();
     if (m_stopRequested)
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
     else if (!ok)
-        endRow(row, RunStatus::CannotDownload, failure.isEmpty() ? row.pendingDetail : failure);
+        endRow(
+            row, RowStage::failed(RowStage::Failure::CannotDownload, failure.isEmpty() ? row.pendingDetail : failure));
     else {
         row.stage = Stage::Downloaded;
         schedule();
@@ -442,7 +447,7 @@ void BatchRun::startConversion(RowWork& row)
     row.progressValue = 0;
     row.progressMaximum = 0;
     showProgress(row);
-    setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
+    setStage(row, RowStage::converting());
     const EncoderSettings encoder = m_settings.encoderSettings();
     const QString folder = m_settings.outputFolder();
     const QString extension = outputExtension(encoder.formatIndex);
@@ -450,7 +455,7 @@ void BatchRun::startConversion(RowWork& row)
     PartialOutput::removeAbandoned(folder);
     row.partialOutput = std::make_unique<PartialOutput>(folder, extension);
     if (!row.partialOutput->isValid()) {
-        endRow(row, RunStatus::TranscodeFailed, {}, row.partialOutput->errorString());
+        endRow(row, RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString()));
         return;
     }
     row.outputPath = m_outputNames.claim(folder, row.baseName, extension);
@@ -461,12 +466,12 @@ void BatchRun::startConversion(RowWork& row)
     connect(row.transcoder.get(), &MediaTranscoder::durationKnown, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressMaximum = seconds;
-        showProgress(work);
+        showConversionProgress(work);
     });
     connect(row.transcoder.get(), &MediaTranscoder::progress, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressValue = seconds;
-        showProgress(work);
+        showConversionProgress(work);
     });
     connect(row.transcoder.get(), &MediaTranscoder::finished, this,
         [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
@@ -477,28 +482,25 @@ void BatchRun::startConversion(RowWork& row)
 void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
 {
     row.transcoder.release()->deleteLater();
-    RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
-    QString error = transcodeError;
-    if (outcome == RunStatus::Completed && !row.partialOutput->commit(row.outputPath)) {
-        outcome = RunStatus::TranscodeFailed;
-        error = row.partialOutput->errorString();
-    }
+    RowStage outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
+    if (outcome.kind == RowStage::Kind::Completed && !row.partialOutput->commit(row.outputPath))
+        outcome = RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString());
     // Only what this row made goes: its own partial file, never a file under the final name.
     row.partialOutput.reset();
-    if (outcome != RunStatus::Completed)
+    if (outcome.kind != RowStage::Kind::Completed)
         m_outputNames.release(row.outputPath);
-    endRow(row, outcome, {}, error);
+    endRow(row, outcome);
 }
 
-void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, const QString& transcodeError)
+void BatchRun::endRow(RowWork& row, const RowStage& end)
 {
     row.folder.reset();
     row.stage = Stage::Finished;
-    row.end = RowWork::End { status, detail, transcodeError };
+    row.end = end;
     ++m_rowsFinished;
-    if (status == RunStatus::Completed)
+    if (end.kind == RowStage::Kind::Completed)
         ++m_tally.made;
-    else if (status != RunStatus::Stopped)
+    else if (end.kind != RowStage::Kind::Stopped)
         ++m_tally.failed;
     if (!oneAtATime()) {
         showEnd(row);
@@ -512,9 +514,7 @@ void BatchRun::showEnd(RowWork& row)
     row.endShown = true;
     if (!row.end)
         return;
-    setStatus(row, runStatusText(m_services.texts, row.end->status, row.end->transcodeError));
-    if (!row.end->detail.isEmpty())
-        m_jobs.setDetail(m_jobs.rowOfJob(row.jobId), row.end->detail);
+    setStage(row, *row.end);
     if (!oneAtATime())
         return;
     Q_EMIT progressChanged(0, row.progressMaximum);
@@ -555,16 +555,16 @@ void BatchRun::stopRow(RowWork& row)
     switch (row.stage) {
     case Stage::Resolved:
     case Stage::Downloaded:
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
         break;
     case Stage::WaitingForTools:
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
         break;
     case Stage::Downloading:
         if (row.mediaWait) {
             // Still waiting for the moment the address may be fetched: nothing has started.
             row.mediaWait.reset();
-            endRow(row, RunStatus::Stopped);
+            endRow(row, RowStage::stopped());
             break;
         }
         if (row.reresolver) {
@@ -623,7 +623,13 @@ void BatchRun::runEnded()
     Q_EMIT finished();
 }
 
-void BatchRun::setStatus(const RowWork& row, const QString& text)
+void BatchRun::showConversionProgress(const RowWork& row)
 {
-    m_jobs.setStatus(m_jobs.rowOfJob(row.jobId), text);
+    setStage(row, RowStage::converting(RowProgress { row.progressValue, row.progressMaximum }));
+    showProgress(row);
+}
+
+void BatchRun::setStage(const RowWork& row, const RowStage& stage)
+{
+    m_jobs.setStage(m_jobs.rowOfJob(row.jobId), stage);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/conversion/resolvedmedia.h"
 #include "core/conversion/outputfile.h"
-#include "core/conversion/runstatus.h"
+#include "core/conversion/resolvedmedia.h"
 
 #include <QObject>
 #include <QSet>
@@ -21,6 +20,7 @@ class RowToolFactory;
 class RunTempFolder;
 class ToolsMaintenance;
 struct AppServices;
+struct RowStage;
 struct RowWork;
 
 // What "Convert" starts: the rows of the job list, each turned into an audio file in the output
@@ -120,16 +120,18 @@ private:
     void downloadFinished(RowWork& row, bool ok, const QString& failure);
     void startConversion(RowWork& row);
     void conversionFinished(RowWork& row, const QString& transcodeError);
-    void endRow(RowWork& row, RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
+    void endRow(RowWork& row, const RowStage& end);
     void showEnd(RowWork& row);
     void dropIfRemoved(RowWork& row);
     // Ends the row's tools at once, without hearing from them again.
     void endTools(RowWork& row);
     void stopRow(RowWork& row);
     void showProgress(const RowWork& row);
+    // The row's seconds in the list, and on the bar when it is the row the bar follows.
+    void showConversionProgress(const RowWork& row);
     void endRun();
     void runEnded();
-    void setStatus(const RowWork& row, const QString& text);
+    void setStage(const RowWork& row, const RowStage& stage);
     bool oneAtATime() const { return m_conversionsAtOnce == 1; }
 
     AppServices& m_services;

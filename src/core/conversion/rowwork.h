@@ -3,7 +3,7 @@
 #include "core/conversion/outputfile.h"
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/rowtools.h"
-#include "core/conversion/runstatus.h"
+#include "core/joblist/rowstage.h"
 #include "core/platform/runtempfolder.h"
 
 #include <QString>
@@ -18,13 +18,6 @@ struct RowWork {
     // WaitingForTools: the resolver failed as an out-of-date one does; the row is tried once
     // more when the update it started has ended.
     enum class Stage { Waiting, Resolving, WaitingForTools, Resolved, Downloading, Downloaded, Converting, Finished };
-
-    // How the row ended: known once it is Finished, shown in the list when its turn comes.
-    struct End {
-        RunStatus status;
-        QString detail;
-        QString transcodeError;
-    };
 
     quint64 jobId = 0;
     QString pageAddress;
@@ -48,6 +41,7 @@ struct RowWork {
     QString outputPath;
     qint64 progressValue = 0;
     qint64 progressMaximum = 0;
-    std::optional<End> end;
+    // How the row ended: known once it is Finished, shown in the list when its turn comes.
+    std::optional<RowStage> end;
     bool endShown = false;
 };
