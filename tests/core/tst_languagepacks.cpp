@@ -62,6 +62,7 @@ const QList<MessageKey> messageKeys{
     {u"sCookies6"_s, u"Choose a cookies.txt file"_s},
     {u"sWait1"_s, u"Waiting: YouTube limits requests (until %S)"_s},
     {u"sWait2"_s, u"About %S h for %N videos: YouTube limits how fast one computer may ask"_s},
+    {u"sPartialLeft"_s, u"The unfinished file %S could not be deleted:"_s},
 };
 
 QMap<QString, QString> builtInTexts()
@@ -154,7 +155,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 87);
+    QCOMPARE(expected.size(), 88);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

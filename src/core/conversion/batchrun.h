@@ -21,9 +21,10 @@ class PageResolver;
 class QEventLoopLocker;
 class RowToolFactory;
 class RunTempFolder;
-class ToolsMaintenance;
+class ToolsUpkeep;
 struct AppServices;
 struct RowWork;
+struct ToolUpdateResult;
 
 // What "Convert" starts: the rows of the job list, each turned into an audio file in the output
 // folder. A row's steps: the address test, the resolver (the media address), the download into
@@ -61,7 +62,7 @@ public:
     // Who keeps the YouTube tools current: when a row fails in a way that means the resolver is
     // out of date, an update is started (at most every 30 minutes) and the row is tried once more
     // after a new copy was installed. Without it, such a row just fails.
-    void setToolsMaintenance(ToolsMaintenance* maintenance);
+    void setToolsMaintenance(ToolsUpkeep* maintenance);
     // How long the run waits when YouTube limits requests (5, 15 and 30 minutes), shortened by
     // tests.
     void setRateLimitWaits(const QList<std::chrono::milliseconds>& waits);
@@ -126,6 +127,7 @@ private:
     void rateLimitWaitEnded();
     void failRowsNotResolved(const QString& detail);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
+    void toolsUpdateFinished(const ToolUpdateResult& result);
     void startFetching(RowWork& row);
     void resolveAgain(RowWork& row);
     void mediaResolved(const QString& pageAddress, const ResolvedMedia& media);
@@ -149,7 +151,8 @@ private:
     JobListModel& m_jobs;
     BatchRunSettings& m_settings;
     CompletionSound* m_sound;
-    ToolsMaintenance* m_toolsMaintenance = nullptr;
+    ToolsUpkeep* m_toolsMaintenance = nullptr;
+    QMetaObject::Connection m_toolsUpdateConnection;
     QString m_tempBaseFolder;
     std::unique_ptr<InstalledRowTools> m_installedTools;
     RowToolFactory* m_tools;
@@ -169,5 +172,6 @@ private:
     bool m_advanceScheduled = false;
     int m_conversionsAtOnce = 1;
     int m_rowsFinished = 0;
+    int m_pagesInResolverRun = 0;
     Tally m_tally;
 };

@@ -79,6 +79,19 @@ bool PartialOutput::commit(const QString& finalPath)
     return true;
 }
 
+bool PartialOutput::discard()
+{
+    if (m_path.isEmpty())
+        return true;
+    QFile file(m_path);
+    if (!file.remove()) {
+        m_error = file.errorString();
+        return false;
+    }
+    m_path.clear();
+    return true;
+}
+
 void PartialOutput::removeAbandoned(const QString& folder)
 {
     static const QString prefix = QStringLiteral(".quaverly-partial-");

@@ -42,6 +42,9 @@ struct RowWork {
     std::unique_ptr<PageResolver> reresolver;
     QString pendingDetail;
     bool retriedAfterToolsUpdate = false;
+    // The resolver run it shared broke down before answering for it: it is resolved once more,
+    // in a run of its own, so no other page can spoil it.
+    bool resolveAlone = false;
     std::unique_ptr<MediaTranscoder> transcoder;
     // What the transcoder writes until the row completes, and the name it then takes.
     std::unique_ptr<PartialOutput> partialOutput;
