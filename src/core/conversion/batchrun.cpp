@@ -159,6 +159,12 @@ void BatchRun::requestStop()
     schedule();
 }
 
+void BatchRun::requestStopForTermination()
+{
+    m_terminationRequested = true;
+    requestStop();
+}
+
 // Every change of a row leads here through the event loop, so no tool is destroyed while it is
 // still reporting, and a long list never deepens the stack.
 void BatchRun::schedule()
@@ -735,7 +741,7 @@ void BatchRun::endRun()
     Q_EMIT noticeChanged({});
     m_rows.clear();
     m_tempFolder.reset();
-    if (m_settings.powerOffWhenDone())
+    if (m_settings.powerOffWhenDone() && !m_terminationRequested)
         m_services.power.powerOff();
     const QString sound = completionSoundPath(m_services.paths);
     if (m_settings.playSoundWhenDone() && QFileInfo::exists(sound)) {

@@ -81,6 +81,9 @@ public:
     void start();
     // Stop, Exit or the close command.
     void requestStop();
+    // The system asks the program to end (a logout, a kill): a stop, after which no run powers
+    // the computer off, whatever the settings say: the session is ending, not the user's work.
+    void requestStopForTermination();
 
 Q_SIGNALS:
     // Where the progress bar stands. One at a time: the first unfinished row's bytes while it
@@ -169,6 +172,7 @@ private:
     bool m_active = false;
     bool m_ending = false;
     bool m_stopRequested = false;
+    bool m_terminationRequested = false;
     bool m_advanceScheduled = false;
     int m_conversionsAtOnce = 1;
     int m_rowsFinished = 0;
