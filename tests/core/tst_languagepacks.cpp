@@ -54,6 +54,22 @@ const QList<MessageKey> messageKeys{
     {u"sErr4"_s, u"YouTube's challenge could not be solved: a JavaScript runtime (Deno 2.3 or newer) is missing or failed."_s},
     {u"sErr5"_s, u"YouTube refused the download (HTTP 403). Update the YouTube tools and try again."_s},
     {u"sErr6"_s, u"YouTube limits requests from this network for now. Try again later."_s},
+    {u"sSkip1"_s, u"Converted before"_s},
+    {u"sList1"_s, u"Reading playlist..."_s},
+    {u"sList2"_s, u"Reading channel..."_s},
+    {u"sList3"_s, u"%S videos"_s},
+    {u"sList4"_s, u"This video is part of a playlist (%S videos). Add the whole playlist?"_s},
+    {u"sList5"_s, u"Add all %S"_s},
+    {u"sList6"_s, u"Only this video"_s},
+    {u"sList7"_s, u"This playlist has %S videos. Add them all?"_s},
+    {u"sList8"_s, u"This channel has %S videos. Add them all?"_s},
+    {u"sList9"_s, u"Add all"_s},
+    {u"sList10"_s, u"Cancel"_s},
+    {u"sList11"_s, u"Private or deleted videos skipped: %S"_s},
+    {u"sList12"_s, u"The list %S does not exist."_s},
+    {u"sList13"_s, u"The list %S is private."_s},
+    {u"sList14"_s, u"The list %S holds no video that can be converted."_s},
+    {u"sList15"_s, u"The list %S could not be listed."_s},
 };
 
 QMap<QString, QString> builtInTexts()

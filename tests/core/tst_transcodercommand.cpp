@@ -81,6 +81,16 @@ void TestTranscoderCommand::tagsAreSingleArguments_data()
     QTest::newRow("no title") << OutputTags { QString(), address }
                               << QStringList { QStringLiteral("-metadata"), QStringLiteral("comment=") + address };
     QTest::newRow("none") << OutputTags {} << QStringList();
+    const QString album = QStringLiteral("Mix -metadata title=x; rm -rf ~");
+    QTest::newRow("a playlist's video")
+        << OutputTags { title, address, album, 12 }
+        << QStringList { QStringLiteral("-metadata"), QStringLiteral("title=") + title, QStringLiteral("-metadata"),
+               QStringLiteral("comment=") + address, QStringLiteral("-metadata"), QStringLiteral("album=") + album,
+               QStringLiteral("-metadata"), QStringLiteral("track=12") };
+    QTest::newRow("a channel's video: no album, no track")
+        << OutputTags { title, address, QString(), 0 }
+        << QStringList { QStringLiteral("-metadata"), QStringLiteral("title=") + title, QStringLiteral("-metadata"),
+               QStringLiteral("comment=") + address };
 }
 
 // The tags come after the encoder options, before the destination, one argument each whatever
