@@ -97,7 +97,10 @@ void AddressIntake::judge(const QStringList& pieces)
     QStringList fresh;
     for (const QString& piece : pieces) {
         if (m_lists != nullptr) {
-            if (const std::optional<ListAddress> list = classifyListAddress(piece)) {
+            if (std::optional<ListAddress> list = classifyListAddress(piece)) {
+                // A video page meant alone is added as such a page always was.
+                if (!list->videoAddress.isEmpty())
+                    list->videoAddress = videoAddressOf(piece).value_or(list->videoAddress);
                 m_lists->enqueue(*list);
                 continue;
             }

@@ -35,18 +35,23 @@ void ListIntake::cancel()
 {
     if (!m_busy)
         return;
-    const bool wasReading = m_lister != nullptr && m_lister->isRunning();
     if (m_lister != nullptr)
         m_lister->cancel();
     m_waiting.clear();
     m_openQuestion.reset();
-    if (wasReading)
-        Q_EMIT readingEnded();
+    endReading();
     finishLater();
+}
+
+void ListIntake::endReading()
+{
+    if (std::exchange(m_reading, false))
+        Q_EMIT readingEnded();
 }
 
 void ListIntake::startNext()
 {
+    endReading();
     if (m_waiting.isEmpty()) {
         finishLater();
         return;
@@ -64,12 +69,12 @@ void ListIntake::startNext()
     connect(m_lister, &PlaylistLister::progress, this, [this, kind](int videos) { Q_EMIT reading(kind, videos); });
     connect(m_lister, &PlaylistLister::finished, this, &ListIntake::listingDone);
     m_lister->start(m_current);
+    m_reading = true;
     Q_EMIT reading(kind, -1);
 }
 
 void ListIntake::listingDone(const PlaylistListing& listing)
 {
-    Q_EMIT readingEnded();
     m_listing = listing;
     const bool videoPage = !m_current.videoAddress.isEmpty();
     if (!listing.ok()) {

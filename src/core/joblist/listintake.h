@@ -48,7 +48,8 @@ public:
     bool isBusy() const;
 
 Q_SIGNALS:
-    // A list is being read: its kind and how many videos it holds so far (-1 until known).
+    // A list is being read: its kind and how many videos it holds so far (-1 until known). It
+    // stays "being read" while its question is open; readingEnded() follows when it is done with.
     void reading(ListKind kind, int videosSoFar);
     void readingEnded();
     void questionAsked(const ListQuestion& question);
@@ -60,6 +61,7 @@ Q_SIGNALS:
 
 private:
     bool isWorking() const;
+    void endReading();
     void startNext();
     void listingDone(const PlaylistListing& listing);
     void ask(ListQuestion::Kind kind);
@@ -73,6 +75,7 @@ private:
     std::optional<ListQuestion::Kind> m_openQuestion;
     PlaylistLister* m_lister = nullptr;
     bool m_busy = false;
+    bool m_reading = false;
     // Counts cancels: a finish queued before one is dropped.
     int m_attempt = 0;
 };
