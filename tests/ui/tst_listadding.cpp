@@ -31,11 +31,17 @@ namespace {
 const QString playlist = u"https://www.youtube.com/playlist?list=PLroadtrip_1"_s;
 const QString channel = u"https://www.youtube.com/@SomeArtist/videos"_s;
 
+// A video id of the service's form (eleven characters): the prefix, padded, and the number.
+QString entryId(const QString& prefix, int number)
+{
+    return prefix.leftJustified(7, u'_') + QString::number(number).rightJustified(4, u'0');
+}
+
 QList<FakeListEntry> numberedEntries(int count, const QString& prefix)
 {
     QList<FakeListEntry> entries;
     for (int index = 1; index <= count; ++index)
-        entries.append({ prefix + QString::number(index).rightJustified(4, u'0'), u"Song %1"_s.arg(index), {} });
+        entries.append({ entryId(prefix, index), u"Song %1"_s.arg(index), {} });
     return entries;
 }
 
@@ -186,9 +192,9 @@ void TestListAdding::playlistAddsItsVideosInListOrder()
     const QStringList arguments = m_resolver->arguments();
     QVERIFY(arguments.contains(u"--flat-playlist"_s) && arguments.contains(u"-J"_s));
     QCOMPARE(arguments.constLast(), playlist);
-    QCOMPARE(m_messages.size(), 2);
-    QVERIFY(m_messages.at(0).text.contains(u"not an address"_s));
-    QCOMPARE(m_messages.at(1).text, u"Private or deleted videos skipped: 2"_s);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.constFirst().text,
+        u"The URL format is not valid.\n\nnot\nan\naddress\n\nPrivate or deleted videos skipped: 2"_s);
     QVERIFY(m_questions.isEmpty());
 }
 
@@ -204,10 +210,10 @@ void TestListAdding::channelVideosAreNoAlbum()
 
 void TestListAdding::listedVideosAlreadyThereAreSkipped()
 {
-    QList<FakeListEntry> entries = numberedEntries(3, u"dupe_"_s);
+    QList<FakeListEntry> entries = numberedEntries(3, u"dupe"_s);
     entries.append(entries.at(0)); // a list may hold a video twice
     m_resolver->answer(playlist, flatListAnswer(u"PLroadtrip_1"_s, u"Road Trip"_s, entries));
-    jobs().appendJob(watch(u"DUPE_0002"_s), u"Already here"_s, u"Ready..."_s);
+    jobs().appendJob(watch(entryId(u"DUPE"_s, 2)), u"Already here"_s, u"Ready..."_s);
     pasteAndWait(playlist);
     QCOMPARE(titles(), QStringList({ u"Already here"_s, u"Song 1"_s, u"Song 3"_s }));
     QCOMPARE(jobs().job(2).listPosition, 3);
@@ -227,7 +233,7 @@ void TestListAdding::videoPageWithAList()
     QFETCH(int, answer);
     QFETCH(QStringList, expectedTitles);
     m_resolver->answer(playlist, flatListAnswer(u"PLroadtrip_1"_s, u"Road Trip"_s, numberedEntries(3, u"page_"_s)));
-    const QString pasted = u"http://www.youtube.com/watch?v=page_0002&list=PLroadtrip_1"_s;
+    const QString pasted = u"http://www.youtube.com/watch?v=%1&list=PLroadtrip_1"_s.arg(entryId(u"page"_s, 2));
     m_service.addRoute(QUrl(pasted), FakeRoute::page(FakeVideoService::watchPageHtml("The Page Itself - YouTube")));
     m_answer = answer;
 

@@ -180,21 +180,25 @@ void AddressIntake::finish()
 
 QStringList AddressIntake::warnings(const Outcome& outcome) const
 {
-    QStringList shown;
-    // One warning for all refused pieces; a single piece is refused as it always was, unnamed.
+    // One warning for what was passed over: the refused pieces (a single piece is refused as it
+    // always was, unnamed), the lists that could not be read and the private or deleted entries.
+    QStringList passedOver;
     if (!outcome.refused.isEmpty()) {
         QString text = m_texts.text(QStringLiteral("sMex11"), QStringLiteral("The URL format is not valid."));
         if (outcome.pieces > 1)
             text += QStringLiteral("\n\n") + listOfPieces(outcome.refused);
-        shown.append(text);
+        passedOver.append(text);
     }
     for (const PlaylistListing& list : outcome.failedLists)
-        shown.append(withPlaceholder(listFailureText(m_texts, list.failure), list.listAddress));
+        passedOver.append(withPlaceholder(listFailureText(m_texts, list.failure), list.listAddress));
     if (outcome.privateEntries > 0) {
-        shown.append(withPlaceholder(
+        passedOver.append(withPlaceholder(
             m_texts.text(QStringLiteral("sList11"), QStringLiteral("Private or deleted videos skipped: %S")),
             QString::number(outcome.privateEntries)));
     }
+    QStringList shown;
+    if (!passedOver.isEmpty())
+        shown.append(passedOver.join(QStringLiteral("\n\n")));
     if (outcome.unreachable > 0)
         shown.append(m_texts.text(QStringLiteral("sMex12"), QStringLiteral("Cannot connect to Internet.")));
     return shown;
