@@ -5,7 +5,7 @@ packages=(
   # build
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libsimpleini-dev
-  librnp-dev libzip-dev
+  librnp-dev libzip-dev libtag1-dev
   # the tools the program drives
   ffmpeg yt-dlp
   # the clang build of the test suite and the libFuzzer targets

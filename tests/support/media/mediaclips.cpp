@@ -4,10 +4,8 @@
 #include <QJsonDocument>
 #include <QProcess>
 
-namespace {
-
-// Runs a tool to its end (tests only) and returns its standard output; empty on failure.
-QByteArray runTool(const QString& program, const QStringList& arguments, bool* succeeded)
+QByteArray runMediaTool(
+    const QString& program, const QStringList& arguments, bool* succeeded, QProcess::ProcessChannel channel)
 {
     QProcess tool;
     tool.setStandardInputFile(QProcess::nullDevice());
@@ -16,10 +14,30 @@ QByteArray runTool(const QString& program, const QStringList& arguments, bool* s
     *succeeded = ended && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     if (!ended)
         tool.kill();
-    return tool.readAllStandardOutput();
+    return channel == QProcess::StandardOutput ? tool.readAllStandardOutput() : tool.readAllStandardError();
 }
 
-} // namespace
+bool makePicture(const QString& path, int width, int height)
+{
+    bool succeeded = false;
+    runMediaTool(QStringLiteral("ffmpeg"),
+        { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=%1x%2").arg(width).arg(height),
+            QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-y"), path },
+        &succeeded);
+    return succeeded;
+}
+
+QJsonObject probePictureStream(const QString& path)
+{
+    bool succeeded = false;
+    const QByteArray output = runMediaTool(QStringLiteral("ffprobe"),
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+            QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path },
+        &succeeded);
+    const QJsonArray streams = QJsonDocument::fromJson(output).object().value(u"streams").toArray();
+    return !succeeded || streams.isEmpty() ? QJsonObject() : streams.first().toObject();
+}
 
 bool makeToneClip(const QString& path, int seconds, const QStringList& encoderOptions)
 {
@@ -29,14 +47,14 @@ bool makeToneClip(const QString& path, int seconds, const QStringList& encoderOp
                                               QStringLiteral("-ac"), QStringLiteral("2")}
         + encoderOptions + QStringList{QStringLiteral("-y"), path};
     bool succeeded = false;
-    runTool(QStringLiteral("ffmpeg"), arguments, &succeeded);
+    runMediaTool(QStringLiteral("ffmpeg"), arguments, &succeeded);
     return succeeded;
 }
 
 QJsonObject probeAudioStream(const QString& path)
 {
     bool succeeded = false;
-    const QByteArray output = runTool(QStringLiteral("ffprobe"),
+    const QByteArray output = runMediaTool(QStringLiteral("ffprobe"),
                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
                                        QStringLiteral("-show_streams"), QStringLiteral("-of"), QStringLiteral("json"), path},
                                       &succeeded);
@@ -49,7 +67,7 @@ QJsonObject probeAudioStream(const QString& path)
 QJsonObject probeTags(const QString& path)
 {
     bool succeeded = false;
-    const QByteArray output = runTool(QStringLiteral("ffprobe"),
+    const QByteArray output = runMediaTool(QStringLiteral("ffprobe"),
         { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
             QStringLiteral("-show_entries"), QStringLiteral("format_tags:stream_tags"), QStringLiteral("-of"),
             QStringLiteral("json"), path },
