@@ -49,6 +49,10 @@ public:
     bool skipConvertedBefore() const override;
     void setSkipConvertedBefore(bool on);
 
+    // Whose cookies the resolver sends: stored by name, an unknown name reads as none.
+    CookieSource cookieSource() const override;
+    void setCookieSource(const CookieSource& source);
+
     // The chosen language pack's name; empty when none was ever chosen.
     QString language() const;
     void setLanguage(const QString& name);

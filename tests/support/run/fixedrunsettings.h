@@ -11,6 +11,7 @@ public:
     bool powerOffWhenDone() const override { return powerOff; }
     bool playSoundWhenDone() const override { return sound; }
     bool skipConvertedBefore() const override { return skipConverted; }
+    CookieSource cookieSource() const override { return cookies; }
 
     QString folder;
     EncoderSettings encoder;
@@ -18,4 +19,5 @@ public:
     bool sound = false;
     bool skipConverted = false;
     int atOnce = 1;
+    CookieSource cookies;
 };
