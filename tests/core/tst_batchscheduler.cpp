@@ -483,7 +483,13 @@ void TestBatchScheduler::partialTheFolderKeepsIsNamed()
     addRows(1);
     startWithFirstRowHangingAt(Step::Transcoder);
     const QDir folder(m_settings.folder);
-    const QStringList partials = folder.entryList(QDir::Files | QDir::Hidden);
+    // The files the transcoder writes, without the locks that guard them.
+    const auto outputs = [&folder] {
+        QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+        names.removeIf([](const QString& name) { return name.endsWith(u".lock"); });
+        return names;
+    };
+    const QStringList partials = outputs();
     QCOMPARE(partials.size(), 1);
     const QFileDevice::Permissions writable = QFile::permissions(m_settings.folder);
     {
@@ -501,7 +507,7 @@ void TestBatchScheduler::partialTheFolderKeepsIsNamed()
     QVERIFY2(detail.startsWith(u"The unfinished file "_s
                  + QDir::toNativeSeparators(folder.filePath(partials.constFirst())) + u" could not be deleted: "_s),
         qPrintable(detail));
-    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), partials);
+    QCOMPARE(outputs(), partials);
 }
 
 QTEST_GUILESS_MAIN(TestBatchScheduler)
