@@ -37,6 +37,7 @@ private Q_SLOTS:
     void init();
 
     void newRowIsReadyInThePackInForce();
+    void rowsOfAListAreAddedReadyInOneInsertion();
     void stageIsHandedOutWhole();
     void wordsShownKeepTheirLanguage_data();
     void wordsShownKeepTheirLanguage();
@@ -72,6 +73,29 @@ void TestJobListModel::newRowIsReadyInThePackInForce()
     QCOMPARE(statusCell(0), u"Bereit..."_s);
 }
 
+void TestJobListModel::rowsOfAListAreAddedReadyInOneInsertion()
+{
+    QVector<JobListModel::Job> listed(2);
+    listed[0].url = u"http://www.youtube.com/watch?v=one"_s;
+    listed[0].listTitle = u"Mix"_s;
+    listed[0].listPosition = 1;
+    listed[1].url = u"http://www.youtube.com/watch?v=two"_s;
+    listed[1].stage = RowStage::completed(); // whatever the caller left there
+    listed[1].id = 77;
+    QSignalSpy inserted(m_jobs.get(), &JobListModel::rowsInserted);
+    m_jobs->appendJobs(listed);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(m_jobs->rowCount(), 3);
+    QCOMPARE(m_jobs->job(1).listTitle, u"Mix"_s);
+    QCOMPARE(m_jobs->job(1).listPosition, 1);
+    for (int row = 1; row < 3; ++row) {
+        QCOMPARE(m_jobs->job(row).stage, RowStage::ready());
+        QCOMPARE(statusCell(row), u"Bereit..."_s);
+    }
+    QCOMPARE(m_jobs->rowOfJob(m_jobs->job(2).id), 2);
+    QVERIFY(m_jobs->job(1).id != m_jobs->job(0).id && m_jobs->job(2).id != m_jobs->job(1).id);
+}
+
 void TestJobListModel::stageIsHandedOutWhole()
 {
     const RowStage converting = RowStage::converting(RowProgress { 30, 600 });
@@ -93,6 +117,10 @@ void TestJobListModel::wordsShownKeepTheirLanguage_data()
                                         << u"Wird konvertiert... Bitte warten..."_s;
     QTest::newRow("resolved, downloading not counted yet")
         << RowStage::resolving() << RowStage::downloading() << u"Wird heruntergeladen..."_s;
+    QTest::newRow("waiting for a tools update")
+        << RowStage::resolving() << RowStage::waitingForToolsUpdate() << u"Wird heruntergeladen..."_s;
+    QTest::newRow("resolved again with the new tools")
+        << RowStage::waitingForToolsUpdate() << RowStage::resolving() << u"Wird heruntergeladen..."_s;
     QTest::newRow("new words") << RowStage::converting(RowProgress { 59, 60 }) << RowStage::completed()
                                << u"Completed!"_s;
 }

@@ -5,6 +5,7 @@
 #include "core/language/textlookup.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +25,8 @@ class TestRowStageText : public QObject {
 private Q_SLOTS:
     void textOfEachStage_data();
     void textOfEachStage();
+    void rateLimitWaitShowsTheLocalesClockTime_data();
+    void rateLimitWaitShowsTheLocalesClockTime();
     void keysAPackLacksFallBackToEnglish();
 };
 
@@ -36,6 +39,8 @@ void TestRowStageText::textOfEachStage_data()
 
     QTest::newRow("ready") << RowStage::ready() << u"Ready..."_s << u"Bereit..."_s;
     QTest::newRow("resolving") << RowStage::resolving() << u"Downloading..."_s << u"Wird heruntergeladen..."_s;
+    QTest::newRow("waiting for a tools update")
+        << RowStage::waitingForToolsUpdate() << u"Downloading..."_s << u"Wird heruntergeladen..."_s;
     QTest::newRow("downloading, nothing counted yet")
         << RowStage::downloading() << u"Downloading..."_s << u"Wird heruntergeladen..."_s;
     QTest::newRow("downloading, size unknown") << RowStage::downloading(RowProgress { 8000, 0 }) << u"0%"_s << u"0%"_s;
@@ -54,6 +59,8 @@ void TestRowStageText::textOfEachStage_data()
         << u"Wird konvertiert... Bitte warten..."_s;
     QTest::newRow("completed") << RowStage::completed() << u"Completed!"_s << u"Fertig!"_s;
     QTest::newRow("stopped") << RowStage::stopped() << u"Stopped"_s << u"Abgebrochen"_s;
+    QTest::newRow("converted before, its file only in the tooltip")
+        << RowStage::convertedBefore(u"/music/Song.mp3"_s) << u"Converted before"_s << u"Bereits konvertiert"_s;
     QTest::newRow("website not supported")
         << RowStage::failed(Failure::WebsiteNotSupported) << u"Error: Website not supported"_s
         << u"Fehler: Website wird nicht unterstützt"_s;
@@ -75,6 +82,33 @@ void TestRowStageText::textOfEachStage()
     QTEST(rowStageText(stage, texts), "english");
     texts.setLanguageFile(shippedPack(u"Deutsch"_s));
     QTEST(rowStageText(stage, texts), "german");
+}
+
+void TestRowStageText::rateLimitWaitShowsTheLocalesClockTime_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("24-hour clock") << u"de_DE"_s << u"Waiting: YouTube limits requests (until 14:05)"_s
+                                   << u"Warten: YouTube begrenzt Anfragen (bis 14:05)"_s;
+    QTest::newRow("12-hour clock") << u"en_US"_s << u"Waiting: YouTube limits requests (until 2:05 PM)"_s
+                                   << u"Warten: YouTube begrenzt Anfragen (bis 2:05 PM)"_s;
+}
+
+// The wait ends at a clock time the user reads in the locale's short form, whatever the pack.
+void TestRowStageText::rateLimitWaitShowsTheLocalesClockTime()
+{
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    const RowStage waiting = RowStage::waitingForRateLimit(QDateTime(QDate(2026, 3, 1), QTime(14, 5, 30)));
+    TextLookup texts;
+    const QString builtIn = rowStageText(waiting, texts);
+    texts.setLanguageFile(shippedPack(u"Deutsch"_s));
+    const QString german = rowStageText(waiting, texts);
+    QLocale::setDefault(before);
+    QTEST(builtIn, "english");
+    QTEST(german, "german");
 }
 
 void TestRowStageText::keysAPackLacksFallBackToEnglish()

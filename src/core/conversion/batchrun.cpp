@@ -1,6 +1,7 @@
 #include "core/conversion/batchrun.h"
 
 #include "core/conversion/completionsound.h"
+#include "core/conversion/convertedbefore.h"
 #include "core/conversion/installedrowtools.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
@@ -9,6 +10,8 @@
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/rowstagetext.h"
+#include "core/language/textlookup.h"
 #include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
 #include "core/platform/patternmatch.h"
@@ -16,9 +19,10 @@
 #include "core/platform/runtempfolder.h"
 #include "core/services/appservices.h"
 #include "core/settings/batchrunsettings.h"
-#include "core/tools/toolsmaintenance.h"
+#include "core/tools/toolsupkeep.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QFileInfo>
 
@@ -33,6 +37,18 @@ QString completionSoundPath(const AppPaths& paths)
 
 using Stage = RowWork::Stage;
 
+// Deletes the row's unfinished output; when the folder keeps it, what the row's tooltip says.
+QString discardPartial(PartialOutput& partial, const TextLookup& texts)
+{
+    const QString path = QDir::toNativeSeparators(partial.path());
+    if (partial.discard())
+        return {};
+    return withPlaceholder(texts.text(QStringLiteral("sPartialLeft"),
+                               QStringLiteral("The unfinished file %S could not be deleted:")),
+               path)
+        + u' ' + partial.errorString();
+}
+
 } // namespace
 
 BatchRun::BatchRun(
@@ -42,7 +58,7 @@ BatchRun::BatchRun(
     , m_jobs(jobs)
     , m_settings(settings)
     , m_sound(&sound)
-    , m_installedTools(std::make_unique<InstalledRowTools>(services))
+    , m_installedTools(std::make_unique<InstalledRowTools>(services, settings))
     , m_tools(m_installedTools.get())
 {
     // A program of ours that died in the middle of a run (killed, crashed, logged out) could not
@@ -51,6 +67,8 @@ BatchRun::BatchRun(
     // A row taken off the list ends its tools now, not when another row next moves on.
     connect(&m_jobs, &JobListModel::rowsRemoved, this, &BatchRun::schedule);
     connect(&m_jobs, &JobListModel::modelReset, this, &BatchRun::schedule);
+    connect(&m_pacer, &ResolverPacer::mayStartAgain, this, &BatchRun::schedule);
+    connect(&m_rateLimitWait, &RateLimitWait::ended, this, &BatchRun::rateLimitWaitEnded);
 }
 
 BatchRun::~BatchRun()
@@ -87,9 +105,20 @@ void BatchRun::setCompletionSound(CompletionSound& sound)
     m_sound = &sound;
 }
 
-void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
+void BatchRun::setToolsMaintenance(ToolsUpkeep* maintenance)
 {
+    disconnect(m_toolsUpdateConnection);
     m_toolsMaintenance = maintenance;
+    // One connection for the object's life, not one per waiting row: the rows waiting are looked
+    // for when an update ends, so one that ends after its run (or after its rows went) finds none.
+    if (maintenance != nullptr)
+        m_toolsUpdateConnection
+            = connect(maintenance, &ToolsUpkeep::updateFinished, this, &BatchRun::toolsUpdateFinished);
+}
+
+void BatchRun::setRateLimitWaits(const QList<std::chrono::milliseconds>& waits)
+{
+    m_rateLimitWait.setWaits(waits);
 }
 
 void BatchRun::start()
@@ -110,9 +139,18 @@ void BatchRun::start()
         row->jobId = job.id;
         row->pageAddress = job.url;
         row->title = job.title;
+        row->listTitle = job.listTitle;
+        row->listPosition = job.listPosition;
         row->baseName = outputBaseName(job.title);
+        row->stageBeforeRun = job.stage;
         m_rows.push_back(std::move(row));
     }
+    m_convertedBefore = std::make_unique<ConvertedBefore>();
+    const bool withCookies = m_settings.cookieSource().isSet();
+    m_pacer.begin(static_cast<int>(m_rows.size()), withCookies);
+    m_pacingNotice = pacingNotice(static_cast<int>(m_rows.size()), withCookies, m_services.texts);
+    if (!m_pacingNotice.isEmpty())
+        Q_EMIT noticeChanged(m_pacingNotice);
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
     schedule();
@@ -124,6 +162,12 @@ void BatchRun::requestStop()
         return;
     m_stopRequested = true;
     schedule();
+}
+
+void BatchRun::requestStopForTermination()
+{
+    m_terminationRequested = true;
+    requestStop();
 }
 
 // Every change of a row leads here through the event loop, so no tool is destroyed while it is
@@ -175,6 +219,8 @@ void BatchRun::showEndsInListOrder()
 
 void BatchRun::stopEveryRow()
 {
+    m_pacer.stop();
+    m_rateLimitWait.stop();
     if (m_resolver)
         m_resolver->stop();
     for (const std::unique_ptr<RowWork>& row : m_rows)
@@ -246,10 +292,14 @@ void BatchRun::endRunWhenAllShown()
 
 void BatchRun::startResolver()
 {
+    if (m_rateLimitWait.isWaiting() || !m_pacer.mayStartNow())
+        return;
     std::unique_ptr<PageResolver> resolver = m_tools->makeResolver(m_tempFolder->path());
-    const QStringList pages = takePagesToResolve(resolverBatchSize(*resolver));
-    if (!pages.isEmpty())
-        launchResolver(std::move(resolver), pages);
+    const QStringList pages = takePagesToResolve(m_pacer.pagesForNextRun(resolverBatchSize(*resolver)));
+    if (pages.isEmpty())
+        return;
+    m_pacer.pagesAsked(static_cast<int>(pages.size()));
+    launchResolver(std::move(resolver), pages);
 }
 
 // The first run asks for just enough rows to start converting soon; later runs ask for as many
@@ -270,9 +320,12 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
             continue;
-        if (pages.size() >= batchSize)
+        // A row whose shared run broke down is resolved on its own.
+        if (pages.size() >= batchSize || (row->resolveAlone && !pages.isEmpty()))
             break;
         RowWork& work = *row;
+        if (endIfConvertedBefore(work))
+            continue;
         setStage(work, RowStage::resolving());
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
             endRow(work, RowStage::failed(RowStage::Failure::WebsiteNotSupported));
@@ -286,13 +339,30 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         }
         work.stage = Stage::Resolving;
         pages.append(work.pageAddress);
+        if (work.resolveAlone)
+            break;
     }
     return pages;
+}
+
+// With the setting on, a row whose file is still where an earlier conversion to this format and
+// folder put it ends at once: nothing is fetched, and the file is left as it is.
+bool BatchRun::endIfConvertedBefore(RowWork& row)
+{
+    if (!m_settings.skipConvertedBefore())
+        return false;
+    const QString earlierFile = m_convertedBefore->earlierFile(
+        row.pageAddress, m_settings.encoderSettings().formatIndex, m_settings.outputFolder());
+    if (earlierFile.isEmpty())
+        return false;
+    endRow(row, RowStage::convertedBefore(QDir::toNativeSeparators(earlierFile)));
+    return true;
 }
 
 void BatchRun::launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages)
 {
     m_resolver = std::move(resolver);
+    m_pagesInResolverRun = static_cast<int>(pages.size());
     connect(m_resolver.get(), &PageResolver::resolved, this, &BatchRun::mediaResolved);
     connect(m_resolver.get(), &PageResolver::finished, this, [this] {
         m_resolver.release()->deleteLater();
@@ -320,6 +390,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
     else if (!media.ok)
         resolutionFailed(row, media);
     else {
+        m_rateLimitWait.pageResolved();
         row.media = media;
         row.stage = Stage::Resolved;
         schedule();
@@ -328,38 +399,116 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
 
 void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
 {
-    // A plain message for the tooltip, with the resolver's own line below it for the details.
-    const QString message = resolverErrorMessage(media.error, m_services.texts);
-    const QString detail = message.isEmpty() ? media.errorLine
-        : media.errorLine.isEmpty()          ? message
-                                             : message + QStringLiteral("\n\n") + media.errorLine;
+    // A plain message for the tooltip, with the resolver's own line below it for the details
+    // (unless it is about reading the cookies: it names the browser profile's folder).
+    const QString message
+        = resolverErrorMessage(media.error, m_services.texts, cookieSourceName(m_settings.cookieSource()));
+    const QString line = resolverLineMayBeShown(media.error) ? media.errorLine : QString();
+    const QString detail = message.isEmpty() ? line
+        : line.isEmpty()                     ? message
+                                             : message + QStringLiteral("\n\n") + line;
+    if (media.runBrokeDown && m_pagesInResolverRun > 1 && !row.resolveAlone) {
+        row.resolveAlone = true;
+        row.stage = Stage::Waiting;
+        schedule();
+        return;
+    }
+    if (media.error == ResolverError::RateLimited) {
+        if (waitOutRateLimit(row))
+            return;
+        // Every wait has been waited and the limit still holds: the rows left would meet it too.
+        endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
+        failRowsNotResolved(message);
+        return;
+    }
     if (!retryAfterToolsUpdate(row, media, detail))
         endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
 }
 
+// YouTube limits requests: the row goes back to wait with those the resolver has not reached,
+// and no resolver run starts until the wait is over. Rows on their way finish meanwhile.
+bool BatchRun::waitOutRateLimit(RowWork& row)
+{
+    const bool waitingAlready = m_rateLimitWait.isWaiting();
+    if (!m_rateLimitWait.begin())
+        return false;
+    row.stage = Stage::Waiting;
+    if (!waitingAlready)
+        showRateLimitWait();
+    else {
+        row.showsRateLimitWait = true;
+        setStage(row, rateLimitWaitStage());
+    }
+    return true;
+}
+
+RowStage BatchRun::rateLimitWaitStage() const
+{
+    return RowStage::waitingForRateLimit(m_rateLimitWait.waitsUntil());
+}
+
+void BatchRun::showRateLimitWait()
+{
+    const RowStage waiting = rateLimitWaitStage();
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::Waiting)
+            continue;
+        row->showsRateLimitWait = true;
+        setStage(*row, waiting);
+    }
+    // The notice beside the progress bar says what the rows say.
+    Q_EMIT noticeChanged(rowStageText(waiting, m_services.texts));
+}
+
+void BatchRun::rateLimitWaitEnded()
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage == Stage::Waiting && row->showsRateLimitWait) {
+            row->showsRateLimitWait = false;
+            setStage(*row, row->stageBeforeRun);
+        }
+    }
+    Q_EMIT noticeChanged(m_pacingNotice);
+    schedule();
+}
+
+void BatchRun::failRowsNotResolved(const QString& detail)
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage == Stage::Waiting)
+            endRow(*row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
+    }
+}
+
 bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail)
 {
-    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error)
-        || !m_toolsMaintenance->updateAfterFailure())
+    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error))
+        return false;
+    // An update already running (for an earlier row, the check at start or the menu command)
+    // brings the new copy for this row too.
+    if (!m_toolsMaintenance->isUpdating() && !m_toolsMaintenance->updateAfterFailure())
         return false;
     row.retriedAfterToolsUpdate = true;
     row.stage = Stage::WaitingForTools;
     row.pendingDetail = detail;
-    connect(
-        m_toolsMaintenance, &ToolsMaintenance::updateFinished, this,
-        [this, &row](const ToolUpdateResult& result) {
-            if (row.stage != Stage::WaitingForTools)
-                return;
-            if (m_stopRequested)
-                endRow(row, RowStage::stopped());
-            else if (result.outcome == ToolUpdateResult::Outcome::Installed) {
-                row.stage = Stage::Waiting; // the same row, with the new copy
-                schedule();
-            } else
-                endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, row.pendingDetail));
-        },
-        Qt::SingleShotConnection);
+    setStage(row, RowStage::waitingForToolsUpdate());
     return true;
+}
+
+// Every row of this run waiting for the update is tried once more with the new copy, or fails
+// with its own reason when there is none.
+void BatchRun::toolsUpdateFinished(const ToolUpdateResult& result)
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::WaitingForTools)
+            continue;
+        if (result.outcome == ToolUpdateResult::Outcome::Installed) {
+            row->stage = Stage::Waiting;
+            schedule();
+        } else {
+            endRow(*row, RowStage::failed(RowStage::Failure::CannotDownload, row->pendingDetail));
+        }
+    }
 }
 
 void BatchRun::startDownload(RowWork& row)
@@ -449,6 +598,7 @@ void BatchRun::startConversion(RowWork& row)
     showProgress(row);
     setStage(row, RowStage::converting());
     const EncoderSettings encoder = m_settings.encoderSettings();
+    row.formatIndex = encoder.formatIndex;
     const QString folder = m_settings.outputFolder();
     const QString extension = outputExtension(encoder.formatIndex);
     // What a program that died while writing here left behind is no one's file but ours.
@@ -476,7 +626,8 @@ void BatchRun::startConversion(RowWork& row)
     connect(row.transcoder.get(), &MediaTranscoder::finished, this,
         [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
     row.transcoder->start(
-        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(), { row.title, row.pageAddress }));
+        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(),
+            { row.title, row.pageAddress, row.listTitle, row.listPosition }));
 }
 
 void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
@@ -485,10 +636,14 @@ void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
     RowStage outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
     if (outcome.kind == RowStage::Kind::Completed && !row.partialOutput->commit(row.outputPath))
         outcome = RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString());
-    // Only what this row made goes: its own partial file, never a file under the final name.
+    // Only what this row made goes: its own partial file, never a file under the final name. One
+    // the folder no longer lets us delete is named, so the user can remove it.
+    outcome.details = discardPartial(*row.partialOutput, m_services.texts);
     row.partialOutput.reset();
     if (outcome.kind != RowStage::Kind::Completed)
         m_outputNames.release(row.outputPath);
+    else
+        m_convertedBefore->record(row.pageAddress, row.formatIndex, row.outputPath);
     endRow(row, outcome);
 }
 
@@ -500,7 +655,7 @@ void BatchRun::endRow(RowWork& row, const RowStage& end)
     ++m_rowsFinished;
     if (end.kind == RowStage::Kind::Completed)
         ++m_tally.made;
-    else if (end.kind != RowStage::Kind::Stopped)
+    else if (end.kind != RowStage::Kind::Stopped && end.kind != RowStage::Kind::ConvertedBefore)
         ++m_tally.failed;
     if (!oneAtATime()) {
         showEnd(row);
@@ -577,7 +732,9 @@ void BatchRun::stopRow(RowWork& row)
         row.transcoder->stop();
         break;
     case Stage::Waiting:
-        // Not started: it keeps its status.
+        // Not started, or sent back to wait out YouTube's limit: it keeps its own status.
+        if (row.showsRateLimitWait)
+            setStage(row, row.stageBeforeRun);
         row.stage = Stage::Finished;
         row.endShown = true;
         ++m_rowsFinished;
@@ -602,9 +759,12 @@ void BatchRun::showProgress(const RowWork& row)
 void BatchRun::endRun()
 {
     m_ending = true;
+    m_pacer.stop();
+    m_rateLimitWait.stop();
+    Q_EMIT noticeChanged({});
     m_rows.clear();
     m_tempFolder.reset();
-    if (m_settings.powerOffWhenDone())
+    if (m_settings.powerOffWhenDone() && !m_terminationRequested)
         m_services.power.powerOff();
     const QString sound = completionSoundPath(m_services.paths);
     if (m_settings.playSoundWhenDone() && QFileInfo::exists(sound)) {

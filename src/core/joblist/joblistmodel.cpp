@@ -59,10 +59,26 @@ void JobListModel::setColumnTitle(Column column, const QString& title)
 
 void JobListModel::appendJob(const QString& url, const QString& title)
 {
-    const int row = static_cast<int>(m_jobs.size());
+    Job job;
+    job.url = url;
+    job.title = title;
+    appendJobs({ job });
+}
+
+void JobListModel::appendJobs(QVector<Job> jobs)
+{
+    if (jobs.isEmpty())
+        return;
+    const int first = static_cast<int>(m_jobs.size());
     const RowStage ready = RowStage::ready();
-    beginInsertRows({}, row, row);
-    m_jobs.append(Job { url, title, ready, rowStageText(ready, m_texts), ++m_lastId });
+    const QString readyText = rowStageText(ready, m_texts);
+    for (Job& job : jobs) {
+        job.stage = ready;
+        job.statusText = readyText;
+        job.id = ++m_lastId;
+    }
+    beginInsertRows({}, first, first + static_cast<int>(jobs.size()) - 1);
+    m_jobs.append(std::move(jobs));
     endInsertRows();
 }
 

@@ -31,6 +31,10 @@ public:
         QString statusText;
         // Stays with the row while rows before it come and go; never reused in one list.
         quint64 id = 0;
+        // A row added from a playlist: the list's title and the video's place in it (from 1).
+        // Empty and 0 for a row added on its own or from a channel, which is no album.
+        QString listTitle;
+        int listPosition = 0;
     };
 
     explicit JobListModel(const TextLookup& texts, QObject* parent = nullptr);
@@ -44,6 +48,10 @@ public:
 
     // A new row is ready.
     void appendJob(const QString& url, const QString& title);
+    // Appends the jobs in their order with one insertion, however many there are: a list of
+    // thousands would otherwise cost the view one layout per row. Each is a new row, ready; its
+    // stage and id are given here.
+    void appendJobs(QVector<Job> jobs);
     const Job& job(int row) const;
     // True when a row's URL equals the address as a whole, letter case ignored.
     bool containsUrl(const QString& address) const;

@@ -22,6 +22,18 @@ RowStage RowStage::resolving()
     return stageOf(Kind::Resolving);
 }
 
+RowStage RowStage::waitingForToolsUpdate()
+{
+    return stageOf(Kind::WaitingForToolsUpdate);
+}
+
+RowStage RowStage::waitingForRateLimit(const QDateTime& until)
+{
+    RowStage stage = stageOf(Kind::WaitingForRateLimit);
+    stage.waitsUntil = until;
+    return stage;
+}
+
 RowStage RowStage::downloading(std::optional<RowProgress> progress)
 {
     return stageOf(Kind::Downloading, progress);
@@ -40,6 +52,13 @@ RowStage RowStage::completed()
 RowStage RowStage::stopped()
 {
     return stageOf(Kind::Stopped);
+}
+
+RowStage RowStage::convertedBefore(const QString& earlierFile)
+{
+    RowStage stage = stageOf(Kind::ConvertedBefore);
+    stage.details = earlierFile;
+    return stage;
 }
 
 RowStage RowStage::failed(Failure failure, const QString& details, const QString& message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 #include <QtGlobal>
@@ -21,10 +22,17 @@ struct RowStage {
     enum class Kind {
         Ready, // added, or waiting for its turn in a run
         Resolving, // the resolver is asked for the media address
+        // The resolver failed as an out-of-date one does: the row is resolved once more when the
+        // tools update it started has brought a new copy.
+        WaitingForToolsUpdate,
+        // YouTube limits requests: no resolver run starts before waitsUntil.
+        WaitingForRateLimit,
         Downloading, // the media comes in
         Converting, // the transcoder runs
         Completed,
         Stopped, // Stop or the close command ended the row
+        // Converted before to this format into this folder, its file still there: nothing done.
+        ConvertedBefore,
         Failed,
     };
     // Why a row failed; each reason has words of its own.
@@ -41,15 +49,21 @@ struct RowStage {
     Failure failure = Failure::None;
     // TranscodeFailed: the failure in the transcoder's own words, shown after "Error:".
     QString message;
-    // Failed: what went wrong in more words, the row's tooltip.
+    // What more there is to say, the row's tooltip: why it failed, where the file converted before
+    // is, an unfinished file that could not be deleted.
     QString details;
+    // WaitingForRateLimit: when the wait ends.
+    QDateTime waitsUntil;
 
     static RowStage ready();
     static RowStage resolving();
+    static RowStage waitingForToolsUpdate();
+    static RowStage waitingForRateLimit(const QDateTime& until);
     static RowStage downloading(std::optional<RowProgress> progress = std::nullopt);
     static RowStage converting(std::optional<RowProgress> progress = std::nullopt);
     static RowStage completed();
     static RowStage stopped();
+    static RowStage convertedBefore(const QString& earlierFile);
     static RowStage failed(Failure failure, const QString& details = {}, const QString& message = {});
 
     bool operator==(const RowStage&) const = default;

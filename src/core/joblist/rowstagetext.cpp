@@ -3,13 +3,15 @@
 #include "core/language/textlookup.h"
 #include "core/platform/texthelpers.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace {
 
 StageWording packText(const QString& key, const QString& englishText)
 {
-    return { key, englishText, {} };
+    return { key, englishText, {}, {} };
 }
 
 StageWording downloadingWording()
@@ -26,7 +28,7 @@ StageWording failureWording(const RowStage& stage)
     case RowStage::Failure::CannotDownload:
         return packText(QStringLiteral("sMex6"), QStringLiteral("Error: Cannot download this video"));
     case RowStage::Failure::TranscodeFailed:
-        return { QStringLiteral("sMex8"), QStringLiteral("Error:"), u' ' + stage.message };
+        return { QStringLiteral("sMex8"), QStringLiteral("Error:"), {}, u' ' + stage.message };
     }
     return {};
 }
@@ -39,17 +41,23 @@ StageWording stageWording(const RowStage& stage)
     case RowStage::Kind::Ready:
         return packText(QStringLiteral("sMex1"), QStringLiteral("Ready..."));
     case RowStage::Kind::Resolving:
+    case RowStage::Kind::WaitingForToolsUpdate:
         return downloadingWording();
+    case RowStage::Kind::WaitingForRateLimit:
+        return { QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)"),
+            QLocale().toString(stage.waitsUntil.time(), QLocale::ShortFormat), {} };
     case RowStage::Kind::Downloading:
         if (!stage.progress)
             return downloadingWording();
-        return { {}, {}, downloadPercentText(stage.progress->done, stage.progress->total) };
+        return { {}, {}, {}, downloadPercentText(stage.progress->done, stage.progress->total) };
     case RowStage::Kind::Converting:
         return packText(QStringLiteral("sMex13"), QStringLiteral("Converting... Please wait..."));
     case RowStage::Kind::Completed:
         return packText(QStringLiteral("sMex9"), QStringLiteral("Completed!"));
     case RowStage::Kind::Stopped:
         return packText(QStringLiteral("sMex7"), QStringLiteral("Stopped"));
+    case RowStage::Kind::ConvertedBefore:
+        return packText(QStringLiteral("sSkip1"), QStringLiteral("Converted before"));
     case RowStage::Kind::Failed:
         return failureWording(stage);
     }
@@ -60,7 +68,10 @@ QString wordingText(const StageWording& wording, const TextLookup& texts)
 {
     if (wording.key.isEmpty())
         return wording.literal;
-    return texts.text(wording.key, wording.englishText) + wording.literal;
+    QString text = texts.text(wording.key, wording.englishText);
+    if (!wording.placeholderValue.isEmpty())
+        text = withPlaceholder(text, wording.placeholderValue);
+    return text + wording.literal;
 }
 
 QString downloadPercentText(qint64 received, qint64 totalSize)

@@ -7,18 +7,22 @@
 class TextLookup;
 
 // The words a stage shows in the status column: a text of the language pack (its key and the
-// English default), then a part that is the same in every language. Either may be empty.
+// English default) with what fills its "%S", then a part that is the same in every language.
+// Any of them may be empty.
 struct StageWording {
     QString key;
     QString englishText;
+    QString placeholderValue;
     QString literal;
 
     bool operator==(const StageWording&) const = default;
 };
 
-// "Ready...", "Downloading..." (resolving, and downloading before the first count), the
-// download's percentage ("0%", "30% [ 2.86 MB / 9.54 MB ]", "100%"), "Converting... Please
-// wait..." whatever the seconds, the endings, "Error: " and the transcoder's failure.
+// "Ready...", "Downloading..." (resolving, waiting for a tools update, and downloading before the
+// first count), "Waiting: YouTube limits requests (until 14:05)" in the locale's short clock
+// time, the download's percentage ("0%", "30% [ 2.86 MB / 9.54 MB ]", "100%"), "Converting...
+// Please wait..." whatever the seconds, the endings ("Converted before" among them), "Error: "
+// and the transcoder's failure.
 StageWording stageWording(const RowStage& stage);
 
 // The wording in the pack in force.

@@ -38,6 +38,11 @@ void MainWindow::addIntakeRow(const QString& address, const QString& title)
     m_jobs->appendJob(address, title);
 }
 
+void MainWindow::addIntakeRows(QVector<JobListModel::Job> jobs)
+{
+    m_jobs->appendJobs(std::move(jobs));
+}
+
 void MainWindow::finishAdding(const QStringList& warnings)
 {
     m_state->finishAdding();
