@@ -3,6 +3,9 @@
 // encoder settings) while a 10 ms timer on the window thread measures how late the event loop
 // serves it. The same timer runs first over the idle window, the peer: what this machine does
 // to a timer anyway. Also: the program's own CPU time (children excluded) while ffmpeg works.
+//
+// How late a tick comes, and how much of that was a stall of the window thread, is
+// LatenessProbe's (support/latenessprobe.h).
 
 #include "benchmedia.h"
 #include "figures.h"
@@ -17,6 +20,7 @@
 #include "environment/testenvironment.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>

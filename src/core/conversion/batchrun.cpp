@@ -1,6 +1,7 @@
 #include "core/conversion/batchrun.h"
 
 #include "core/conversion/completionsound.h"
+#include "core/conversion/convertedbefore.h"
 #include "core/conversion/installedrowtools.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
@@ -8,6 +9,7 @@
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/language/textlookup.h"
 #include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
 #include "core/platform/patternmatch.h"
@@ -15,11 +17,13 @@
 #include "core/platform/runtempfolder.h"
 #include "core/services/appservices.h"
 #include "core/settings/batchrunsettings.h"
-#include "core/tools/toolsmaintenance.h"
+#include "core/tools/toolsupkeep.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -32,6 +36,18 @@ QString completionSoundPath(const AppPaths& paths)
 
 using Stage = RowWork::Stage;
 
+// Deletes the row's unfinished output; when the folder keeps it, what the row's tooltip says.
+QString discardPartial(PartialOutput& partial, const TextLookup& texts)
+{
+    const QString path = QDir::toNativeSeparators(partial.path());
+    if (partial.discard())
+        return {};
+    return withPlaceholder(texts.text(QStringLiteral("sPartialLeft"),
+                               QStringLiteral("The unfinished file %S could not be deleted:")),
+               path)
+        + u' ' + partial.errorString();
+}
+
 } // namespace
 
 BatchRun::BatchRun(
@@ -41,7 +57,7 @@ BatchRun::BatchRun(
     , m_jobs(jobs)
     , m_settings(settings)
     , m_sound(&sound)
-    , m_installedTools(std::make_unique<InstalledRowTools>(services))
+    , m_installedTools(std::make_unique<InstalledRowTools>(services, settings))
     , m_tools(m_installedTools.get())
 {
     // A program of ours that died in the middle of a run (killed, crashed, logged out) could not
@@ -50,6 +66,8 @@ BatchRun::BatchRun(
     // A row taken off the list ends its tools now, not when another row next moves on.
     connect(&m_jobs, &JobListModel::rowsRemoved, this, &BatchRun::schedule);
     connect(&m_jobs, &JobListModel::modelReset, this, &BatchRun::schedule);
+    connect(&m_pacer, &ResolverPacer::mayStartAgain, this, &BatchRun::schedule);
+    connect(&m_rateLimitWait, &RateLimitWait::ended, this, &BatchRun::rateLimitWaitEnded);
 }
 
 BatchRun::~BatchRun()
@@ -86,9 +104,20 @@ void BatchRun::setCompletionSound(CompletionSound& sound)
     m_sound = &sound;
 }
 
-void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
+void BatchRun::setToolsMaintenance(ToolsUpkeep* maintenance)
 {
+    disconnect(m_toolsUpdateConnection);
     m_toolsMaintenance = maintenance;
+    // One connection for the object's life, not one per waiting row: the rows waiting are looked
+    // for when an update ends, so one that ends after its run (or after its rows went) finds none.
+    if (maintenance != nullptr)
+        m_toolsUpdateConnection
+            = connect(maintenance, &ToolsUpkeep::updateFinished, this, &BatchRun::toolsUpdateFinished);
+}
+
+void BatchRun::setRateLimitWaits(const QList<std::chrono::milliseconds>& waits)
+{
+    m_rateLimitWait.setWaits(waits);
 }
 
 void BatchRun::start()
@@ -109,9 +138,18 @@ void BatchRun::start()
         row->jobId = job.id;
         row->pageAddress = job.url;
         row->title = job.title;
+        row->listTitle = job.listTitle;
+        row->listPosition = job.listPosition;
         row->baseName = outputBaseName(job.title);
+        row->statusBeforeRun = job.status;
         m_rows.push_back(std::move(row));
     }
+    m_convertedBefore = std::make_unique<ConvertedBefore>();
+    const bool withCookies = m_settings.cookieSource().isSet();
+    m_pacer.begin(static_cast<int>(m_rows.size()), withCookies);
+    m_pacingNotice = pacingNotice(static_cast<int>(m_rows.size()), withCookies, m_services.texts);
+    if (!m_pacingNotice.isEmpty())
+        Q_EMIT noticeChanged(m_pacingNotice);
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
     schedule();
@@ -123,6 +161,12 @@ void BatchRun::requestStop()
         return;
     m_stopRequested = true;
     schedule();
+}
+
+void BatchRun::requestStopForTermination()
+{
+    m_terminationRequested = true;
+    requestStop();
 }
 
 // Every change of a row leads here through the event loop, so no tool is destroyed while it is
@@ -174,6 +218,8 @@ void BatchRun::showEndsInListOrder()
 
 void BatchRun::stopEveryRow()
 {
+    m_pacer.stop();
+    m_rateLimitWait.stop();
     if (m_resolver)
         m_resolver->stop();
     for (const std::unique_ptr<RowWork>& row : m_rows)
@@ -245,10 +291,14 @@ void BatchRun::endRunWhenAllShown()
 
 void BatchRun::startResolver()
 {
+    if (m_rateLimitWait.isWaiting() || !m_pacer.mayStartNow())
+        return;
     std::unique_ptr<PageResolver> resolver = m_tools->makeResolver(m_tempFolder->path());
-    const QStringList pages = takePagesToResolve(resolverBatchSize(*resolver));
-    if (!pages.isEmpty())
-        launchResolver(std::move(resolver), pages);
+    const QStringList pages = takePagesToResolve(m_pacer.pagesForNextRun(resolverBatchSize(*resolver)));
+    if (pages.isEmpty())
+        return;
+    m_pacer.pagesAsked(static_cast<int>(pages.size()));
+    launchResolver(std::move(resolver), pages);
 }
 
 // The first run asks for just enough rows to start converting soon; later runs ask for as many
@@ -269,10 +319,13 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
             continue;
-        if (pages.size() >= batchSize)
+        // A row whose shared run broke down is resolved on its own.
+        if (pages.size() >= batchSize || (row->resolveAlone && !pages.isEmpty()))
             break;
         RowWork& work = *row;
         m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
+        if (endIfConvertedBefore(work))
+            continue;
         setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
             endRow(work, RunStatus::WebsiteNotSupported);
@@ -284,13 +337,30 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         }
         work.stage = Stage::Resolving;
         pages.append(work.pageAddress);
+        if (work.resolveAlone)
+            break;
     }
     return pages;
+}
+
+// With the setting on, a row whose file is still where an earlier conversion to this format and
+// folder put it ends at once: nothing is fetched, and the file is left as it is.
+bool BatchRun::endIfConvertedBefore(RowWork& row)
+{
+    if (!m_settings.skipConvertedBefore())
+        return false;
+    const QString earlierFile = m_convertedBefore->earlierFile(
+        row.pageAddress, m_settings.encoderSettings().formatIndex, m_settings.outputFolder());
+    if (earlierFile.isEmpty())
+        return false;
+    endRow(row, RunStatus::ConvertedBefore, QDir::toNativeSeparators(earlierFile));
+    return true;
 }
 
 void BatchRun::launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages)
 {
     m_resolver = std::move(resolver);
+    m_pagesInResolverRun = static_cast<int>(pages.size());
     connect(m_resolver.get(), &PageResolver::resolved, this, &BatchRun::mediaResolved);
     connect(m_resolver.get(), &PageResolver::finished, this, [this] {
         m_resolver.release()->deleteLater();
@@ -318,6 +388,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
     else if (!media.ok)
         resolutionFailed(row, media);
     else {
+        m_rateLimitWait.pageResolved();
         row.media = media;
         row.stage = Stage::Resolved;
         schedule();
@@ -326,38 +397,117 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
 
 void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
 {
-    // A plain message for the tooltip, with the resolver's own line below it for the details.
-    const QString message = resolverErrorMessage(media.error, m_services.texts);
-    const QString detail = message.isEmpty() ? media.errorLine
-        : media.errorLine.isEmpty()          ? message
-                                             : message + QStringLiteral("\n\n") + media.errorLine;
+    // A plain message for the tooltip, with the resolver's own line below it for the details
+    // (unless it is about reading the cookies: it names the browser profile's folder).
+    const QString message
+        = resolverErrorMessage(media.error, m_services.texts, cookieSourceName(m_settings.cookieSource()));
+    const QString line = resolverLineMayBeShown(media.error) ? media.errorLine : QString();
+    const QString detail = message.isEmpty() ? line
+        : line.isEmpty()                     ? message
+                                             : message + QStringLiteral("\n\n") + line;
+    if (media.runBrokeDown && m_pagesInResolverRun > 1 && !row.resolveAlone) {
+        row.resolveAlone = true;
+        row.stage = Stage::Waiting;
+        schedule();
+        return;
+    }
+    if (media.error == ResolverError::RateLimited) {
+        if (waitOutRateLimit(row))
+            return;
+        // Every wait has been waited and the limit still holds: the rows left would meet it too.
+        endRow(row, RunStatus::CannotDownload, detail);
+        failRowsNotResolved(message);
+        return;
+    }
     if (!retryAfterToolsUpdate(row, media, detail))
         endRow(row, RunStatus::CannotDownload, detail);
 }
 
+// YouTube limits requests: the row goes back to wait with those the resolver has not reached,
+// and no resolver run starts until the wait is over. Rows on their way finish meanwhile.
+bool BatchRun::waitOutRateLimit(RowWork& row)
+{
+    const bool waitingAlready = m_rateLimitWait.isWaiting();
+    if (!m_rateLimitWait.begin())
+        return false;
+    row.stage = Stage::Waiting;
+    if (!waitingAlready)
+        showRateLimitWait();
+    else {
+        row.showsRateLimitWait = true;
+        setStatus(row, rateLimitWaitText());
+    }
+    return true;
+}
+
+QString BatchRun::rateLimitWaitText() const
+{
+    const QString until = QLocale().toString(m_rateLimitWait.waitsUntil().time(), QLocale::ShortFormat);
+    return withPlaceholder(
+        m_services.texts.text(QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)")),
+        until);
+}
+
+void BatchRun::showRateLimitWait()
+{
+    const QString text = rateLimitWaitText();
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::Waiting)
+            continue;
+        row->showsRateLimitWait = true;
+        setStatus(*row, text);
+    }
+    Q_EMIT noticeChanged(text);
+}
+
+void BatchRun::rateLimitWaitEnded()
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage == Stage::Waiting && row->showsRateLimitWait) {
+            row->showsRateLimitWait = false;
+            setStatus(*row, row->statusBeforeRun);
+        }
+    }
+    Q_EMIT noticeChanged(m_pacingNotice);
+    schedule();
+}
+
+void BatchRun::failRowsNotResolved(const QString& detail)
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage == Stage::Waiting)
+            endRow(*row, RunStatus::CannotDownload, detail);
+    }
+}
+
 bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail)
 {
-    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error)
-        || !m_toolsMaintenance->updateAfterFailure())
+    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error))
+        return false;
+    // An update already running (for an earlier row, the check at start or the menu command)
+    // brings the new copy for this row too.
+    if (!m_toolsMaintenance->isUpdating() && !m_toolsMaintenance->updateAfterFailure())
         return false;
     row.retriedAfterToolsUpdate = true;
     row.stage = Stage::WaitingForTools;
     row.pendingDetail = detail;
-    connect(
-        m_toolsMaintenance, &ToolsMaintenance::updateFinished, this,
-        [this, &row](const ToolUpdateResult& result) {
-            if (row.stage != Stage::WaitingForTools)
-                return;
-            if (m_stopRequested)
-                endRow(row, RunStatus::Stopped);
-            else if (result.outcome == ToolUpdateResult::Outcome::Installed) {
-                row.stage = Stage::Waiting; // the same row, with the new copy
-                schedule();
-            } else
-                endRow(row, RunStatus::CannotDownload, row.pendingDetail);
-        },
-        Qt::SingleShotConnection);
     return true;
+}
+
+// Every row of this run waiting for the update is tried once more with the new copy, or fails
+// with its own reason when there is none.
+void BatchRun::toolsUpdateFinished(const ToolUpdateResult& result)
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::WaitingForTools)
+            continue;
+        if (result.outcome == ToolUpdateResult::Outcome::Installed) {
+            row->stage = Stage::Waiting;
+            schedule();
+        } else {
+            endRow(*row, RunStatus::CannotDownload, row->pendingDetail);
+        }
+    }
 }
 
 void BatchRun::startDownload(RowWork& row)
@@ -444,6 +594,7 @@ void BatchRun::startConversion(RowWork& row)
     showProgress(row);
     setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
     const EncoderSettings encoder = m_settings.encoderSettings();
+    row.formatIndex = encoder.formatIndex;
     const QString folder = m_settings.outputFolder();
     const QString extension = outputExtension(encoder.formatIndex);
     // What a program that died while writing here left behind is no one's file but ours.
@@ -471,7 +622,8 @@ void BatchRun::startConversion(RowWork& row)
     connect(row.transcoder.get(), &MediaTranscoder::finished, this,
         [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
     row.transcoder->start(
-        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(), { row.title, row.pageAddress }));
+        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(),
+            { row.title, row.pageAddress, row.listTitle, row.listPosition }));
 }
 
 void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
@@ -483,11 +635,15 @@ void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
         outcome = RunStatus::TranscodeFailed;
         error = row.partialOutput->errorString();
     }
-    // Only what this row made goes: its own partial file, never a file under the final name.
+    // Only what this row made goes: its own partial file, never a file under the final name. One
+    // the folder no longer lets us delete is named, so the user can remove it.
+    const QString detail = discardPartial(*row.partialOutput, m_services.texts);
     row.partialOutput.reset();
     if (outcome != RunStatus::Completed)
         m_outputNames.release(row.outputPath);
-    endRow(row, outcome, {}, error);
+    else
+        m_convertedBefore->record(row.pageAddress, row.formatIndex, row.outputPath);
+    endRow(row, outcome, detail, error);
 }
 
 void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, const QString& transcodeError)
@@ -498,7 +654,7 @@ void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, con
     ++m_rowsFinished;
     if (status == RunStatus::Completed)
         ++m_tally.made;
-    else if (status != RunStatus::Stopped)
+    else if (status != RunStatus::Stopped && status != RunStatus::ConvertedBefore)
         ++m_tally.failed;
     if (!oneAtATime()) {
         showEnd(row);
@@ -577,7 +733,9 @@ void BatchRun::stopRow(RowWork& row)
         row.transcoder->stop();
         break;
     case Stage::Waiting:
-        // Not started: it keeps its status.
+        // Not started, or sent back to wait out YouTube's limit: it keeps its own status.
+        if (row.showsRateLimitWait)
+            setStatus(row, row.statusBeforeRun);
         row.stage = Stage::Finished;
         row.endShown = true;
         ++m_rowsFinished;
@@ -602,9 +760,12 @@ void BatchRun::showProgress(const RowWork& row)
 void BatchRun::endRun()
 {
     m_ending = true;
+    m_pacer.stop();
+    m_rateLimitWait.stop();
+    Q_EMIT noticeChanged({});
     m_rows.clear();
     m_tempFolder.reset();
-    if (m_settings.powerOffWhenDone())
+    if (m_settings.powerOffWhenDone() && !m_terminationRequested)
         m_services.power.powerOff();
     const QString sound = completionSoundPath(m_services.paths);
     if (m_settings.playSoundWhenDone() && QFileInfo::exists(sound)) {

@@ -2,6 +2,7 @@
 
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/rowtools.h"
+#include "core/settings/cookiesource.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,6 +32,8 @@ public:
     // Where today's yt-dlp finds the program's own JavaScript runtime and keeps its cache.
     void setToolsFolder(const QString& folder);
     void setCacheFolder(const QString& folder);
+    // The user's cookies for YouTube; the error lines reported never show them.
+    void setCookies(const CookieSource& cookies);
     // pagesPerResolverRun() of this resolver.
     int pagesPerRun() const override;
     // Asynchronous; ignored while a resolution is going on. At most pagesPerRun() pages.
@@ -53,11 +56,14 @@ private:
     void finish(const QString& errorForTheRest);
     // Only the end of the error stream explains a failure; the rest is not kept.
     void keepErrorTail();
+    // Counts what the run printed; past its bound the run is ended (true).
+    bool printedTooMuch(qsizetype moreBytes);
 
     QString m_resolverPath;
     QString m_workingFolder;
     QString m_toolsFolder;
     QString m_cacheFolder;
+    CookieSource m_cookies;
     ChildProcess* m_process;
     QTimer m_timeLimit;
     int m_timeLimitPerPage = 120000;
@@ -68,6 +74,11 @@ private:
     bool m_running = false;
     bool m_cutShort = false;
     bool m_tooLong = false;
+    // Printed past the bound of the whole run (see printedTooMuch).
+    bool m_flooded = false;
+    // Ended by the time limit or by what it printed, not on request.
+    bool m_brokeDown = false;
+    qint64 m_printed = 0;
     int m_attempt = 0;
     QByteArray m_errorTail;
 };

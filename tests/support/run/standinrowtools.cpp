@@ -1,5 +1,7 @@
 #include "run/standinrowtools.h"
 
+#include "core/conversion/resolvererror.h"
+
 #include <QFile>
 #include <QTimer>
 #include <QUrlQuery>
@@ -23,6 +25,22 @@ QUrl mediaAddressOf(const QString& page)
     return address;
 }
 
+// What yt-dlp writes for each way a page fails.
+QString errorLineOf(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::RateLimited:
+    case Outcome::RateLimitedOnce:
+        return QStringLiteral("ERROR: [youtube] id: Video unavailable. This content isn't available, try again later.");
+    case Outcome::BotCheck:
+        return QStringLiteral("ERROR: [youtube] id: Sign in to confirm you're not a bot.");
+    case Outcome::OutOfDate:
+        return QStringLiteral("ERROR: [youtube] id: unable to download video data: HTTP Error 403: Forbidden");
+    default:
+        return QStringLiteral("ERROR: stand-in failure");
+    }
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -30,7 +48,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // What each stand-in shares: its step is counted while it runs, and it ends once.
-template<typename Tool> class StandIn : public Tool {
+template <typename Tool> class StandIn : public Tool {
 public:
     StandIn(StandInRowTools& tools, Step step)
         : m_tools(tools)
@@ -55,7 +73,7 @@ protected:
     }
     // Does what the page's outcome says, through the event loop; a hanging tool waits to be
     // stopped or released (see StandInRowTools::releaseHanging).
-    template<typename Finish, typename Fail> void act(const QString& page, Finish finish, Fail fail)
+    template <typename Finish, typename Fail> void act(const QString& page, Finish finish, Fail fail)
     {
         const Outcome outcome = m_tools.outcome(page, m_step);
         if (outcome == Outcome::Hang) {
@@ -67,7 +85,7 @@ protected:
         else
             later(finish);
     }
-    template<typename Then> void later(Then then)
+    template <typename Then> void later(Then then)
     {
         QTimer::singleShot(0, this, [this, then] {
             if (!m_running)
@@ -95,6 +113,7 @@ public:
     void start(const QStringList& pages) override
     {
         begin();
+        m_tools.resolverRuns.append(pages);
         m_pending = pages;
         for (const QString& page : pages) {
             if (m_tools.outcome(page, Step::Resolver) != Outcome::Hang)
@@ -113,17 +132,35 @@ public:
 private:
     void answer(const QString& page, Outcome outcome)
     {
+        if (outcome == Outcome::BreakDown && m_pending.contains(page)) {
+            breakDown();
+            return;
+        }
         if (!m_pending.removeOne(page))
             return;
+        if (outcome == Outcome::RateLimitedOnce)
+            m_tools.setOutcome(page, Step::Resolver, Outcome::Finish);
         ResolvedMedia media;
         media.ok = outcome == Outcome::Finish;
         media.address = media.ok ? mediaAddressOf(page).toString() : QString();
-        media.errorLine = media.ok ? QString() : QStringLiteral("ERROR: stand-in failure");
+        media.errorLine = media.ok ? QString() : errorLineOf(outcome);
+        media.error = classifyResolverError(media.errorLine);
         Q_EMIT resolved(page, media);
         if (m_pending.isEmpty() && m_running) {
             end();
             Q_EMIT finished();
         }
+    }
+    void breakDown()
+    {
+        ResolvedMedia none;
+        none.runBrokeDown = true;
+        const QStringList rest = m_pending;
+        m_pending.clear();
+        for (const QString& page : rest)
+            Q_EMIT resolved(page, none);
+        end();
+        Q_EMIT finished();
     }
     void answerTheRest(Outcome outcome)
     {
@@ -180,7 +217,8 @@ public:
             [this, destination] {
                 Q_EMIT durationKnown(60);
                 Q_EMIT progress(60);
-                Q_EMIT finished(writeFile(destination, QByteArray(6000, 'a')) ? QString() : QStringLiteral("unwritable"));
+                Q_EMIT finished(
+                    writeFile(destination, QByteArray(6000, 'a')) ? QString() : QStringLiteral("unwritable"));
             },
             [this] { Q_EMIT finished(QStringLiteral("Invalid data found when processing input")); });
     }
