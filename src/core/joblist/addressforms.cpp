@@ -32,6 +32,12 @@ bool isShortHost(const QString& host)
     return host == u"youtu.be" || host == u"www.youtu.be";
 }
 
+// The privacy-enhanced player's host serves only the embedded player.
+bool isEmbedOnlyHost(const QString& host)
+{
+    return host == u"youtube-nocookie.com" || host == u"www.youtube-nocookie.com";
+}
+
 bool isServiceHost(const QString& host)
 {
     return host == u"youtube.com" || host == u"www.youtube.com" || host == u"m.youtube.com"
@@ -61,6 +67,8 @@ QString videoIdOf(const QUrl& address)
     const QString path = pathOf(address);
     if (isShortHost(address.host())) // QUrl gives host names in lower case
         return path.mid(1).contains(u'/') ? QString() : path.mid(1);
+    if (isEmbedOnlyHost(address.host()) && !path.startsWith(u"/embed/"))
+        return {};
     if (path == u"/watch")
         return QUrlQuery(address).queryItemValue(QStringLiteral("v"), QUrl::FullyEncoded);
     static const QRegularExpression idPath(QStringLiteral("^/(?:shorts|live|embed)/([^/]+)$"));
@@ -71,7 +79,9 @@ QString videoIdOf(const QUrl& address)
 QString canonicalVideoAddress(const QString& text)
 {
     const QUrl url = parseWithScheme(text);
-    if (!url.isValid() || !(isShortHost(url.host()) || isServiceHost(url.host())) || isDesktopWatchAddress(url))
+    const QString host = url.host();
+    if (!url.isValid() || !(isShortHost(host) || isServiceHost(host) || isEmbedOnlyHost(host))
+        || isDesktopWatchAddress(url))
         return text;
     const QString id = videoIdOf(url);
     if (!isVideoId(id))

@@ -76,6 +76,7 @@ void JobListModel::appendJobs(QVector<Job> jobs)
         job.stage = ready;
         job.statusText = readyText;
         job.id = ++m_lastId;
+        m_urls.add(job.url);
     }
     beginInsertRows({}, first, first + static_cast<int>(jobs.size()) - 1);
     m_jobs.append(std::move(jobs));
@@ -89,8 +90,7 @@ const JobListModel::Job& JobListModel::job(int row) const
 
 bool JobListModel::containsUrl(const QString& address) const
 {
-    return std::any_of(m_jobs.cbegin(), m_jobs.cend(),
-        [&address](const Job& row) { return row.url.compare(address, Qt::CaseInsensitive) == 0; });
+    return m_urls.contains(address);
 }
 
 void JobListModel::setStage(int row, const RowStage& stage)
@@ -133,6 +133,7 @@ void JobListModel::removeJobs(QVector<int> rows)
         if (row < 0 || row >= m_jobs.size())
             continue;
         beginRemoveRows({}, row, row);
+        m_urls.remove(m_jobs.at(row).url);
         m_jobs.remove(row);
         endRemoveRows();
     }
@@ -142,5 +143,6 @@ void JobListModel::clear()
 {
     beginResetModel();
     m_jobs.clear();
+    m_urls.clear();
     endResetModel();
 }

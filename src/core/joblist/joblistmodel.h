@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/joblist/addresstally.h"
 #include "core/joblist/rowstage.h"
 
 #include <QAbstractTableModel>
@@ -65,6 +66,8 @@ public:
 private:
     const TextLookup& m_texts;
     QVector<Job> m_jobs;
+    // The rows' URLs, for containsUrl without a walk over every row.
+    AddressTally m_urls;
     quint64 m_lastId = 0;
     QString m_columnTitles[ColumnCount];
 };
