@@ -242,7 +242,7 @@ void TestAddressIntake::listChangesEndThePaste()
     }
     IntakeUnderTest under(m_network, m_texts);
     connect(&under.intake, &AddressIntake::rowReady, &under.jobs,
-        [&under](const QString& address, const QString& title) { under.jobs.appendJob(address, title, u"Ready..."_s); });
+        [&under](const QString& address, const QString& title) { under.jobs.appendJob(address, title); });
     under.intake.take(addresses.join(u'\n'));
     QTRY_VERIFY_WITH_TIMEOUT(under.jobs.rowCount() >= 6, 10000);
     const int pagesAtMost = clear ? under.jobs.rowCount() + TitleFetchQueue::concurrentFetches : 30;
