@@ -1,13 +1,16 @@
 #include "core/conversion/batchrun.h"
 
 #include "core/conversion/completionsound.h"
+#include "core/conversion/convertedbefore.h"
 #include "core/conversion/installedrowtools.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
 #include "core/conversion/rowwork.h"
+#include "core/conversion/runstatus.h"
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/rowstagetext.h"
 #include "core/language/textlookup.h"
 #include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
@@ -16,12 +19,12 @@
 #include "core/platform/runtempfolder.h"
 #include "core/services/appservices.h"
 #include "core/settings/batchrunsettings.h"
-#include "core/tools/toolsmaintenance.h"
+#include "core/tools/toolsupkeep.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -33,6 +36,18 @@ QString completionSoundPath(const AppPaths& paths)
 }
 
 using Stage = RowWork::Stage;
+
+// Deletes the row's unfinished output; when the folder keeps it, what the row's tooltip says.
+QString discardPartial(PartialOutput& partial, const TextLookup& texts)
+{
+    const QString path = QDir::toNativeSeparators(partial.path());
+    if (partial.discard())
+        return {};
+    return withPlaceholder(texts.text(QStringLiteral("sPartialLeft"),
+                               QStringLiteral("The unfinished file %S could not be deleted:")),
+               path)
+        + u' ' + partial.errorString();
+}
 
 } // namespace
 
@@ -90,9 +105,15 @@ void BatchRun::setCompletionSound(CompletionSound& sound)
     m_sound = &sound;
 }
 
-void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
+void BatchRun::setToolsMaintenance(ToolsUpkeep* maintenance)
 {
+    disconnect(m_toolsUpdateConnection);
     m_toolsMaintenance = maintenance;
+    // One connection for the object's life, not one per waiting row: the rows waiting are looked
+    // for when an update ends, so one that ends after its run (or after its rows went) finds none.
+    if (maintenance != nullptr)
+        m_toolsUpdateConnection
+            = connect(maintenance, &ToolsUpkeep::updateFinished, this, &BatchRun::toolsUpdateFinished);
 }
 
 void BatchRun::setRateLimitWaits(const QList<std::chrono::milliseconds>& waits)
@@ -118,10 +139,13 @@ void BatchRun::start()
         row->jobId = job.id;
         row->pageAddress = job.url;
         row->title = job.title;
+        row->listTitle = job.listTitle;
+        row->listPosition = job.listPosition;
         row->baseName = outputBaseName(job.title);
-        row->statusBeforeRun = job.status;
+        row->stageBeforeRun = job.stage;
         m_rows.push_back(std::move(row));
     }
+    m_convertedBefore = std::make_unique<ConvertedBefore>();
     const bool withCookies = m_settings.cookieSource().isSet();
     m_pacer.begin(static_cast<int>(m_rows.size()), withCookies);
     m_pacingNotice = pacingNotice(static_cast<int>(m_rows.size()), withCookies, m_services.texts);
@@ -138,6 +162,12 @@ void BatchRun::requestStop()
         return;
     m_stopRequested = true;
     schedule();
+}
+
+void BatchRun::requestStopForTermination()
+{
+    m_terminationRequested = true;
+    requestStop();
 }
 
 // Every change of a row leads here through the event loop, so no tool is destroyed while it is
@@ -296,28 +326,49 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
             continue;
-        if (pages.size() >= batchSize)
+        // A row whose shared run broke down is resolved on its own.
+        if (pages.size() >= batchSize || (row->resolveAlone && !pages.isEmpty()))
             break;
         RowWork& work = *row;
-        m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
-        setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
+        if (endIfConvertedBefore(work))
+            continue;
+        setStage(work, RowStage::resolving());
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
-            endRow(work, RunStatus::WebsiteNotSupported);
+            endRow(work, RowStage::failed(RowStage::Failure::WebsiteNotSupported));
             continue;
         }
         if (!m_tempFolder->isValid()) {
-            endRow(work, RunStatus::CannotDownload, QStringLiteral("Cannot create a temporary folder"));
+            endRow(work,
+                RowStage::failed(
+                    RowStage::Failure::CannotDownload, QStringLiteral("Cannot create a temporary folder")));
             continue;
         }
         work.stage = Stage::Resolving;
         pages.append(work.pageAddress);
+        if (work.resolveAlone)
+            break;
     }
     return pages;
+}
+
+// With the setting on, a row whose file is still where an earlier conversion to this format and
+// folder put it ends at once: nothing is fetched, and the file is left as it is.
+bool BatchRun::endIfConvertedBefore(RowWork& row)
+{
+    if (!m_settings.skipConvertedBefore())
+        return false;
+    const QString earlierFile = m_convertedBefore->earlierFile(
+        row.pageAddress, m_settings.encoderSettings().formatIndex, m_settings.outputFolder());
+    if (earlierFile.isEmpty())
+        return false;
+    endRow(row, RowStage::convertedBefore(QDir::toNativeSeparators(earlierFile)));
+    return true;
 }
 
 void BatchRun::launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages)
 {
     m_resolver = std::move(resolver);
+    m_pagesInResolverRun = static_cast<int>(pages.size());
     connect(m_resolver.get(), &PageResolver::resolved, this, &BatchRun::mediaResolved);
     connect(m_resolver.get(), &PageResolver::finished, this, [this] {
         m_resolver.release()->deleteLater();
@@ -341,7 +392,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
         return;
     RowWork& row = **found;
     if (m_stopRequested)
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
     else if (!media.ok)
         resolutionFailed(row, media);
     else {
@@ -362,16 +413,22 @@ void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
     const QString detail = message.isEmpty() ? line
         : line.isEmpty()                     ? message
                                              : message + QStringLiteral("\n\n") + line;
+    if (media.runBrokeDown && m_pagesInResolverRun > 1 && !row.resolveAlone) {
+        row.resolveAlone = true;
+        row.stage = Stage::Waiting;
+        schedule();
+        return;
+    }
     if (media.error == ResolverError::RateLimited) {
         if (waitOutRateLimit(row))
             return;
         // Every wait has been waited and the limit still holds: the rows left would meet it too.
-        endRow(row, RunStatus::CannotDownload, detail);
+        endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
         failRowsNotResolved(message);
         return;
     }
     if (!retryAfterToolsUpdate(row, media, detail))
-        endRow(row, RunStatus::CannotDownload, detail);
+        endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
 }
 
 // YouTube limits requests: the row goes back to wait with those the resolver has not reached,
@@ -386,29 +443,27 @@ bool BatchRun::waitOutRateLimit(RowWork& row)
         showRateLimitWait();
     else {
         row.showsRateLimitWait = true;
-        setStatus(row, rateLimitWaitText());
+        setStage(row, rateLimitWaitStage());
     }
     return true;
 }
 
-QString BatchRun::rateLimitWaitText() const
+RowStage BatchRun::rateLimitWaitStage() const
 {
-    const QString until = QLocale().toString(m_rateLimitWait.waitsUntil().time(), QLocale::ShortFormat);
-    return withPlaceholder(
-        m_services.texts.text(QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)")),
-        until);
+    return RowStage::waitingForRateLimit(m_rateLimitWait.waitsUntil());
 }
 
 void BatchRun::showRateLimitWait()
 {
-    const QString text = rateLimitWaitText();
+    const RowStage waiting = rateLimitWaitStage();
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
             continue;
         row->showsRateLimitWait = true;
-        setStatus(*row, text);
+        setStage(*row, waiting);
     }
-    Q_EMIT noticeChanged(text);
+    // The notice beside the progress bar says what the rows say.
+    Q_EMIT noticeChanged(rowStageText(waiting, m_services.texts));
 }
 
 void BatchRun::rateLimitWaitEnded()
@@ -416,7 +471,7 @@ void BatchRun::rateLimitWaitEnded()
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage == Stage::Waiting && row->showsRateLimitWait) {
             row->showsRateLimitWait = false;
-            setStatus(*row, row->statusBeforeRun);
+            setStage(*row, row->stageBeforeRun);
         }
     }
     Q_EMIT noticeChanged(m_pacingNotice);
@@ -427,33 +482,39 @@ void BatchRun::failRowsNotResolved(const QString& detail)
 {
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage == Stage::Waiting)
-            endRow(*row, RunStatus::CannotDownload, detail);
+            endRow(*row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
     }
 }
 
 bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail)
 {
-    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error)
-        || !m_toolsMaintenance->updateAfterFailure())
+    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error))
+        return false;
+    // An update already running (for an earlier row, the check at start or the menu command)
+    // brings the new copy for this row too.
+    if (!m_toolsMaintenance->isUpdating() && !m_toolsMaintenance->updateAfterFailure())
         return false;
     row.retriedAfterToolsUpdate = true;
     row.stage = Stage::WaitingForTools;
     row.pendingDetail = detail;
-    connect(
-        m_toolsMaintenance, &ToolsMaintenance::updateFinished, this,
-        [this, &row](const ToolUpdateResult& result) {
-            if (row.stage != Stage::WaitingForTools)
-                return;
-            if (m_stopRequested)
-                endRow(row, RunStatus::Stopped);
-            else if (result.outcome == ToolUpdateResult::Outcome::Installed) {
-                row.stage = Stage::Waiting; // the same row, with the new copy
-                schedule();
-            } else
-                endRow(row, RunStatus::CannotDownload, row.pendingDetail);
-        },
-        Qt::SingleShotConnection);
+    setStage(row, RowStage::waitingForToolsUpdate());
     return true;
+}
+
+// Every row of this run waiting for the update is tried once more with the new copy, or fails
+// with its own reason when there is none.
+void BatchRun::toolsUpdateFinished(const ToolUpdateResult& result)
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::WaitingForTools)
+            continue;
+        if (result.outcome == ToolUpdateResult::Outcome::Installed) {
+            row->stage = Stage::Waiting;
+            schedule();
+        } else {
+            endRow(*row, RowStage::failed(RowStage::Failure::CannotDownload, row->pendingDetail));
+        }
+    }
 }
 
 void BatchRun::startDownload(RowWork& row)
@@ -461,6 +522,7 @@ void BatchRun::startDownload(RowWork& row)
     row.folder = std::make_unique<RunTempFolder>(m_tempFolder->path());
     row.mediaPath = row.folder->filePath(row.baseName + QStringLiteral(".flv"));
     row.stage = Stage::Downloading;
+    setStage(row, RowStage::downloading());
     row.download = m_tools->makeDownload();
     const quint64 id = row.jobId;
     connect(row.download.get(), &MediaFetcher::progressChanged, this, [this, id](qint64 position, qint64 maximum) {
@@ -470,8 +532,9 @@ void BatchRun::startDownload(RowWork& row)
         work.progressMaximum = maximum;
         showProgress(work);
     });
-    connect(row.download.get(), &MediaFetcher::statusTextChanged, this,
-        [this, id](const QString& text) { setStatus(*rowOfJob(id), text); });
+    connect(row.download.get(), &MediaFetcher::bytesCounted, this, [this, id](qint64 received, qint64 totalSize) {
+        setStage(*rowOfJob(id), RowStage::downloading(RowProgress { received, totalSize }));
+    });
     connect(row.download.get(), &MediaFetcher::finished, this,
         [this, id](bool ok, const QString& failure) { downloadFinished(*rowOfJob(id), ok, failure); });
     connect(row.download.get(), &MediaFetcher::addressRefused, this, [this, id] { resolveAgain(*rowOfJob(id)); });
@@ -524,9 +587,10 @@ void BatchRun::downloadFinished(RowWork& row, bool ok, const QString& failure)
 {
     row.download.release()->deleteLater();
     if (m_stopRequested)
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
     else if (!ok)
-        endRow(row, RunStatus::CannotDownload, failure.isEmpty() ? row.pendingDetail : failure);
+        endRow(
+            row, RowStage::failed(RowStage::Failure::CannotDownload, failure.isEmpty() ? row.pendingDetail : failure));
     else {
         row.stage = Stage::Downloaded;
         schedule();
@@ -539,15 +603,16 @@ void BatchRun::startConversion(RowWork& row)
     row.progressValue = 0;
     row.progressMaximum = 0;
     showProgress(row);
-    setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
+    setStage(row, RowStage::converting());
     const EncoderSettings encoder = m_settings.encoderSettings();
+    row.formatIndex = encoder.formatIndex;
     const QString folder = m_settings.outputFolder();
     const QString extension = outputExtension(encoder.formatIndex);
     // What a program that died while writing here left behind is no one's file but ours.
     PartialOutput::removeAbandoned(folder);
     row.partialOutput = std::make_unique<PartialOutput>(folder, extension);
     if (!row.partialOutput->isValid()) {
-        endRow(row, RunStatus::TranscodeFailed, {}, row.partialOutput->errorString());
+        endRow(row, RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString()));
         return;
     }
     row.outputPath = m_outputNames.claim(folder, row.baseName, extension);
@@ -558,44 +623,46 @@ void BatchRun::startConversion(RowWork& row)
     connect(row.transcoder.get(), &MediaTranscoder::durationKnown, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressMaximum = seconds;
-        showProgress(work);
+        showConversionProgress(work);
     });
     connect(row.transcoder.get(), &MediaTranscoder::progress, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressValue = seconds;
-        showProgress(work);
+        showConversionProgress(work);
     });
     connect(row.transcoder.get(), &MediaTranscoder::finished, this,
         [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
     row.transcoder->start(
-        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(), { row.title, row.pageAddress }));
+        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(),
+            { row.title, row.pageAddress, row.listTitle, row.listPosition }));
 }
 
 void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
 {
     row.transcoder.release()->deleteLater();
-    RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
-    QString error = transcodeError;
-    if (outcome == RunStatus::Completed && !row.partialOutput->commit(row.outputPath)) {
-        outcome = RunStatus::TranscodeFailed;
-        error = row.partialOutput->errorString();
-    }
-    // Only what this row made goes: its own partial file, never a file under the final name.
+    RowStage outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
+    if (outcome.kind == RowStage::Kind::Completed && !row.partialOutput->commit(row.outputPath))
+        outcome = RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString());
+    // Only what this row made goes: its own partial file, never a file under the final name. One
+    // the folder no longer lets us delete is named, so the user can remove it.
+    outcome.details = discardPartial(*row.partialOutput, m_services.texts);
     row.partialOutput.reset();
-    if (outcome != RunStatus::Completed)
+    if (outcome.kind != RowStage::Kind::Completed)
         m_outputNames.release(row.outputPath);
-    endRow(row, outcome, {}, error);
+    else
+        m_convertedBefore->record(row.pageAddress, row.formatIndex, row.outputPath);
+    endRow(row, outcome);
 }
 
-void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, const QString& transcodeError)
+void BatchRun::endRow(RowWork& row, const RowStage& end)
 {
     row.folder.reset();
     row.stage = Stage::Finished;
-    row.end = RowWork::End { status, detail, transcodeError };
+    row.end = end;
     ++m_rowsFinished;
-    if (status == RunStatus::Completed)
+    if (end.kind == RowStage::Kind::Completed)
         ++m_tally.made;
-    else if (status != RunStatus::Stopped)
+    else if (end.kind != RowStage::Kind::Stopped && end.kind != RowStage::Kind::ConvertedBefore)
         ++m_tally.failed;
     if (!oneAtATime()) {
         showEnd(row);
@@ -609,9 +676,7 @@ void BatchRun::showEnd(RowWork& row)
     row.endShown = true;
     if (!row.end)
         return;
-    setStatus(row, runStatusText(m_services.texts, row.end->status, row.end->transcodeError));
-    if (!row.end->detail.isEmpty())
-        m_jobs.setDetail(m_jobs.rowOfJob(row.jobId), row.end->detail);
+    setStage(row, *row.end);
     if (!oneAtATime())
         return;
     Q_EMIT progressChanged(0, row.progressMaximum);
@@ -652,16 +717,16 @@ void BatchRun::stopRow(RowWork& row)
     switch (row.stage) {
     case Stage::Resolved:
     case Stage::Downloaded:
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
         break;
     case Stage::WaitingForTools:
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
         break;
     case Stage::Downloading:
         if (row.mediaWait) {
             // Still waiting for the moment the address may be fetched: nothing has started.
             row.mediaWait.reset();
-            endRow(row, RunStatus::Stopped);
+            endRow(row, RowStage::stopped());
             break;
         }
         if (row.reresolver) {
@@ -676,7 +741,7 @@ void BatchRun::stopRow(RowWork& row)
     case Stage::Waiting:
         // Not started, or sent back to wait out YouTube's limit: it keeps its own status.
         if (row.showsRateLimitWait)
-            setStatus(row, row.statusBeforeRun);
+            setStage(row, row.stageBeforeRun);
         row.stage = Stage::Finished;
         row.endShown = true;
         ++m_rowsFinished;
@@ -706,7 +771,7 @@ void BatchRun::endRun()
     Q_EMIT noticeChanged({});
     m_rows.clear();
     m_tempFolder.reset();
-    if (m_settings.powerOffWhenDone())
+    if (m_settings.powerOffWhenDone() && !m_terminationRequested)
         m_services.power.powerOff();
     const QString sound = completionSoundPath(m_services.paths);
     if (m_settings.playSoundWhenDone() && QFileInfo::exists(sound)) {
@@ -725,7 +790,13 @@ void BatchRun::runEnded()
     Q_EMIT finished();
 }
 
-void BatchRun::setStatus(const RowWork& row, const QString& text)
+void BatchRun::showConversionProgress(const RowWork& row)
 {
-    m_jobs.setStatus(m_jobs.rowOfJob(row.jobId), text);
+    setStage(row, RowStage::converting(RowProgress { row.progressValue, row.progressMaximum }));
+    showProgress(row);
+}
+
+void BatchRun::setStage(const RowWork& row, const RowStage& stage)
+{
+    m_jobs.setStage(m_jobs.rowOfJob(row.jobId), stage);
 }

@@ -3,7 +3,7 @@
 #include "core/conversion/outputfile.h"
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/rowtools.h"
-#include "core/conversion/runstatus.h"
+#include "core/joblist/rowstage.h"
 #include "core/platform/runtempfolder.h"
 
 #include <QString>
@@ -19,16 +19,12 @@ struct RowWork {
     // more when the update it started has ended.
     enum class Stage { Waiting, Resolving, WaitingForTools, Resolved, Downloading, Downloaded, Converting, Finished };
 
-    // How the row ended: known once it is Finished, shown in the list when its turn comes.
-    struct End {
-        RunStatus status;
-        QString detail;
-        QString transcodeError;
-    };
-
     quint64 jobId = 0;
     QString pageAddress;
     QString title;
+    // The playlist the row came from and its place there, for the album and track tags.
+    QString listTitle;
+    int listPosition = 0;
     QString baseName;
     Stage stage = Stage::Waiting;
     ResolvedMedia media;
@@ -42,16 +38,22 @@ struct RowWork {
     std::unique_ptr<PageResolver> reresolver;
     QString pendingDetail;
     bool retriedAfterToolsUpdate = false;
+    // The resolver run it shared broke down before answering for it: it is resolved once more,
+    // in a run of its own, so no other page can spoil it.
+    bool resolveAlone = false;
     std::unique_ptr<MediaTranscoder> transcoder;
     // What the transcoder writes until the row completes, and the name it then takes.
     std::unique_ptr<PartialOutput> partialOutput;
     QString outputPath;
+    // The format the row is converted to, read when it reached the transcoder.
+    int formatIndex = -1;
     qint64 progressValue = 0;
     qint64 progressMaximum = 0;
-    std::optional<End> end;
+    // How the row ended: known once it is Finished, shown in the list when its turn comes.
+    std::optional<RowStage> end;
     bool endShown = false;
-    // The status the row had when the run started, shown again when a wait for YouTube's rate
+    // The stage the row had when the run started, shown again when a wait for YouTube's rate
     // limit no longer holds it back.
-    QString statusBeforeRun;
+    RowStage stageBeforeRun;
     bool showsRateLimitWait = false;
 };

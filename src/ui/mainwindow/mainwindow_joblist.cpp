@@ -4,7 +4,6 @@
 
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
-#include "core/language/textlookup.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/mainwindowstate.h"
 #include "ui/widgets/messagebox.h"
@@ -36,7 +35,12 @@ void MainWindow::addAddresses(const QString& text)
 
 void MainWindow::addIntakeRow(const QString& address, const QString& title)
 {
-    m_jobs->appendJob(address, title, m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready...")));
+    m_jobs->appendJob(address, title);
+}
+
+void MainWindow::addIntakeRows(QVector<JobListModel::Job> jobs)
+{
+    m_jobs->appendJobs(std::move(jobs));
 }
 
 void MainWindow::finishAdding(const QStringList& warnings)
