@@ -421,7 +421,9 @@ void TestJobListCommands::closingTheWindowDuringAFetch()
 
 void TestJobListCommands::severalAddressesAtOnce()
 {
-    // The first page answers last: the rows still come in the clipboard's order.
+    // The first page answers last: the rows still come in the clipboard's order. Its delay must
+    // stay far inside the stall limit on a slow (sanitized, loaded) build, or the row is dropped.
+    form().setPageFetchLimits({ .stallLimit = 5s });
     m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=one"_s),
         FakeRoute::page(FakeVideoService::watchPageHtml("One - YouTube")).delayedBy(150));
     m_service.addWatchPage(u"two"_s, "Two");

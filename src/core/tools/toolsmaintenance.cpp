@@ -7,6 +7,7 @@
 #include "core/tools/toolplacement.h"
 #include "core/tools/toolreleases.h"
 #include "core/tools/toolsfolder.h"
+#include "core/tools/toolsfolderlock.h"
 #include "core/tools/toolversion.h"
 #include "core/tools/versionprobe.h"
 
@@ -22,10 +23,14 @@ ToolsMaintenance::ToolsMaintenance(
     , m_deno(network, paths.toolsFolder(), denoRelease())
 {
     // A placement killed between its two renames left the previous copy aside and none in place.
+    // Undone only while no other program updates the tools: its placement may be half-way now.
     // Either build of a tool may have been the one placed.
-    for (const ToolInstaller* installer : { &m_update, &m_deno }) {
-        for (const QString& name : installer->release().installedNames())
-            restoreInterruptedPlacement(QDir(m_toolsFolder).filePath(name));
+    const ToolsFolderLock folder = ToolsFolderLock::take(m_toolsFolder);
+    if (folder.outcome == ToolsFolderLock::Outcome::Taken) {
+        for (const ToolInstaller* installer : { &m_update, &m_deno }) {
+            for (const QString& name : installer->release().installedNames())
+                restoreInterruptedPlacement(QDir(m_toolsFolder).filePath(name));
+        }
     }
     connect(&m_update, &ToolInstaller::finished, this, &ToolsMaintenance::resolverFinished);
     connect(&m_deno, &ToolInstaller::finished, this, &ToolsMaintenance::runtimeFinished);
