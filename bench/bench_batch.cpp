@@ -5,23 +5,15 @@
 // item at a time and four at a time. The sides take turns; medians of the repeats are reported.
 // Then thirty rows, the default against yt-dlp four at a time, to show how it scales.
 
+#include "batchsides.h"
 #include "benchmedia.h"
 #include "figures.h"
 #include "serviceprocess.h"
-#include "toolprocess.h"
 
-#include "core/conversion/batchrun.h"
-#include "core/settings/batchrunsettings.h"
-#include "core/joblist/joblistmodel.h"
+#include "core/settings/usersettings.h"
 #include "environment/testenvironment.h"
-#include "window/recordingsound.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QSignalSpy>
-
-#include <functional>
 
 namespace {
 
@@ -29,136 +21,6 @@ constexpr int fewRowCount = 10;
 constexpr int manyRowCount = 30;
 constexpr int clipSeconds = 60;
 constexpr int repeats = 3;
-constexpr int sideTimeLimitMs = 300000;
-
-// MP3 at 128 kbit/s and the clip's own 44.1 kHz, no volume change: what yt-dlp -x does.
-class Mp3At128k final : public BatchRunSettings {
-public:
-    Mp3At128k(QString folder, int atOnce)
-        : m_folder(std::move(folder))
-        , m_atOnce(atOnce)
-    {
-    }
-    QString outputFolder() const override { return m_folder; }
-    EncoderSettings encoderSettings() const override { return { 0, 4, 1, 0 }; }
-    int conversionsAtOnce() const override { return m_atOnce; }
-    bool powerOffWhenDone() const override { return false; }
-    bool playSoundWhenDone() const override { return false; }
-    // yt-dlp alone gets no cookies either.
-    CookieSource cookieSource() const override { return {}; }
-
-private:
-    QString m_folder;
-    int m_atOnce;
-};
-
-QString rowId(int row)
-{
-    return QStringLiteral("clip%1").arg(row + 1);
-}
-
-// An empty output folder, with a trailing separator.
-QString emptyFolder(const QString& path)
-{
-    QDir(path).removeRecursively();
-    QDir().mkpath(path);
-    return path + u'/';
-}
-
-qsizetype mp3Count(const QString& folder)
-{
-    return QDir(folder).entryList({ QStringLiteral("*.mp3") }, QDir::Files).size();
-}
-
-// The program's side: a batch run over the rows. Wall seconds, or -1 with the problem.
-double runProgram(TestEnvironment& env, int rows, int atOnce, QString& problem)
-{
-    const QString output = emptyFolder(env.rootFolder() + QStringLiteral("program-out"));
-    JobListModel jobs(env.texts());
-    for (int row = 0; row < rows; ++row)
-        jobs.appendJob(videoPageAddress(rowId(row)), QStringLiteral("Clip %1").arg(row + 1));
-    Mp3At128k settings(output, atOnce);
-    RecordingSound sound;
-    BatchRun run(env.services(), jobs, settings, sound);
-    QSignalSpy finished(&run, &BatchRun::finished);
-    QElapsedTimer wall;
-    wall.start();
-    run.start();
-    if (!finished.wait(sideTimeLimitMs)) {
-        run.requestStop();
-        finished.wait(10000);
-        problem = QStringLiteral("the batch run did not end in time");
-        return -1;
-    }
-    const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    for (int row = 0; row < rows; ++row) {
-        const JobListModel::Job& job = jobs.job(row);
-        if (job.stage.kind != RowStage::Kind::Completed) {
-            problem = QStringLiteral("row %1: %2 %3").arg(row + 1).arg(job.statusText, job.stage.details);
-            return -1;
-        }
-    }
-    if (mp3Count(output) != rows) {
-        problem = QStringLiteral("%1 MP3 files instead of %2").arg(mp3Count(output)).arg(rows);
-        return -1;
-    }
-    return seconds;
-}
-
-// yt-dlp's side: one yt-dlp -x per item, parallel at a time. Wall seconds, or -1 with the problem.
-double runYtDlp(const TestEnvironment& env, const ServiceProcess& service, int rows, int parallel, QString& problem)
-{
-    const QString output = emptyFolder(env.rootFolder() + QStringLiteral("yt-dlp-out"));
-    QList<Command> items;
-    for (int row = 0; row < rows; ++row) {
-        items.append({ realYtDlp(),
-            { QStringLiteral("-x"), QStringLiteral("--audio-format"), QStringLiteral("mp3"),
-                QStringLiteral("--audio-quality"), QStringLiteral("128K"), QStringLiteral("-o"),
-                output + QStringLiteral("%(title)s.%(ext)s"),
-                service.url(QStringLiteral("/media/%1.m4a").arg(rowId(row))).toString() } });
-    }
-    const ToolOutcome outcome = runTools(items, parallel, sideTimeLimitMs);
-    if (!outcome.ok) {
-        problem = outcome.problem;
-        return -1;
-    }
-    if (mp3Count(output) != rows) {
-        problem = QStringLiteral("%1 MP3 files instead of %2").arg(mp3Count(output)).arg(rows);
-        return -1;
-    }
-    return outcome.wallSeconds;
-}
-
-// Runs the sides in turns, in the reverse order every other round; the seconds of each side per
-// round, or an empty list after a failure (printed).
-QList<QList<double>> takeTurns(
-    const QString& what, const QStringList& names, const QList<std::function<double(QString&)>>& sides, int rounds)
-{
-    QList<QList<double>> seconds(sides.size());
-    for (int round = 0; round < rounds; ++round) {
-        for (qsizetype turn = 0; turn < sides.size(); ++turn) {
-            const qsizetype side = round % 2 == 0 ? turn : sides.size() - 1 - turn;
-            QString problem;
-            const double taken = sides.at(side)(problem);
-            if (taken < 0) {
-                printFailure(what, names.at(side) + QStringLiteral(": ") + problem);
-                return {};
-            }
-            note(QStringLiteral("batch round %1: %2 %3").arg(round + 1).arg(names.at(side), formatSeconds(taken)));
-            seconds[side].append(taken);
-        }
-    }
-    return seconds;
-}
-
-// The median of side a's time over side b's, round by round.
-double medianRatio(const QList<double>& a, const QList<double>& b)
-{
-    QList<double> ratios;
-    for (qsizetype round = 0; round < a.size(); ++round)
-        ratios.append(a.at(round) / b.at(round));
-    return median(ratios);
-}
 
 } // namespace
 
@@ -176,7 +38,7 @@ int main(int argc, char* argv[])
     const int defaultAtOnce = env.userSettings().conversionsAtOnce();
     QStringList media;
     for (int row = 0; row < manyRowCount; ++row)
-        media << QStringLiteral("--media") << QStringLiteral("http://127.0.0.1/media/%1.m4a=%2").arg(rowId(row), clip);
+        media << QStringLiteral("--media") << QStringLiteral("http://127.0.0.1/media/%1.m4a=%2").arg(benchClipId(row), clip);
     ServiceProcess service;
     if (!service.start(media) || !installResolverWrapper(env.programFolder(), service.url(QStringLiteral("/media/")))) {
         printFailure(what, QStringLiteral("cannot start the fake video service or install the resolver"));
@@ -188,10 +50,10 @@ int main(int argc, char* argv[])
         { program, QStringLiteral("program, 1 at once"), QStringLiteral("yt-dlp one at a time"),
             QStringLiteral("yt-dlp four at a time") },
         {
-            [&](QString& problem) { return runProgram(env, fewRowCount, defaultAtOnce, problem); },
-            [&](QString& problem) { return runProgram(env, fewRowCount, 1, problem); },
-            [&](QString& problem) { return runYtDlp(env, service, fewRowCount, 1, problem); },
-            [&](QString& problem) { return runYtDlp(env, service, fewRowCount, 4, problem); },
+            [&](QString& problem) { return runProgramBatch(env, fewRowCount, defaultAtOnce, problem); },
+            [&](QString& problem) { return runProgramBatch(env, fewRowCount, 1, problem); },
+            [&](QString& problem) { return runYtDlpBatch(env, service, fewRowCount, 1, problem); },
+            [&](QString& problem) { return runYtDlpBatch(env, service, fewRowCount, 4, problem); },
         },
         repeats);
     if (seconds.isEmpty())
@@ -214,8 +76,8 @@ int main(int argc, char* argv[])
         = QStringLiteral("Batch: %1 × %2 s clip → MP3 128 kbit/s, wall").arg(manyRowCount).arg(clipSeconds);
     const QList<QList<double>> manySeconds = takeTurns(many, { program, QStringLiteral("yt-dlp four at a time") },
         {
-            [&](QString& problem) { return runProgram(env, manyRowCount, defaultAtOnce, problem); },
-            [&](QString& problem) { return runYtDlp(env, service, manyRowCount, 4, problem); },
+            [&](QString& problem) { return runProgramBatch(env, manyRowCount, defaultAtOnce, problem); },
+            [&](QString& problem) { return runYtDlpBatch(env, service, manyRowCount, 4, problem); },
         },
         1);
     if (manySeconds.isEmpty())

@@ -4,6 +4,7 @@
 //
 //   fakevideoservice --page abc="My Song" --media http://cdn.example/a.m4a=/tmp/a.m4a
 //                    --route http://update.orvenna.com/updates/Quaverly/version.ini=200:"[Version]..."
+//                    --connection-rate 262144
 //
 // Then run the program with http_proxy=http://127.0.0.1:PORT.
 
@@ -20,6 +21,11 @@ namespace {
 // Adds the routes the options name; false (with the option's text in problem) when one is malformed.
 bool addRoutes(FakeVideoService& service, const QCommandLineParser& parser, QString& problem)
 {
+    // A host that holds each connection to a fixed rate: the media go out in eight pieces a second.
+    constexpr int pacesPerSecond = 8;
+    const qint64 connectionRate = parser.value(QStringLiteral("connection-rate")).toLongLong();
+    if (parser.isSet(QStringLiteral("connection-rate")) && connectionRate < pacesPerSecond)
+        return problem = parser.value(QStringLiteral("connection-rate")), false;
     // ID=TITLE (an ID has no '='); URL=FILE (a URL may have one, a file name rarely);
     // URL=STATUS:BODY (the body may hold anything).
     static const QRegularExpression pageForm(QStringLiteral("^([^=]+)=(.*)$"), QRegularExpression::DotMatchesEverythingOption);
@@ -35,7 +41,9 @@ bool addRoutes(FakeVideoService& service, const QCommandLineParser& parser, QStr
         const QRegularExpressionMatch match = mediaForm.match(media);
         if (!match.hasMatch())
             return problem = media, false;
-        service.addRoute(QUrl(match.captured(1)), FakeRoute::file(match.captured(2)));
+        const FakeRoute file = FakeRoute::file(match.captured(2));
+        service.addRoute(QUrl(match.captured(1)),
+            connectionRate > 0 ? file.paced(connectionRate / pacesPerSecond, 1000 / pacesPerSecond) : file);
     }
     for (const QString& route : parser.values(QStringLiteral("route"))) {
         const QRegularExpressionMatch match = routeForm.match(route);
@@ -60,6 +68,8 @@ int main(int argc, char* argv[])
          QStringLiteral("ID=TITLE")},
         {QStringLiteral("media"), QStringLiteral("Serve FILE (with Range) at URL."), QStringLiteral("URL=FILE")},
         {QStringLiteral("route"), QStringLiteral("Answer URL with STATUS and BODY."), QStringLiteral("URL=STATUS:BODY")},
+        {QStringLiteral("connection-rate"), QStringLiteral("Send the --media files at most N bytes a second per connection."),
+         QStringLiteral("N")},
     });
     parser.process(application);
 
