@@ -8,6 +8,7 @@
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/language/textlookup.h"
 #include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
 #include "core/platform/patternmatch.h"
@@ -110,6 +111,9 @@ void BatchRun::start()
         row->pageAddress = job.url;
         row->title = job.title;
         row->baseName = outputBaseName(job.title);
+        // The one place the row's own knowledge reaches its tags; the album and track number a
+        // playlist row takes from its list go in here too.
+        row->video = VideoDescription { job.title, {}, job.url, {}, 0 };
         m_rows.push_back(std::move(row));
     }
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
@@ -319,6 +323,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
         resolutionFailed(row, media);
     else {
         row.media = media;
+        row.track = media.trackFields ? trackInfoFor(*media.trackFields, row.video) : plainTrackInfo(row.video);
         row.stage = Stage::Resolved;
         schedule();
     }
@@ -378,6 +383,7 @@ void BatchRun::startDownload(RowWork& row)
     connect(row.download.get(), &MediaFetcher::finished, this,
         [this, id](bool ok, const QString& failure) { downloadFinished(*rowOfJob(id), ok, failure); });
     connect(row.download.get(), &MediaFetcher::addressRefused, this, [this, id] { resolveAgain(*rowOfJob(id)); });
+    startCover(row);
     // Some addresses may only be fetched from a given moment on; the first request waits for it
     // (at most 5 minutes, in case the clock is off).
     const qint64 wait
@@ -390,6 +396,26 @@ void BatchRun::startDownload(RowWork& row)
         return;
     }
     startFetching(row);
+}
+
+// The cover comes in beside the media; a row whose conversion starts first waits for it only
+// when it tags the file.
+void BatchRun::startCover(RowWork& row)
+{
+    const bool hasThumbnail = row.media.trackFields && row.media.trackFields->thumbnail.isValid();
+    if (!hasThumbnail || !m_settings.encoderSettings().embedCover)
+        return;
+    row.cover = m_tools->makeCoverFetcher();
+    const quint64 id = row.jobId;
+    connect(row.cover.get(), &CoverFetcher::finished, this, [this, id](const QByteArray& jpeg) {
+        RowWork& work = *rowOfJob(id);
+        work.cover.release()->deleteLater();
+        if (work.conversion)
+            work.conversion->setCover(jpeg);
+        else
+            work.coverJpeg = jpeg;
+    });
+    row.cover->start(row.media.trackFields->thumbnail, row.folder->path());
 }
 
 void BatchRun::startFetching(RowWork& row)
@@ -448,38 +474,51 @@ void BatchRun::startConversion(RowWork& row)
     const QString extension = outputExtension(encoder.formatIndex);
     // What a program that died while writing here left behind is no one's file but ours.
     PartialOutput::removeAbandoned(folder);
-    row.partialOutput = std::make_unique<PartialOutput>(folder, extension);
+    row.partialOutput = std::make_shared<PartialOutput>(folder, extension);
     if (!row.partialOutput->isValid()) {
         endRow(row, RunStatus::TranscodeFailed, {}, row.partialOutput->errorString());
         return;
     }
     row.outputPath = m_outputNames.claim(folder, row.baseName, extension);
-    const QString logPath = transcodeLogPath(*row.folder);
     row.stage = Stage::Converting;
-    row.transcoder = m_tools->makeTranscoder(logPath);
+    row.conversion = std::make_unique<RowConversion>(*m_tools,
+        RowConversionPlan { encoder, row.mediaPath, transcodeLogPath(*row.folder),
+            row.folder->filePath(QStringLiteral("loudness_output.txt")), row.track },
+        row.partialOutput);
+    if (row.cover)
+        row.conversion->expectCover();
+    else
+        row.conversion->setCover(row.coverJpeg);
     const quint64 id = row.jobId;
-    connect(row.transcoder.get(), &MediaTranscoder::durationKnown, this, [this, id](int seconds) {
+    connect(row.conversion.get(), &RowConversion::durationKnown, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressMaximum = seconds;
         showProgress(work);
     });
-    connect(row.transcoder.get(), &MediaTranscoder::progress, this, [this, id](int seconds) {
+    connect(row.conversion.get(), &RowConversion::progress, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressValue = seconds;
         showProgress(work);
     });
-    connect(row.transcoder.get(), &MediaTranscoder::finished, this,
-        [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
-    row.transcoder->start(
-        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(), { row.title, row.pageAddress }));
+    connect(row.conversion.get(), &RowConversion::finished, this,
+        [this, id](const QString& transcodeError, const QString& taggingFailure) {
+            conversionFinished(*rowOfJob(id), transcodeError, taggingFailure);
+        });
+    row.conversion->start();
 }
 
-void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
+void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError, const QString& taggingFailure)
 {
-    row.transcoder.release()->deleteLater();
+    row.conversion.release()->deleteLater();
     RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
     QString error = transcodeError;
-    if (outcome == RunStatus::Completed && !row.partialOutput->commit(row.outputPath)) {
+    QString detail;
+    if (outcome == RunStatus::Completed && !taggingFailure.isEmpty()) {
+        outcome = RunStatus::TranscodeFailed;
+        error = m_services.texts.text(
+            QStringLiteral("sTagsFailed"), QStringLiteral("Cannot write the title, artist and cover into the file"));
+        detail = taggingFailure;
+    } else if (outcome == RunStatus::Completed && !row.partialOutput->commit(row.outputPath)) {
         outcome = RunStatus::TranscodeFailed;
         error = row.partialOutput->errorString();
     }
@@ -487,11 +526,15 @@ void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
     row.partialOutput.reset();
     if (outcome != RunStatus::Completed)
         m_outputNames.release(row.outputPath);
-    endRow(row, outcome, {}, error);
+    endRow(row, outcome, detail, error);
 }
 
 void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, const QString& transcodeError)
 {
+    // The cover's files are in the row's folder: the fetcher goes first.
+    if (row.cover)
+        row.cover->disconnect(this);
+    row.cover.reset();
     row.folder.reset();
     row.stage = Stage::Finished;
     row.end = RowWork::End { status, detail, transcodeError };
@@ -526,13 +569,15 @@ void BatchRun::showEnd(RowWork& row)
 
 void BatchRun::endTools(RowWork& row)
 {
-    for (QObject* tool : { static_cast<QObject*>(row.download.get()), static_cast<QObject*>(row.transcoder.get()),
-             static_cast<QObject*>(row.reresolver.get()), static_cast<QObject*>(row.mediaWait.get()) }) {
+    for (QObject* tool : { static_cast<QObject*>(row.download.get()), static_cast<QObject*>(row.conversion.get()),
+             static_cast<QObject*>(row.reresolver.get()), static_cast<QObject*>(row.mediaWait.get()),
+             static_cast<QObject*>(row.cover.get()) }) {
         if (tool != nullptr)
             tool->disconnect(this);
     }
     row.download.reset();
-    row.transcoder.reset();
+    row.conversion.reset();
+    row.cover.reset();
     row.reresolver.reset();
     row.mediaWait.reset();
 }
@@ -574,7 +619,7 @@ void BatchRun::stopRow(RowWork& row)
         row.download->stop();
         break;
     case Stage::Converting:
-        row.transcoder->stop();
+        row.conversion->stop();
         break;
     case Stage::Waiting:
         // Not started: it keeps its status.

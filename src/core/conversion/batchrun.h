@@ -24,8 +24,9 @@ struct AppServices;
 struct RowWork;
 
 // What "Convert" starts: the rows of the job list, each turned into an audio file in the output
-// folder. A row's steps: the address test, the resolver (the media address), the download into
-// the run's private temporary folder, the transcoder. The steps of different rows overlap: one
+// folder. A row's steps: the address test, the resolver (the media address and what the tags
+// say), the download into the run's private temporary folder with the cover beside it, the
+// conversion (see RowConversion: loudness, transcoder, tags). The steps of different rows overlap: one
 // resolver run answers for several rows ahead, the next rows download while earlier ones
 // convert, and up to the settings' number of rows convert at once. With one at a time, rows
 // still finish one by one in list order. Every step is asynchronous; a stop request ends every
@@ -113,13 +114,14 @@ private:
     RowWork* rowOfJob(quint64 jobId) const;
     void resolutionFailed(RowWork& row, const ResolvedMedia& media);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
+    void startCover(RowWork& row);
     void startFetching(RowWork& row);
     void resolveAgain(RowWork& row);
     void mediaResolved(const QString& pageAddress, const ResolvedMedia& media);
     void startDownload(RowWork& row);
     void downloadFinished(RowWork& row, bool ok, const QString& failure);
     void startConversion(RowWork& row);
-    void conversionFinished(RowWork& row, const QString& transcodeError);
+    void conversionFinished(RowWork& row, const QString& transcodeError, const QString& taggingFailure);
     void endRow(RowWork& row, RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
     void showEnd(RowWork& row);
     void dropIfRemoved(RowWork& row);

@@ -4,8 +4,8 @@
 
 struct AppServices;
 
-// The real tools of a row: the resolver and transcoder the tool lookup finds now, and HTTP
-// through the program's network access.
+// The real tools of a row: the resolver and transcoder the tool lookup finds now, HTTP
+// through the program's network access, and TagLib.
 class InstalledRowTools final : public RowToolFactory {
 public:
     explicit InstalledRowTools(AppServices& services);
@@ -16,6 +16,8 @@ public:
     std::unique_ptr<PageResolver> makeResolver(const QString& workingFolder) override;
     std::unique_ptr<MediaFetcher> makeDownload() override;
     std::unique_ptr<MediaTranscoder> makeTranscoder(const QString& logPath) override;
+    std::unique_ptr<CoverFetcher> makeCoverFetcher() override;
+    std::unique_ptr<FileTagger> makeTagger() override;
 
 private:
     AppServices& m_services;

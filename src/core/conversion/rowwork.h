@@ -2,6 +2,7 @@
 
 #include "core/conversion/outputfile.h"
 #include "core/conversion/resolvedmedia.h"
+#include "core/conversion/rowconversion.h"
 #include "core/conversion/rowtools.h"
 #include "core/conversion/runstatus.h"
 #include "core/platform/runtempfolder.h"
@@ -30,6 +31,9 @@ struct RowWork {
     QString pageAddress;
     QString title;
     QString baseName;
+    // What the tags are made from, and what they say once the resolver has answered.
+    VideoDescription video;
+    TrackInfo track;
     Stage stage = Stage::Waiting;
     ResolvedMedia media;
     // The row's own part of the run's folder: its media file and transcoder log.
@@ -42,9 +46,13 @@ struct RowWork {
     std::unique_ptr<PageResolver> reresolver;
     QString pendingDetail;
     bool retriedAfterToolsUpdate = false;
-    std::unique_ptr<MediaTranscoder> transcoder;
-    // What the transcoder writes until the row completes, and the name it then takes.
-    std::unique_ptr<PartialOutput> partialOutput;
+    // Made while the media downloads; the cover stays here if it comes before the conversion.
+    std::unique_ptr<CoverFetcher> cover;
+    QByteArray coverJpeg;
+    std::unique_ptr<RowConversion> conversion;
+    // What the transcoder writes until the row completes, and the name it then takes. Shared
+    // with the tag writer while it works.
+    std::shared_ptr<PartialOutput> partialOutput;
     QString outputPath;
     qint64 progressValue = 0;
     qint64 progressMaximum = 0;

@@ -147,3 +147,11 @@ TrackInfo trackInfoFor(const ResolverTrackFields& resolver, const VideoDescripti
     track.comment = video.pageAddress;
     return track;
 }
+
+TrackInfo plainTrackInfo(const VideoDescription& video)
+{
+    TrackInfo track;
+    track.title = video.title;
+    track.comment = video.pageAddress;
+    return track;
+}

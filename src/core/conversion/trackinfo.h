@@ -60,6 +60,11 @@ struct VideoDescription {
 // the year of the release date, else of the upload date.
 TrackInfo trackInfoFor(const ResolverTrackFields& resolver, const VideoDescription& video);
 
+// The track information when the resolver said nothing of the music (one that prints the
+// address alone): the video title as the song's title and the page as the comment, as files
+// were always tagged.
+TrackInfo plainTrackInfo(const VideoDescription& video);
+
 // The parts of a video title alone: the title without its marketing notes and, when the title
 // has an artist separator, the artist before it (empty otherwise).
 struct SplitVideoTitle {

@@ -14,6 +14,10 @@
 
 namespace {
 
+// What a music player shows of the video (see trackinfo.h), asked for with the address.
+const QString musicFields = QStringLiteral(
+    "track,artist,artists,creator,album,track_number,release_year,release_date,upload_date,channel,uploader,thumbnail,thumbnails");
+
 bool isYoutubeDl(const QString& resolverPath)
 {
     return QFileInfo(resolverPath).baseName().compare(u"youtube-dl", Qt::CaseInsensitive) == 0;
@@ -99,7 +103,8 @@ QStringList resolverPlanArguments(
         arguments << QStringLiteral("-g") << QStringLiteral("-f") << QStringLiteral("bestaudio/best");
     } else if (!plan.isModern()) {
         arguments << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("--print")
-                  << QStringLiteral("%(.{url,http_headers,original_url})j") << QStringLiteral("--ignore-errors");
+                  << QStringLiteral("%(.{url,http_headers,original_url,") + musicFields + QStringLiteral("})j")
+                  << QStringLiteral("--ignore-errors");
     } else {
         arguments << QStringLiteral("--ignore-config") << QStringLiteral("--no-update");
         if (!cacheFolder.isEmpty())
@@ -111,7 +116,8 @@ QStringList resolverPlanArguments(
         }
         arguments << QStringLiteral("-f")
                   << QStringLiteral("ba[protocol^=http][protocol!*=dash]/b[protocol^=http][protocol!*=dash]")
-                  << QStringLiteral("--print") << QStringLiteral("%(.{url,http_headers,available_at,original_url})j")
+                  << QStringLiteral("--print")
+                  << QStringLiteral("%(.{url,http_headers,available_at,original_url,") + musicFields + QStringLiteral("})j")
                   << QStringLiteral("--ignore-errors");
     }
     arguments << QStringLiteral("--no-playlist") << QStringLiteral("--") << pageAddresses;

@@ -11,12 +11,13 @@
 // real ones report) or, when told, fail or hang at a step for a page until stopped or
 // released. They follow the page along: the resolver gives an address that names it, the
 // download writes it into the media file, the transcoder reads it from there and writes an
-// output of 6000 bytes.
+// output of 6000 bytes, the tagger knows it by the comment. The cover fetcher never finds a
+// picture.
 class StandInRowTools final : public RowToolFactory {
 public:
-    enum class Step { Resolver, Download, Transcoder };
+    enum class Step { Resolver, Download, Transcoder, Tagger };
     enum class Outcome { Finish, Fail, Hang };
-    static constexpr int StepCount = 3;
+    static constexpr int StepCount = 4;
 
     void setOutcome(const QString& page, Step step, Outcome outcome);
     // Every hanging tool finishes now, and none hangs from here on.
@@ -34,6 +35,8 @@ public:
     std::unique_ptr<PageResolver> makeResolver(const QString& workingFolder) override;
     std::unique_ptr<MediaFetcher> makeDownload() override;
     std::unique_ptr<MediaTranscoder> makeTranscoder(const QString& logPath) override;
+    std::unique_ptr<CoverFetcher> makeCoverFetcher() override;
+    std::unique_ptr<FileTagger> makeTagger() override;
 
     // For the stand-ins.
     Outcome outcome(const QString& page, Step step) const;
