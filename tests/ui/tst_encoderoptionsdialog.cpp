@@ -3,6 +3,7 @@
 #include "ui/widgets/messagebox.h"
 #include "window/controls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void choosingFromTheListsStoresAtOnce();
     void volumeIsStoredAsTypedAndCorrectedOnLeaving();
     void encoderSettingsFollowTheControls();
+    void musicBoxesAreStoredAndNormalizeDisablesTheVolume();
 
 private:
     MaybeInteger stored(const QString& name) const;
@@ -249,6 +251,42 @@ void TestEncoderOptionsDialog::encoderSettingsFollowTheControls()
     QCOMPARE(settings.frequencyIndex, 0);
     QCOMPARE(settings.volumeDecibels, 17);
     QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(17));
+}
+
+// "Normalize loudness" starts off and "Embed cover art" on; each click is stored at once, and
+// while the loudness is normalised the volume increase, which it replaces, cannot be edited,
+// also when the dialog is opened again.
+void TestEncoderOptionsDialog::musicBoxesAreStoredAndNormalizeDisablesTheVolume()
+{
+    {
+        auto dialog = showDialog();
+        QVERIFY(dialog);
+        auto* normalize = control<QCheckBox>(dialog.get(), u"cbxNormalize"_s);
+        auto* embedCover = control<QCheckBox>(dialog.get(), u"cbxEmbedCover"_s);
+        QVERIFY(!normalize->isChecked());
+        QVERIFY(embedCover->isChecked());
+        QVERIFY(control<QSpinBox>(dialog.get(), u"spDecibels"_s)->isEnabled());
+        QCOMPARE(stored(QStringLiteral("cbxNormalize")), MaybeInteger());
+        QCOMPARE(stored(QStringLiteral("cbxEmbedCover")), MaybeInteger());
+
+        QTest::mouseClick(normalize, Qt::LeftButton);
+        QCOMPARE(stored(QStringLiteral("cbxNormalize")), MaybeInteger(1));
+        QVERIFY(!control<QSpinBox>(dialog.get(), u"spDecibels"_s)->isEnabled());
+        QTest::mouseClick(embedCover, Qt::LeftButton);
+        QCOMPARE(stored(QStringLiteral("cbxEmbedCover")), MaybeInteger(0));
+    }
+    const EncoderSettings settings = m_env->userSettings().encoderSettings();
+    QVERIFY(settings.normalizeLoudness);
+    QVERIFY(!settings.embedCover);
+
+    auto again = showDialog();
+    QVERIFY(again);
+    QVERIFY(control<QCheckBox>(again.get(), u"cbxNormalize"_s)->isChecked());
+    QVERIFY(!control<QCheckBox>(again.get(), u"cbxEmbedCover"_s)->isChecked());
+    QVERIFY(!control<QSpinBox>(again.get(), u"spDecibels"_s)->isEnabled());
+    QTest::mouseClick(control<QCheckBox>(again.get(), u"cbxNormalize"_s), Qt::LeftButton);
+    QVERIFY(control<QSpinBox>(again.get(), u"spDecibels"_s)->isEnabled());
+    QCOMPARE(stored(QStringLiteral("cbxNormalize")), MaybeInteger(0));
 }
 
 QTEST_MAIN(TestEncoderOptionsDialog)
