@@ -21,7 +21,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
 
 #include <algorithm>
 #include <memory>
@@ -69,6 +76,9 @@ private Q_SLOTS:
     void rowsOfOneRunNeverShareAName();
     void convertingAgainReplacesTheOldFile();
     void outputFolderThatTakesNoFile();
+    void musicFilesCarryTagsAndCover_data();
+    void musicFilesCarryTagsAndCover();
+    void normalizeBringsAQuietClipToTheTarget();
 
 private:
     void addRow(const QString& id, const QString& title, const QUrl& media = {});
