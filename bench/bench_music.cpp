@@ -44,17 +44,25 @@ std::optional<double> medianCpu(const QString& ffmpeg, const QStringList& argume
     return median(cpu);
 }
 
+// A cover as the program embeds one: a 720 x 720 JPEG. Empty when ffmpeg could not make it.
+QByteArray coverJpeg(const QString& folder)
+{
+    const QString path = folder + QStringLiteral("/cover.jpg");
+    QFile file(path);
+    return makePicture(path, 720, 720) && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    const QString what = QStringLiteral("Music row: 5 min clip → MP3");
-    const QString clip = cachedToneClip(clipSeconds);
-    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     QTemporaryDir folder;
-    const QString coverPath = folder.filePath(QStringLiteral("cover.jpg"));
-    if (clip.isEmpty() || ffmpeg.isEmpty() || !makePicture(coverPath, 720, 720)) {
+    const QString what = QStringLiteral("Music row: 5 min clip → MP3");
+    const QByteArray cover = coverJpeg(folder.path());
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    const QString clip = cover.isEmpty() ? QString() : cachedToneClip(clipSeconds);
+    if (clip.isEmpty() || ffmpeg.isEmpty()) {
         printFailure(what, QStringLiteral("ffmpeg is missing"));
         return 1;
     }
@@ -78,8 +86,6 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    QFile coverFile(coverPath);
-    const QByteArray cover = coverFile.open(QIODevice::ReadOnly) ? coverFile.readAll() : QByteArray();
     const TrackInfo track { QStringLiteral("Quiet Harbour"), QStringLiteral("Orla Finch"),
         QStringLiteral("Harbour Songs"), 2024, 3, QStringLiteral("https://www.youtube.com/watch?v=bench") };
     QList<double> taggingMs;

@@ -54,6 +54,7 @@ const QList<MessageKey> messageKeys{
     {u"sErr4"_s, u"YouTube's challenge could not be solved: a JavaScript runtime (Deno 2.3 or newer) is missing or failed."_s},
     {u"sErr5"_s, u"YouTube refused the download (HTTP 403). Update the YouTube tools and try again."_s},
     {u"sErr6"_s, u"YouTube limits requests from this network for now. Try again later."_s},
+    {u"sTagsFailed"_s, u"Cannot write the title, artist and cover into the file"_s},
 };
 
 QMap<QString, QString> builtInTexts()
@@ -146,7 +147,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 78);
+    QCOMPARE(expected.size(), 81);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

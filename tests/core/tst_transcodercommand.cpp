@@ -100,8 +100,9 @@ void TestTranscoderCommand::loudnessFilterReplacesTheVolume()
     QFETCH(QStringList, options);
     const QString source = QStringLiteral("/tmp/run/Song.flv");
     const QString destination = QStringLiteral("/music/Song.mp3");
-    QCOMPARE(transcoderArguments(settings, source, destination, filter),
-        QStringList { QStringLiteral("-i"), source } + options + QStringList { QStringLiteral("-y"), destination });
+    const QStringList expected
+        = QStringList { QStringLiteral("-i"), source } + options + QStringList { QStringLiteral("-y"), destination };
+    QCOMPARE(transcoderArguments(settings, source, destination, filter), expected);
 }
 
 void TestTranscoderCommand::outputExtension_data()

@@ -23,5 +23,5 @@ struct ResolvedMedia {
     qint64 availableAt = 0;
     // The music fields, when the resolver answered in JSON; a resolver that prints the address
     // alone says nothing of the music.
-    std::optional<ResolverTrackFields> trackFields;
+    std::optional<ResolverTrackFields> trackFields = std::nullopt;
 };
