@@ -416,9 +416,11 @@ void TestBatchRun::stopDuringTranscoding()
     m_run->start();
     // The duration is known once ffmpeg has read the input: it is at work now.
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-    // The transcoder writes under a name of its own, never the final one.
-    QTRY_COMPARE(outputFiles().size(), 1);
+    // The transcoder writes under a name of its own, never the final one, beside the lock that
+    // marks it in use.
+    QTRY_COMPARE(outputFiles().size(), 2);
     QVERIFY(outputFiles().constFirst().startsWith(u'.'));
+    QCOMPARE(outputFiles().constLast(), outputFiles().constFirst() + QStringLiteral(".lock"));
 
     QElapsedTimer stopping;
     stopping.start();
@@ -436,7 +438,7 @@ void TestBatchRun::programEndingMidRunLeavesNothing()
     QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
     m_run->start();
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-    QTRY_COMPARE(outputFiles().size(), 1);
+    QTRY_COMPARE(outputFiles().size(), 2); // the partial output and its lock
     QVERIFY(!QFile::exists(m_settings.folder + QStringLiteral("Long.mp3")));
 
     m_run.reset();
@@ -542,7 +544,7 @@ void TestBatchRun::stopWhileOneConvertsAndTheNextDownloads()
     QTRY_VERIFY_WITH_TIMEOUT(m_jobs->job(0).status == u"Converting... Please wait..."
             && m_jobs->job(1).status.endsWith(u']'), // "NN% [ x MB / y MB ]"
         20000);
-    QTRY_COMPARE(outputFiles().size(), 1); // the transcoder's own partial file
+    QTRY_COMPARE(outputFiles().size(), 2); // the transcoder's own partial file and its lock
 
     m_run->requestStop();
     QVERIFY(finished.wait(5000));

@@ -2,6 +2,7 @@
 #include "core/settings/settingsstore.h"
 
 #include <QDir>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -11,7 +12,39 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// What is put at the settings path.
+enum class PathKind { Fifo, Folder, OversizedFile, LinkToFifo, RegularFile };
+
+// A valid settings object of about size bytes that sets cbBitrate to 4.
+QByteArray settingsObjectOfSize(qint64 size)
+{
+    return "{\"cbBitrate\": 4, \"padding\": \"" + QByteArray(size, 'x') + "\"}";
+}
+
+bool makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+// Lets a reader that waits on the FIFO go on: a writer that opens and closes at once gives it
+// the end of the file.
+void releaseFifoReader(const QString& path)
+{
+    const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0)
+        ::close(writer);
+}
+
+} // namespace
 
 class TestSettingsStore : public QObject {
     Q_OBJECT
@@ -30,6 +63,8 @@ private Q_SLOTS:
     void lockedFileNeverBlocksNorLosesAValue();
     void lockNeverFreedIsReportedOnce();
     void pathThatIsAFolderIsReportedOnce();
+    void onlyARegularFileOfSettingsSizeIsReadOrReplaced_data();
+    void onlyARegularFileOfSettingsSizeIsReadOrReplaced();
 
 private:
     QString settingsPath() const { return m_dir->filePath(u"config/Orvenna/Quaverly.json"_qs); }
@@ -249,6 +284,99 @@ void TestSettingsStore::pathThatIsAFolderIsReportedOnce()
     QVERIFY2(m_problems.constFirst().contains(settingsPath()), qPrintable(m_problems.constFirst()));
     QTest::qWait(300);
     QCOMPARE(m_problems.size(), 1);
+}
+
+void TestSettingsStore::onlyARegularFileOfSettingsSizeIsReadOrReplaced_data()
+{
+    QTest::addColumn<PathKind>("kind");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("FIFO") << PathKind::Fifo << false;
+    QTest::newRow("folder") << PathKind::Folder << false;
+    QTest::newRow("file over 1 MiB") << PathKind::OversizedFile << false;
+    QTest::newRow("link to a FIFO") << PathKind::LinkToFifo << false;
+    QTest::newRow("regular file") << PathKind::RegularFile << true;
+}
+
+// Reads and writes finish at once whatever sits at the path; a file that is not a few-KiB
+// regular file is reported once, gives the defaults, and is left exactly as it was.
+void TestSettingsStore::onlyARegularFileOfSettingsSizeIsReadOrReplaced()
+{
+    QFETCH(PathKind, kind);
+    QFETCH(bool, usable);
+    const QString path = settingsPath();
+    const QString fifo = kind == PathKind::LinkToFifo ? m_dir->filePath(u"elsewhere.fifo"_qs) : path;
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QByteArray contents;
+    switch (kind) {
+    case PathKind::Fifo:
+        QVERIFY(makeFifo(path));
+        break;
+    case PathKind::LinkToFifo:
+        QVERIFY(makeFifo(fifo));
+        QVERIFY(QFile::link(fifo, path));
+        break;
+    case PathKind::Folder:
+        QVERIFY(QDir().mkpath(path));
+        break;
+    case PathKind::OversizedFile:
+    case PathKind::RegularFile: {
+        contents = settingsObjectOfSize(kind == PathKind::OversizedFile ? (qint64(2) << 20) : 64);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
+        break;
+    }
+    }
+
+    // The store lives and dies in a thread of its own, so that a store that blocks fails this
+    // test instead of hanging the suite.
+    QStringList problems;
+    qint32 bitrate = 0;
+    qint32 codec = 0;
+    std::atomic<bool> done = false;
+    std::thread user([&] {
+        {
+            const auto store = SettingsStore::openFile(path, [&problems](const QString& p) { problems.append(p); });
+            bitrate = store->readInt(u"cbBitrate"_qs);
+            store->write(u"cbAudioCodec"_qs, 3);
+            codec = store->readInt(u"cbAudioCodec"_qs);
+        }
+        done = true;
+    });
+    QDeadlineTimer guard(10000);
+    while (!done && !guard.hasExpired())
+        QTest::qWait(10);
+    const bool blocked = !done;
+    while (!done) // a blocked store waits on the FIFO: let it go so the thread can be joined
+        releaseFifoReader(fifo);
+    user.join();
+    QVERIFY2(!blocked, "the store blocked on what is at the settings path");
+
+    QCOMPARE(bitrate, usable ? 4 : 1);
+    QCOMPARE(codec, 3); // kept in memory for the session when the file is not usable
+    QCOMPARE(problems.size(), usable ? 0 : 1);
+    if (!usable)
+        QVERIFY2(problems.constFirst().contains(path), qPrintable(problems.constFirst()));
+    const QFileInfo after(path);
+    switch (kind) {
+    case PathKind::Fifo:
+    case PathKind::LinkToFifo:
+        QVERIFY(!after.isFile() && !after.isDir());
+        break;
+    case PathKind::Folder:
+        QVERIFY(after.isDir());
+        break;
+    case PathKind::OversizedFile: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == contents);
+        break;
+    }
+    case PathKind::RegularFile:
+        QCOMPARE(SettingsStore::openFile(path)->readInt(u"cbAudioCodec"_qs), 3);
+        QCOMPARE(SettingsStore::openFile(path)->readInt(u"cbBitrate"_qs), 4);
+        break;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -57,6 +57,9 @@ private:
     QByteArray waitForDurationReport() const;
     // A run with short waits; the log in the run folder unless given.
     std::unique_ptr<TranscoderRun> makeRun(const QString& program, QString logPath = {});
+    // Real ffmpeg needs a few hundred milliseconds to start, far more on a loaded machine; its
+    // tests are about what it writes, not about the limits the scripted runs check.
+    std::unique_ptr<TranscoderRun> makeRealRun();
     Outcome runToEnd(TranscoderRun& run, const QStringList& arguments);
 
     QTemporaryDir m_clips;
@@ -115,6 +118,14 @@ std::unique_ptr<TranscoderRun> TestTranscoderRun::makeRun(const QString& program
     return run;
 }
 
+std::unique_ptr<TranscoderRun> TestTranscoderRun::makeRealRun()
+{
+    auto run = makeRun(findTranscoder(m_env->services().paths));
+    run->setLogWaitLimit(20000);
+    run->setDurationWaitLimit(20000);
+    return run;
+}
+
 Outcome TestTranscoderRun::runToEnd(TranscoderRun& run, const QStringList& arguments)
 {
     QSignalSpy durations(&run, &TranscoderRun::durationKnown);
@@ -157,11 +168,10 @@ void TestTranscoderRun::transcodesWithRealFfmpeg()
     QFETCH(EncoderSettings, settings);
     QFETCH(QString, codec);
     QFETCH(QString, sampleRate);
-    const QString transcoder = findTranscoder(m_env->services().paths);
-    QVERIFY2(!transcoder.isEmpty(), "ffmpeg is not installed");
+    QVERIFY2(!findTranscoder(m_env->services().paths).isEmpty(), "ffmpeg is not installed");
     const QString output = m_env->rootFolder() + QStringLiteral("My Song.") + outputExtension(settings.formatIndex);
 
-    auto run = makeRun(transcoder);
+    auto run = makeRealRun();
     const Outcome outcome = runToEnd(*run, transcoderArguments(settings, m_clip3s, output));
 
     QCOMPARE(outcome.error, QString());
@@ -195,7 +205,7 @@ void TestTranscoderRun::reportsRealFfmpegErrors()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(sourceContent);
     }
-    auto run = makeRun(findTranscoder(m_env->services().paths));
+    auto run = makeRealRun();
     const Outcome outcome = runToEnd(*run, transcoderArguments(EncoderSettings{}, source, m_env->rootFolder() + QStringLiteral("Song.mp3")));
     QCOMPARE(outcome.error, error);
     QCOMPARE(outcome.durations, QList<int>());
@@ -206,7 +216,7 @@ void TestTranscoderRun::followsAndStopsRealFfmpeg()
     // Read at its own pace (-re), a 30 s input takes 30 s: long enough to watch and stop it.
     const QString source = m_runFolder->filePath(QStringLiteral("tone 30s.wav"));
     QVERIFY(makeToneClip(source, 30, {QStringLiteral("-ar"), QStringLiteral("8000")}));
-    auto run = makeRun(findTranscoder(m_env->services().paths));
+    auto run = makeRealRun();
     QSignalSpy durations(run.get(), &TranscoderRun::durationKnown);
     QSignalSpy progress(run.get(), &TranscoderRun::progress);
     QSignalSpy finished(run.get(), &TranscoderRun::finished);

@@ -225,9 +225,11 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     m_window->sound.playMilliseconds = 500;
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->maximum(), 600, 20000);
-    // The transcoder is writing, under a name of its own until the output is complete.
-    QTRY_COMPARE(outputFiles().size(), 1);
+    // The transcoder is writing, under a name of its own until the output is complete, beside the
+    // lock that marks it in use.
+    QTRY_COMPARE(outputFiles().size(), 2);
     QVERIFY(outputFiles().constFirst() != QStringLiteral("Long.mp3"));
+    QCOMPARE(outputFiles().constLast(), outputFiles().constFirst() + QStringLiteral(".lock"));
 
     bool runActiveAtQuit = true;
     int soundsEndedAtQuit = -1;

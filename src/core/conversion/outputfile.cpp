@@ -1,6 +1,5 @@
 #include "core/conversion/outputfile.h"
 
-#include "core/platform/processalive.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,9 +12,21 @@
 
 namespace {
 
+const QString partialPrefix = QStringLiteral(".quaverly-partial-");
+const QString lockSuffix = QStringLiteral(".lock");
+
 QString withSeparator(const QString& folder)
 {
     return folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
+}
+
+// Named as a partial output of ours: the prefix, then a process id, a dash and the rest. Other
+// files starting with the prefix are the user's.
+bool isPartialName(const QString& name)
+{
+    bool ok = false;
+    name.mid(partialPrefix.size()).section(u'-', 0, 0).toLongLong(&ok);
+    return ok && name.startsWith(partialPrefix);
 }
 
 } // namespace
@@ -43,7 +54,7 @@ QString RunOutputNames::claim(const QString& folder, const QString& baseName, co
 
 QString PartialOutput::namePrefix()
 {
-    return QStringLiteral(".quaverly-partial-%1-").arg(QCoreApplication::applicationPid());
+    return partialPrefix + QString::number(QCoreApplication::applicationPid()) + u'-';
 }
 
 PartialOutput::PartialOutput(const QString& folder, const QString& extension)
@@ -54,12 +65,19 @@ PartialOutput::PartialOutput(const QString& folder, const QString& extension)
                       .arg(QDir::toNativeSeparators(folder), file.errorString());
         return;
     }
+    // A sweep that meets the file before its lock waits a day for it, so the order is safe.
+    m_lock = std::make_unique<OwnerLock>(file.fileName() + lockSuffix);
+    if (!m_lock->isHeld()) {
+        m_error = QStringLiteral("Cannot write to the output folder %1").arg(QDir::toNativeSeparators(folder));
+        return;
+    }
     file.setAutoRemove(false);
     m_path = file.fileName();
 }
 
 PartialOutput::~PartialOutput()
 {
+    // The file goes before its lock, so no sweep ever sees it unguarded.
     if (!m_path.isEmpty())
         QFile::remove(m_path);
 }
@@ -81,13 +99,21 @@ bool PartialOutput::commit(const QString& finalPath)
 
 void PartialOutput::removeAbandoned(const QString& folder)
 {
-    static const QString prefix = QStringLiteral(".quaverly-partial-");
     const QFileInfoList entries
-        = QDir(folder).entryInfoList({ prefix + u'*' }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+        = QDir(folder).entryInfoList({ partialPrefix + u'*' }, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries) {
-        bool ok = false;
-        const qint64 pid = entry.fileName().mid(prefix.size()).section(u'-', 0, 0).toLongLong(&ok);
-        if (ok && !isProcessRunning(pid))
-            QFile::remove(entry.absoluteFilePath());
+        if (!isPartialName(entry.fileName()))
+            continue;
+        const QString path = entry.absoluteFilePath();
+        if (path.endsWith(lockSuffix)) {
+            // A lock file whose partial output is gone (its program died between the two): it
+            // is its own leftover. One beside its partial output goes with it.
+            const QString partial = path.chopped(lockSuffix.size());
+            if (!QFileInfo::exists(partial) && isAbandoned(path, entry.lastModified()))
+                QFile::remove(path);
+        } else if (isAbandoned(path + lockSuffix, entry.lastModified())) {
+            QFile::remove(path);
+            QFile::remove(path + lockSuffix);
+        }
     }
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/platform/ownerlock.h"
+
 #include <QSet>
 #include <QString>
+
+#include <memory>
 
 // The names the rows of one run write to. A title is not unique (every page without a usable
 // title is "Unknown Video Title"), so a name an earlier row of the same run already holds is
@@ -24,7 +28,10 @@ private:
 // The file the transcoder writes: a hidden name of ours in the output folder (the same file
 // system, so that moving it into place is a rename that never copies), made fresh and empty,
 // so it is certainly ours. It becomes the output only once complete; anything else deletes it
-// and only it. An earlier file under the final name is replaced only by a complete one.
+// and only it. An earlier file under the final name is replaced only by a complete one. Beside
+// it, for as long as it lives, the program holds the owner lock of the same name + ".lock", so
+// that another program writing to the same folder (another container, another machine) never
+// takes it for a leftover.
 class PartialOutput {
 public:
     // Makes the file in folder, ending in "." + extension so the transcoder picks the format.
@@ -42,13 +49,15 @@ public:
     // errorString() set and the file left for the destructor, when that fails.
     bool commit(const QString& finalPath);
 
-    // The name prefix of every partial output, with the process that writes it: files of a
-    // process that is gone are leftovers of a program that died.
+    // The name prefix of every partial output, with the process that writes it (for a person
+    // looking at the folder).
     static QString namePrefix();
-    // Removes the partial outputs in folder whose writing process no longer runs.
+    // Removes the partial outputs in folder, and their lock files, that are provably abandoned
+    // (isAbandoned: the lock released on this machine, or a day old where that cannot be known).
     static void removeAbandoned(const QString& folder);
 
 private:
     QString m_path;
     QString m_error;
+    std::unique_ptr<OwnerLock> m_lock;
 };

@@ -1,7 +1,6 @@
 #include "core/platform/runtempfolder.h"
 
 #include "core/platform/apppaths.h"
-#include "core/platform/processalive.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,14 +8,15 @@
 namespace {
 
 const QString namePrefix = QStringLiteral("quaverly-");
+const QString lockName = QStringLiteral("owner.lock");
 
 QString baseOrTemp(const QString& baseFolder)
 {
     return baseFolder.isEmpty() ? QDir::tempPath() : baseFolder;
 }
 
-// The folder's name carries the process that made it, so a later start can tell the folder of
-// a program that died from the folder of one still running.
+// The folder's name carries the process that made it, for a person looking at the folder: a
+// process id says nothing about a program in another container, so a start asks the lock.
 QString templateIn(const QString& baseFolder)
 {
     return withTrailingSeparator(baseOrTemp(baseFolder)) + namePrefix
@@ -33,13 +33,15 @@ void RunTempFolder::removeAbandoned(const QString& baseFolder)
     for (const QFileInfo& entry : entries) {
         const QStringList parts = entry.fileName().split(u'-');
         bool ok = false;
-        const qint64 pid = parts.size() == 3 ? parts.at(1).toLongLong(&ok) : 0;
+        if (parts.size() == 3)
+            parts.at(1).toLongLong(&ok);
         // Only folders named as ours that this user may change (another user's private folder
-        // is not), of a process that is gone.
+        // is not), provably abandoned.
         if (!ok || !entry.isWritable())
             continue;
-        if (!isProcessRunning(pid))
-            QDir(entry.absoluteFilePath()).removeRecursively();
+        const QString folder = entry.absoluteFilePath();
+        if (isAbandoned(folder + u'/' + lockName, entry.lastModified()))
+            QDir(folder).removeRecursively();
     }
 }
 
@@ -47,11 +49,13 @@ RunTempFolder::RunTempFolder(const QString& baseFolder)
     : m_dir(templateIn(baseFolder))
 {
     // QTemporaryDir creates the folder with owner-only permissions already.
+    if (m_dir.isValid())
+        m_lock = std::make_unique<OwnerLock>(filePath(lockName));
 }
 
 bool RunTempFolder::isValid() const
 {
-    return m_dir.isValid();
+    return m_dir.isValid() && m_lock->isHeld();
 }
 
 QString RunTempFolder::path() const

@@ -1,5 +1,7 @@
 #include "core/settings/settingsfile.h"
 
+#include "core/platform/regularfile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,9 @@ constexpr int retryIntervalMs = 100;
 // A write holds the lock for milliseconds. A copy of the program killed while it was creating the
 // lock can leave it without an owner Qt can recognise, so an older lock is taken as abandoned.
 constexpr int abandonedLockAgeMs = 4000;
+// The real file holds a few KiB. Anything far larger is not ours to parse (it would cost seconds
+// and hundreds of MB at every start) nor to replace.
+constexpr qint64 largestSettingsFile = qint64(1) << 20;
 
 std::optional<StoredValue> toStoredValue(const QJsonValue& json)
 {
@@ -67,9 +72,11 @@ std::optional<StoredValue> SettingsFile::read(const QString& name)
         if (pending->first == name)
             return pending->second;
     }
-    const QJsonObject values = load();
-    const auto found = values.constFind(name);
-    if (found == values.constEnd())
+    const std::optional<QJsonObject> values = load();
+    if (!values)
+        return std::nullopt;
+    const auto found = values->constFind(name);
+    if (found == values->constEnd())
         return std::nullopt;
     return toStoredValue(*found);
 }
@@ -100,7 +107,13 @@ bool SettingsFile::flushPending(int waitMs)
     // Under the lock the file is always parsed afresh: another copy's value written a moment
     // ago must not be lost to a cached older file that looks the same (size, time to the ms).
     m_cacheSize = -1;
-    QJsonObject values = load();
+    std::optional<QJsonObject> loaded = load();
+    if (!loaded) {
+        // Kept in memory, where reads find them; the next write tries the file again.
+        m_retry.stop();
+        return true;
+    }
+    QJsonObject& values = *loaded;
     for (const auto& [name, value] : std::as_const(m_pending))
         values.insert(name, toJson(value));
     m_pending.clear();
@@ -148,50 +161,64 @@ void SettingsFile::reportOnce(const QString& message)
     m_problems(message);
 }
 
-QJsonObject SettingsFile::load()
+std::optional<QJsonObject> SettingsFile::load()
 {
     const QFileInfo info(m_path);
     if (!info.exists()) {
         m_cacheSize = -1;
         m_cache = {};
-        return {};
+        return QJsonObject();
     }
     // Parsed once, then again only when the file changes (another copy wrote it).
     if (info.size() == m_cacheSize && info.lastModified() == m_cacheModified)
         return m_cache;
-    QFile file(m_path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        reportOnce(QStringLiteral("The settings file %1 cannot be read (%2); the default settings are used.")
-                       .arg(m_path, info.isDir() ? QStringLiteral("it is a folder") : file.errorString()));
-        return {};
+    const RegularFileContents file = readRegularFile(m_path, largestSettingsFile);
+    switch (file.outcome) {
+    case RegularFileContents::Outcome::Missing:
+        return QJsonObject();
+    case RegularFileContents::Outcome::NotRegular:
+        return unusable(info.isDir() ? QStringLiteral("it is a folder") : QStringLiteral("it is not a regular file"));
+    case RegularFileContents::Outcome::TooLarge:
+        return unusable(QStringLiteral("it is larger than %1 MiB").arg(largestSettingsFile >> 20));
+    case RegularFileContents::Outcome::Failed:
+        return unusable(file.error);
+    case RegularFileContents::Outcome::Read:
+        break;
     }
     QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (error.error != QJsonParseError::NoError) {
-        setAside(error.errorString());
-        return {};
-    }
-    if (!document.isObject()) {
-        setAside(QStringLiteral("the file does not hold a settings object"));
-        return {};
-    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.contents, &error);
+    if (error.error != QJsonParseError::NoError)
+        return setAside(error.errorString());
+    if (!document.isObject())
+        return setAside(QStringLiteral("the file does not hold a settings object"));
     m_cache = document.object();
     m_cacheSize = info.size();
     m_cacheModified = info.lastModified();
     return m_cache;
 }
 
-void SettingsFile::setAside(const QString& reason)
+std::nullopt_t SettingsFile::unusable(const QString& reason)
+{
+    reportOnce(QStringLiteral("The settings file %1 cannot be read (%2); the default settings are used and the file "
+                              "is left as it is.")
+                   .arg(m_path, reason));
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> SettingsFile::setAside(const QString& reason)
 {
     const QString aside = m_path + QStringLiteral(".unreadable-")
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const bool moved = QFile::rename(m_path, aside);
-    if (m_reported || !m_problems)
-        return;
-    m_reported = true;
-    QString message = QStringLiteral("The settings file %1 could not be read (%2).").arg(m_path, reason);
-    if (moved)
-        message += QStringLiteral(" It was kept as %1 and the default settings are used.").arg(aside);
-    m_problems(message);
+    if (!m_reported && m_problems) {
+        m_reported = true;
+        QString message = QStringLiteral("The settings file %1 could not be read (%2).").arg(m_path, reason);
+        if (moved)
+            message += QStringLiteral(" It was kept as %1 and the default settings are used.").arg(aside);
+        m_problems(message);
+    }
+    // A file that could not be moved aside is still there: writing would lose it.
+    if (!moved)
+        return std::nullopt;
+    return QJsonObject();
 }

@@ -19,7 +19,9 @@
 // that still cannot be written after the wait limit (10 s) is reported, once, and kept in
 // memory; the next write tries again, and so does the end of the store. The file is parsed
 // again only when it has changed on disk, so reading many values costs one parse. A path that
-// is a folder or cannot be read or written is reported once.
+// is not a regular file (a folder, a FIFO), a file over 1 MiB, or one that cannot be read or
+// written is reported once, never blocks a read, and is left as it is: the values written
+// meanwhile are kept in memory and the next write tries the file again.
 class SettingsFile final : public SettingsBackend {
 public:
     SettingsFile(QString path, std::function<void(const QString&)> problems);
@@ -33,8 +35,10 @@ public:
     void setLockWaitLimit(int milliseconds);
 
 private:
-    QJsonObject load();
-    void setAside(const QString& reason);
+    // The values in the file; nothing when the file is there but cannot be used (reported).
+    std::optional<QJsonObject> load();
+    std::nullopt_t unusable(const QString& reason);
+    std::optional<QJsonObject> setAside(const QString& reason);
     // Writes every waiting value under one lock; false when the lock was not free in waitMs.
     bool flushPending(int waitMs);
     void retryPending();
