@@ -258,6 +258,9 @@ void TestEncoderOptionsDialog::encoderSettingsFollowTheControls()
 // also when the dialog is opened again.
 void TestEncoderOptionsDialog::musicBoxesAreStoredAndNormalizeDisablesTheVolume()
 {
+    // On the box itself: a check box spans the dialog's width but takes clicks only on its box
+    // and text.
+    const auto clickBox = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
     {
         auto dialog = showDialog();
         QVERIFY(dialog);
@@ -266,14 +269,14 @@ void TestEncoderOptionsDialog::musicBoxesAreStoredAndNormalizeDisablesTheVolume(
         QVERIFY(!normalize->isChecked());
         QVERIFY(embedCover->isChecked());
         QVERIFY(control<QSpinBox>(dialog.get(), u"spDecibels"_s)->isEnabled());
-        QCOMPARE(stored(QStringLiteral("cbxNormalize")), MaybeInteger());
-        QCOMPARE(stored(QStringLiteral("cbxEmbedCover")), MaybeInteger());
+        QVERIFY(!m_env->settings().contains(u"cbxNormalize"_s));
+        QVERIFY(!m_env->settings().contains(u"cbxEmbedCover"_s));
 
-        QTest::mouseClick(normalize, Qt::LeftButton);
-        QCOMPARE(stored(QStringLiteral("cbxNormalize")), MaybeInteger(1));
+        clickBox(normalize);
+        QCOMPARE(m_env->settings().readBool(u"cbxNormalize"_s), true);
         QVERIFY(!control<QSpinBox>(dialog.get(), u"spDecibels"_s)->isEnabled());
-        QTest::mouseClick(embedCover, Qt::LeftButton);
-        QCOMPARE(stored(QStringLiteral("cbxEmbedCover")), MaybeInteger(0));
+        clickBox(embedCover);
+        QCOMPARE(m_env->settings().readBool(u"cbxEmbedCover"_s), false);
     }
     const EncoderSettings settings = m_env->userSettings().encoderSettings();
     QVERIFY(settings.normalizeLoudness);
@@ -284,9 +287,9 @@ void TestEncoderOptionsDialog::musicBoxesAreStoredAndNormalizeDisablesTheVolume(
     QVERIFY(control<QCheckBox>(again.get(), u"cbxNormalize"_s)->isChecked());
     QVERIFY(!control<QCheckBox>(again.get(), u"cbxEmbedCover"_s)->isChecked());
     QVERIFY(!control<QSpinBox>(again.get(), u"spDecibels"_s)->isEnabled());
-    QTest::mouseClick(control<QCheckBox>(again.get(), u"cbxNormalize"_s), Qt::LeftButton);
+    clickBox(control<QCheckBox>(again.get(), u"cbxNormalize"_s));
     QVERIFY(control<QSpinBox>(again.get(), u"spDecibels"_s)->isEnabled());
-    QCOMPARE(stored(QStringLiteral("cbxNormalize")), MaybeInteger(0));
+    QCOMPARE(m_env->settings().readBool(u"cbxNormalize"_s), false);
 }
 
 QTEST_MAIN(TestEncoderOptionsDialog)
