@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QEventLoopLocker>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ BatchRun::BatchRun(
     , m_jobs(jobs)
     , m_settings(settings)
     , m_sound(&sound)
-    , m_installedTools(std::make_unique<InstalledRowTools>(services))
+    , m_installedTools(std::make_unique<InstalledRowTools>(services, settings))
     , m_tools(m_installedTools.get())
 {
     // A program of ours that died in the middle of a run (killed, crashed, logged out) could not
@@ -51,6 +52,8 @@ BatchRun::BatchRun(
     // A row taken off the list ends its tools now, not when another row next moves on.
     connect(&m_jobs, &JobListModel::rowsRemoved, this, &BatchRun::schedule);
     connect(&m_jobs, &JobListModel::modelReset, this, &BatchRun::schedule);
+    connect(&m_pacer, &ResolverPacer::mayStartAgain, this, &BatchRun::schedule);
+    connect(&m_rateLimitWait, &RateLimitWait::ended, this, &BatchRun::rateLimitWaitEnded);
 }
 
 BatchRun::~BatchRun()
@@ -92,6 +95,11 @@ void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
     m_toolsMaintenance = maintenance;
 }
 
+void BatchRun::setRateLimitWaits(const QList<std::chrono::milliseconds>& waits)
+{
+    m_rateLimitWait.setWaits(waits);
+}
+
 void BatchRun::start()
 {
     if (m_active)
@@ -111,11 +119,17 @@ void BatchRun::start()
         row->pageAddress = job.url;
         row->title = job.title;
         row->baseName = outputBaseName(job.title);
+        row->statusBeforeRun = job.status;
         // The one place the row's own knowledge reaches its tags; the album and track number a
         // playlist row takes from its list go in here too.
         row->video = VideoDescription { job.title, {}, job.url, {}, 0 };
         m_rows.push_back(std::move(row));
     }
+    const bool withCookies = m_settings.cookieSource().isSet();
+    m_pacer.begin(static_cast<int>(m_rows.size()), withCookies);
+    m_pacingNotice = pacingNotice(static_cast<int>(m_rows.size()), withCookies, m_services.texts);
+    if (!m_pacingNotice.isEmpty())
+        Q_EMIT noticeChanged(m_pacingNotice);
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
     schedule();
@@ -178,6 +192,8 @@ void BatchRun::showEndsInListOrder()
 
 void BatchRun::stopEveryRow()
 {
+    m_pacer.stop();
+    m_rateLimitWait.stop();
     if (m_resolver)
         m_resolver->stop();
     for (const std::unique_ptr<RowWork>& row : m_rows)
@@ -249,10 +265,14 @@ void BatchRun::endRunWhenAllShown()
 
 void BatchRun::startResolver()
 {
+    if (m_rateLimitWait.isWaiting() || !m_pacer.mayStartNow())
+        return;
     std::unique_ptr<PageResolver> resolver = m_tools->makeResolver(m_tempFolder->path());
-    const QStringList pages = takePagesToResolve(resolverBatchSize(*resolver));
-    if (!pages.isEmpty())
-        launchResolver(std::move(resolver), pages);
+    const QStringList pages = takePagesToResolve(m_pacer.pagesForNextRun(resolverBatchSize(*resolver)));
+    if (pages.isEmpty())
+        return;
+    m_pacer.pagesAsked(static_cast<int>(pages.size()));
+    launchResolver(std::move(resolver), pages);
 }
 
 // The first run asks for just enough rows to start converting soon; later runs ask for as many
@@ -322,6 +342,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
     else if (!media.ok)
         resolutionFailed(row, media);
     else {
+        m_rateLimitWait.pageResolved();
         row.media = media;
         row.track = media.trackFields ? trackInfoFor(*media.trackFields, row.video) : plainTrackInfo(row.video);
         row.stage = Stage::Resolved;
@@ -331,13 +352,81 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
 
 void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
 {
-    // A plain message for the tooltip, with the resolver's own line below it for the details.
-    const QString message = resolverErrorMessage(media.error, m_services.texts);
-    const QString detail = message.isEmpty() ? media.errorLine
-        : media.errorLine.isEmpty()          ? message
-                                             : message + QStringLiteral("\n\n") + media.errorLine;
+    // A plain message for the tooltip, with the resolver's own line below it for the details
+    // (unless it is about reading the cookies: it names the browser profile's folder).
+    const QString message
+        = resolverErrorMessage(media.error, m_services.texts, cookieSourceName(m_settings.cookieSource()));
+    const QString line = resolverLineMayBeShown(media.error) ? media.errorLine : QString();
+    const QString detail = message.isEmpty() ? line
+        : line.isEmpty()                     ? message
+                                             : message + QStringLiteral("\n\n") + line;
+    if (media.error == ResolverError::RateLimited) {
+        if (waitOutRateLimit(row))
+            return;
+        // Every wait has been waited and the limit still holds: the rows left would meet it too.
+        endRow(row, RunStatus::CannotDownload, detail);
+        failRowsNotResolved(message);
+        return;
+    }
     if (!retryAfterToolsUpdate(row, media, detail))
         endRow(row, RunStatus::CannotDownload, detail);
+}
+
+// YouTube limits requests: the row goes back to wait with those the resolver has not reached,
+// and no resolver run starts until the wait is over. Rows on their way finish meanwhile.
+bool BatchRun::waitOutRateLimit(RowWork& row)
+{
+    const bool waitingAlready = m_rateLimitWait.isWaiting();
+    if (!m_rateLimitWait.begin())
+        return false;
+    row.stage = Stage::Waiting;
+    if (!waitingAlready)
+        showRateLimitWait();
+    else {
+        row.showsRateLimitWait = true;
+        setStatus(row, rateLimitWaitText());
+    }
+    return true;
+}
+
+QString BatchRun::rateLimitWaitText() const
+{
+    const QString until = QLocale().toString(m_rateLimitWait.waitsUntil().time(), QLocale::ShortFormat);
+    return withPlaceholder(
+        m_services.texts.text(QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)")),
+        until);
+}
+
+void BatchRun::showRateLimitWait()
+{
+    const QString text = rateLimitWaitText();
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::Waiting)
+            continue;
+        row->showsRateLimitWait = true;
+        setStatus(*row, text);
+    }
+    Q_EMIT noticeChanged(text);
+}
+
+void BatchRun::rateLimitWaitEnded()
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage == Stage::Waiting && row->showsRateLimitWait) {
+            row->showsRateLimitWait = false;
+            setStatus(*row, row->statusBeforeRun);
+        }
+    }
+    Q_EMIT noticeChanged(m_pacingNotice);
+    schedule();
+}
+
+void BatchRun::failRowsNotResolved(const QString& detail)
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage == Stage::Waiting)
+            endRow(*row, RunStatus::CannotDownload, detail);
+    }
 }
 
 bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail)
@@ -622,7 +711,9 @@ void BatchRun::stopRow(RowWork& row)
         row.conversion->stop();
         break;
     case Stage::Waiting:
-        // Not started: it keeps its status.
+        // Not started, or sent back to wait out YouTube's limit: it keeps its own status.
+        if (row.showsRateLimitWait)
+            setStatus(row, row.statusBeforeRun);
         row.stage = Stage::Finished;
         row.endShown = true;
         ++m_rowsFinished;
@@ -647,6 +738,9 @@ void BatchRun::showProgress(const RowWork& row)
 void BatchRun::endRun()
 {
     m_ending = true;
+    m_pacer.stop();
+    m_rateLimitWait.stop();
+    Q_EMIT noticeChanged({});
     m_rows.clear();
     m_tempFolder.reset();
     if (m_settings.powerOffWhenDone())

@@ -2,6 +2,8 @@
 
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/outputfile.h"
+#include "core/conversion/ratelimitwait.h"
+#include "core/conversion/resolverpacer.h"
 #include "core/conversion/runstatus.h"
 
 #include <QObject>
@@ -61,6 +63,9 @@ public:
     // out of date, an update is started (at most every 30 minutes) and the row is tried once more
     // after a new copy was installed. Without it, such a row just fails.
     void setToolsMaintenance(ToolsMaintenance* maintenance);
+    // How long the run waits when YouTube limits requests (5, 15 and 30 minutes), shortened by
+    // tests.
+    void setRateLimitWaits(const QList<std::chrono::milliseconds>& waits);
 
     // How the rows of the current or last run ended: files made, and rows that failed (a stopped
     // row is neither).
@@ -82,6 +87,9 @@ Q_SIGNALS:
     // downloads, seconds while it converts (maximum 0 when nothing is known). Several at once:
     // rows finished out of rows.
     void progressChanged(qint64 value, qint64 maximum);
+    // What the run says about its pace beside the progress bar: that a long run will be paced,
+    // or that it waits out YouTube's rate limit. Empty: nothing to say.
+    void noticeChanged(const QString& text);
     void finished();
 
 private:
@@ -113,6 +121,11 @@ private:
     void launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages);
     RowWork* rowOfJob(quint64 jobId) const;
     void resolutionFailed(RowWork& row, const ResolvedMedia& media);
+    bool waitOutRateLimit(RowWork& row);
+    void showRateLimitWait();
+    QString rateLimitWaitText() const;
+    void rateLimitWaitEnded();
+    void failRowsNotResolved(const QString& detail);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
     void startCover(RowWork& row);
     void startFetching(RowWork& row);
@@ -148,6 +161,9 @@ private:
     std::unique_ptr<PageResolver> m_resolver;
     std::vector<std::unique_ptr<RowWork>> m_rows;
     RunOutputNames m_outputNames;
+    ResolverPacer m_pacer;
+    RateLimitWait m_rateLimitWait;
+    QString m_pacingNotice;
 
     bool m_active = false;
     bool m_ending = false;

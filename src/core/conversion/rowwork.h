@@ -58,4 +58,8 @@ struct RowWork {
     qint64 progressMaximum = 0;
     std::optional<End> end;
     bool endShown = false;
+    // The status the row had when the run started, shown again when a wait for YouTube's rate
+    // limit no longer holds it back.
+    QString statusBeforeRun;
+    bool showsRateLimitWait = false;
 };

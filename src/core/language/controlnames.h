@@ -54,6 +54,12 @@ inline const QString conversionsAtOnceLabel = QStringLiteral("lblConvertAtOnce")
 inline const QString conversionsAtOnceField = QStringLiteral("spConvertAtOnce");
 inline const QString conversionsAtOnceUnit = QStringLiteral("lblVideosAtOnce");
 inline const QString okButton = QStringLiteral("btnOK");
+inline const QString cookiesLabel = QStringLiteral("lblCookies");
+// Also the stored choice's name (text: "none", a browser's name, "file").
+inline const QString cookiesList = QStringLiteral("cbCookies");
+// Shows the chosen cookies.txt file; the file's path is stored under cookiesFileValue.
+inline const QString cookiesFileLabel = QStringLiteral("lblCookiesFile");
+inline const QString cookiesFileValue = QStringLiteral("CookiesFile");
 } // namespace SettingsDialogNames
 
 namespace EncoderOptionsNames {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings/cookiesource.h"
 #include "core/settings/encodersettings.h"
 
 #include <QString>
@@ -22,4 +23,6 @@ public:
     // Read when the run ends.
     virtual bool powerOffWhenDone() const = 0;
     virtual bool playSoundWhenDone() const = 0;
+    // The user's cookies for YouTube; read for every resolver run.
+    virtual CookieSource cookieSource() const = 0;
 };

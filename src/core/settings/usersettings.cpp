@@ -184,6 +184,19 @@ void UserSettings::setKeepToolsUpToDate(bool on)
     m_store.write(SettingsDialogNames::updateToolsBox, on);
 }
 
+CookieSource UserSettings::cookieSource() const
+{
+    return cookieSourceFromStored(textOr(SettingsDialogNames::cookiesList, noCookiesChoice),
+        textOr(SettingsDialogNames::cookiesFileValue, QString()));
+}
+
+void UserSettings::setCookieSource(const CookieSource& source)
+{
+    if (source.kind == CookieSource::Kind::File)
+        m_store.write(SettingsDialogNames::cookiesFileValue, source.file);
+    m_store.write(SettingsDialogNames::cookiesList, storedCookieChoice(source));
+}
+
 QString UserSettings::language() const
 {
     return textOr(SettingsDialogNames::languageList, QString());

@@ -51,6 +51,10 @@ public:
     bool keepToolsUpToDate() const;
     void setKeepToolsUpToDate(bool on);
 
+    // Whose cookies the resolver sends: stored by name, an unknown name reads as none.
+    CookieSource cookieSource() const override;
+    void setCookieSource(const CookieSource& source);
+
     // The chosen language pack's name; empty when none was ever chosen.
     QString language() const;
     void setLanguage(const QString& name);

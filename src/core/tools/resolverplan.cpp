@@ -1,5 +1,6 @@
 #include "core/tools/resolverplan.h"
 
+#include "core/tools/resolvercookies.h"
 #include "core/tools/versionprobe.h"
 
 #include <QDir>
@@ -12,16 +13,16 @@
 
 #include <memory>
 
+bool isYoutubeDl(const QString& resolverPath)
+{
+    return QFileInfo(resolverPath).baseName().compare(u"youtube-dl", Qt::CaseInsensitive) == 0;
+}
+
 namespace {
 
 // What a music player shows of the video (see trackinfo.h), asked for with the address.
 const QString musicFields = QStringLiteral(
     "track,artist,artists,creator,album,track_number,release_year,release_date,upload_date,channel,uploader,thumbnail,thumbnails");
-
-bool isYoutubeDl(const QString& resolverPath)
-{
-    return QFileInfo(resolverPath).baseName().compare(u"youtube-dl", Qt::CaseInsensitive) == 0;
-}
 
 struct RuntimeCandidate {
     JsRuntimeKind kind;
@@ -95,8 +96,8 @@ void planResolver(const QString& resolverPath, const QString& toolsFolder, QObje
     });
 }
 
-QStringList resolverPlanArguments(
-    const ResolverPlan& plan, const QString& cacheFolder, const QStringList& pageAddresses)
+QStringList resolverPlanArguments(const ResolverPlan& plan, const QString& cacheFolder, const CookieSource& cookies,
+    const QStringList& pageAddresses)
 {
     QStringList arguments;
     if (isYoutubeDl(plan.resolverPath)) {
@@ -120,6 +121,7 @@ QStringList resolverPlanArguments(
                   << QStringLiteral("%(.{url,http_headers,available_at,original_url,") + musicFields + QStringLiteral("})j")
                   << QStringLiteral("--ignore-errors");
     }
+    arguments << cookieArguments(cookies, isYoutubeDl(plan.resolverPath));
     arguments << QStringLiteral("--no-playlist") << QStringLiteral("--") << pageAddresses;
     return arguments;
 }

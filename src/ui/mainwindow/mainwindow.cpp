@@ -307,6 +307,7 @@ void MainWindow::connectRunCommands()
     connect(m_stopButton, &QPushButton::clicked, this, guarded([this] { stopConversion(); }));
     connect(m_exitAction, &QAction::triggered, this, guarded([this] { exitProgram(); }));
     connect(m_batchRun.get(), &BatchRun::progressChanged, this, &MainWindow::showProgress);
+    connect(m_batchRun.get(), &BatchRun::noticeChanged, this, &MainWindow::showRunNotice);
     connect(m_batchRun.get(), &BatchRun::finished, this, &MainWindow::finishRun);
     // The close command ends a run like Stop but leaves the buttons alone: the window is going.
     connect(this, &MainWindow::closeCommandReceived, m_batchRun.get(), &BatchRun::requestStop);

@@ -105,6 +105,8 @@ private:
     void setUpConversion();
     void finishRun();
     void showProgress(qint64 value, qint64 maximum);
+    // What the run says about its pace, written on the progress bar; empty: the bar alone.
+    void showRunNotice(const QString& text);
     void notifyRunEnded();
     // mainwindow_output.cpp
     void restoreSettings();

@@ -106,6 +106,13 @@ void MainWindow::showProgress(qint64 value, qint64 maximum)
     m_progressBar->setValue(position.value);
 }
 
+void MainWindow::showRunNotice(const QString& text)
+{
+    m_progressBar->setFormat(text);
+    m_progressBar->setTextVisible(!text.isEmpty());
+    m_progressBar->setToolTip(text);
+}
+
 void MainWindow::notifyRunEnded()
 {
     // Someone looking at the window sees the statuses; someone working elsewhere is told. A

@@ -10,10 +10,12 @@ public:
     int conversionsAtOnce() const override { return atOnce; }
     bool powerOffWhenDone() const override { return powerOff; }
     bool playSoundWhenDone() const override { return sound; }
+    CookieSource cookieSource() const override { return cookies; }
 
     QString folder;
     EncoderSettings encoder;
     bool powerOff = false;
     bool sound = false;
     int atOnce = 1;
+    CookieSource cookies;
 };
