@@ -44,6 +44,8 @@ public:
     int conversionsAtOnce() const override { return m_atOnce; }
     bool powerOffWhenDone() const override { return false; }
     bool playSoundWhenDone() const override { return false; }
+    // yt-dlp alone gets no cookies either.
+    CookieSource cookieSource() const override { return {}; }
 
 private:
     QString m_folder;

@@ -4,9 +4,11 @@
 
 #include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
+#include "environment/permissionsobeyed.h"
 #include "environment/testenvironment.h"
 #include "run/fixedrunsettings.h"
 #include "run/standinrowtools.h"
+#include "run/standintoolsupkeep.h"
 #include "window/recordingsound.h"
 
 #include <QCoreApplication>
@@ -59,6 +61,12 @@ private Q_SLOTS:
     void rateLimitIsWaitedOut();
     void stopEndsTheRateLimitWait();
     void botCheckNamesTheCookiesSetting();
+    void toolsUpdateEndingAfterTheRunTouchesNothing();
+    void everyRowWaitingForTheUpdateIsRetried_data();
+    void everyRowWaitingForTheUpdateIsRetried();
+    void pagesOfABrokenResolverRunAreResolvedAlone();
+    void partialTheFolderKeepsIsNamed_data();
+    void partialTheFolderKeepsIsNamed();
 
 private:
     void addRows(int count);
@@ -77,6 +85,7 @@ private:
     FixedRunSettings m_settings;
     RecordingSound m_sound;
     std::unique_ptr<StandInRowTools> m_tools;
+    std::unique_ptr<StandInToolsUpkeep> m_upkeep;
     std::unique_ptr<BatchRun> m_run;
     // Rows in the order their ending statuses were shown.
     QList<int> m_endOrder;
@@ -100,6 +109,8 @@ void TestBatchScheduler::init()
     m_run = std::make_unique<BatchRun>(m_env->services(), *m_jobs, m_settings, m_sound);
     m_run->setTempBaseFolder(m_folders->path());
     m_run->setRowTools(*m_tools);
+    m_upkeep = std::make_unique<StandInToolsUpkeep>();
+    m_run->setToolsMaintenance(m_upkeep.get());
     m_endOrder.clear();
     connect(m_jobs.get(), &JobListModel::dataChanged, this,
         [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
@@ -384,6 +395,121 @@ void TestBatchScheduler::botCheckNamesTheCookiesSetting()
     const QString detail = m_jobs->job(0).detail;
     QVERIFY2(detail.contains(u"choose your browser under Menu > Settings > Use cookies from"_s), qPrintable(detail));
     QVERIFY2(detail.endsWith(u"Sign in to confirm you're not a bot."_s), qPrintable(detail));
+}
+
+// A row waiting for the tools update is stopped with the run; the update ending long after the
+// run has freed its rows changes nothing (under AddressSanitizer: reads nothing freed).
+void TestBatchScheduler::toolsUpdateEndingAfterTheRunTouchesNothing()
+{
+    addRows(2);
+    m_tools->setOutcome(pageOf(0), Step::Resolver, Outcome::OutOfDate);
+    m_run->start();
+    QVERIFY(settled());
+    QCOMPARE(m_upkeep->updatesStarted, 1);
+    m_run->requestStop();
+    QVERIFY(runToEnd());
+    const QStringList ended = statuses();
+    QCOMPARE(ended.constFirst(), stopped);
+
+    m_upkeep->endUpdate(ToolUpdateResult::Outcome::Installed);
+    QVERIFY(settled());
+    QVERIFY(!m_run->isActive());
+    QCOMPARE(statuses(), ended);
+    QCOMPARE(m_tools->mostRunning(Step::Download), 1);
+}
+
+void TestBatchScheduler::everyRowWaitingForTheUpdateIsRetried_data()
+{
+    QTest::addColumn<bool>("alreadyUpdating");
+    QTest::addColumn<ToolUpdateResult::Outcome>("updateOutcome");
+    QTest::addColumn<QString>("status");
+    using Update = ToolUpdateResult::Outcome;
+    QTest::newRow("update started by the first failure, installed") << false << Update::Installed << completed;
+    QTest::newRow("update already running, installed") << true << Update::Installed << completed;
+    QTest::newRow("update started by the first failure, failed") << false << Update::Failed << cannotDownload;
+}
+
+// Rows failing as out-of-date ones do, in one resolver run and the next, while the update runs:
+// each waits for it and is tried once more with the new copy; one update serves them all.
+void TestBatchScheduler::everyRowWaitingForTheUpdateIsRetried()
+{
+    QFETCH(bool, alreadyUpdating);
+    QFETCH(ToolUpdateResult::Outcome, updateOutcome);
+    QFETCH(QString, status);
+    addRows(3);
+    for (int row = 0; row < 3; ++row)
+        m_tools->setOutcome(pageOf(row), Step::Resolver, Outcome::OutOfDate);
+    if (alreadyUpdating)
+        QVERIFY(m_upkeep->updateAfterFailure());
+    m_run->start();
+    QVERIFY(settled());
+    QCOMPARE(statuses(), QStringList(3, u"Downloading..."_s));
+    QCOMPARE(m_upkeep->updatesStarted, 1);
+
+    for (int row = 0; row < 3; ++row)
+        m_tools->setOutcome(pageOf(row), Step::Resolver, Outcome::Finish); // the new copy
+    m_upkeep->endUpdate(updateOutcome);
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), QStringList(3, status));
+    QCOMPARE(m_upkeep->updatesStarted, 1);
+}
+
+// A resolver run that breaks down at its second page: the first keeps its answer, the two it left
+// unanswered are each resolved once more in a run of their own, where only the broken one fails.
+void TestBatchScheduler::pagesOfABrokenResolverRunAreResolvedAlone()
+{
+    m_tools->pagesPerRun = 3;
+    m_settings.atOnce = 2;
+    addRows(3);
+    m_tools->setOutcome(pageOf(1), Step::Resolver, Outcome::BreakDown);
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), (QStringList { completed, cannotDownload, completed }));
+    QCOMPARE(m_tools->resolverRuns,
+        (QList<QStringList> { { pageOf(0), pageOf(1), pageOf(2) }, { pageOf(1) }, { pageOf(2) } }));
+}
+
+void TestBatchScheduler::partialTheFolderKeepsIsNamed_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("made, but cannot take its name") << false << u"Error: Cannot write "_s;
+    QTest::newRow("stopped") << true << stopped;
+}
+
+// The output folder turned read-only while the row converted: the unfinished file it could not
+// delete is named in the row's explanation, so the user can remove it.
+void TestBatchScheduler::partialTheFolderKeepsIsNamed()
+{
+    QFETCH(bool, stop);
+    QFETCH(QString, status);
+    addRows(1);
+    startWithFirstRowHangingAt(Step::Transcoder);
+    const QDir folder(m_settings.folder);
+    // The files the transcoder writes, without the locks that guard them.
+    const auto outputs = [&folder] {
+        QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+        names.removeIf([](const QString& name) { return name.endsWith(u".lock"); });
+        return names;
+    };
+    const QStringList partials = outputs();
+    QCOMPARE(partials.size(), 1);
+    const QFileDevice::Permissions writable = QFile::permissions(m_settings.folder);
+    {
+        PermissionsObeyed obeyed;
+        QVERIFY(QFile::setPermissions(m_settings.folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (stop)
+            m_run->requestStop();
+        else
+            m_tools->releaseHanging();
+        QVERIFY(runToEnd());
+    }
+    QVERIFY(QFile::setPermissions(m_settings.folder, writable));
+    QVERIFY2(m_jobs->job(0).status.startsWith(status), qPrintable(m_jobs->job(0).status));
+    const QString detail = m_jobs->job(0).detail;
+    QVERIFY2(detail.startsWith(u"The unfinished file "_s
+                 + QDir::toNativeSeparators(folder.filePath(partials.constFirst())) + u" could not be deleted: "_s),
+        qPrintable(detail));
+    QCOMPARE(outputs(), partials);
 }
 
 QTEST_GUILESS_MAIN(TestBatchScheduler)

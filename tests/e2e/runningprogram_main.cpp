@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
     AppServices services { *settings, userSettings, texts, AppPaths(arguments.at(1), {}), power, network, notifier };
     AppWindows windows(services);
     TerminationRequests termination;
-    QObject::connect(&termination, &TerminationRequests::requested, &application, &QApplication::closeAllWindows);
+    windows.followTerminationRequests(termination);
     MainWindow& form = *windows.mainWindow();
     form.show();
     if (arguments.size() == 2) {

@@ -2,6 +2,7 @@
 // progress bar, and Stop, Exit and the close command in the middle of a run.
 
 #include "core/joblist/joblistmodel.h"
+#include "core/platform/terminationrequests.h"
 #include "environment/leftbehind.h"
 #include "http/fakevideoservice.h"
 #include "media/servedclips.h"
@@ -22,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void buttonsFollowTheRun();
     void progressBarFollowsTheTranscoder();
     void exitStopsTheRun();
+    void closeCommandEndsTheRunThenTheProgram_data();
     void closeCommandEndsTheRunThenTheProgram();
     void cookiesChosenInSettingsReachTheResolver_data();
     void cookiesChosenInSettingsReachTheResolver();
@@ -230,10 +234,23 @@ void TestConvertCommand::exitStopsTheRun()
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
 }
 
+void TestConvertCommand::closeCommandEndsTheRunThenTheProgram_data()
+{
+    QTest::addColumn<bool>("bySignal");
+    QTest::addColumn<int>("powerOffs");
+    QTest::newRow("close box") << false << 1;
+    // What a logout sends: the program ends the same way, but never powers the computer off.
+    QTest::newRow("SIGTERM") << true << 0;
+}
+
 // The window closes at once; the program ends only when the run has unwound: the row cut short,
 // its partial output deleted, the tools ended, the end-of-run actions done.
 void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
 {
+    QFETCH(bool, bySignal);
+    QFETCH(int, powerOffs);
+    TerminationRequests termination;
+    m_window->windows.followTerminationRequests(termination);
     m_window->env.userSettings().setConversionsAtOnce(1);
     addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
     addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
@@ -257,14 +274,19 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
         runActiveAtQuit = m_form->batchRun().isActive();
         soundsEndedAtQuit = m_window->sound.ended;
     });
-    QTimer::singleShot(0, m_form, [this] { m_form->close(); });
+    QTimer::singleShot(0, m_form, [this, bySignal] {
+        if (bySignal)
+            ::raise(SIGTERM);
+        else
+            m_form->close();
+    });
     QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); }); // a program that never ends fails
     QCOMPARE(QApplication::exec(), 0);
 
     QVERIFY(m_form->closeRequested());
     QVERIFY(!runActiveAtQuit);
     QCOMPARE(soundsEndedAtQuit, 1);
-    QCOMPARE(m_window->env.power().requests, 1);
+    QCOMPARE(m_window->env.power().requests, powerOffs);
     QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
     // The next row was being prepared while the first converted: it had started too.
     QCOMPARE(m_form->jobs().job(1).status, QStringLiteral("Stopped"));

@@ -1,6 +1,7 @@
 #include "core/conversion/batchrun.h"
 
 #include "core/conversion/completionsound.h"
+#include "core/conversion/convertedbefore.h"
 #include "core/conversion/installedrowtools.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
@@ -16,9 +17,10 @@
 #include "core/platform/runtempfolder.h"
 #include "core/services/appservices.h"
 #include "core/settings/batchrunsettings.h"
-#include "core/tools/toolsmaintenance.h"
+#include "core/tools/toolsupkeep.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QFileInfo>
 #include <QLocale>
@@ -33,6 +35,18 @@ QString completionSoundPath(const AppPaths& paths)
 }
 
 using Stage = RowWork::Stage;
+
+// Deletes the row's unfinished output; when the folder keeps it, what the row's tooltip says.
+QString discardPartial(PartialOutput& partial, const TextLookup& texts)
+{
+    const QString path = QDir::toNativeSeparators(partial.path());
+    if (partial.discard())
+        return {};
+    return withPlaceholder(texts.text(QStringLiteral("sPartialLeft"),
+                               QStringLiteral("The unfinished file %S could not be deleted:")),
+               path)
+        + u' ' + partial.errorString();
+}
 
 } // namespace
 
@@ -90,9 +104,15 @@ void BatchRun::setCompletionSound(CompletionSound& sound)
     m_sound = &sound;
 }
 
-void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
+void BatchRun::setToolsMaintenance(ToolsUpkeep* maintenance)
 {
+    disconnect(m_toolsUpdateConnection);
     m_toolsMaintenance = maintenance;
+    // One connection for the object's life, not one per waiting row: the rows waiting are looked
+    // for when an update ends, so one that ends after its run (or after its rows went) finds none.
+    if (maintenance != nullptr)
+        m_toolsUpdateConnection
+            = connect(maintenance, &ToolsUpkeep::updateFinished, this, &BatchRun::toolsUpdateFinished);
 }
 
 void BatchRun::setRateLimitWaits(const QList<std::chrono::milliseconds>& waits)
@@ -120,11 +140,12 @@ void BatchRun::start()
         row->title = job.title;
         row->baseName = outputBaseName(job.title);
         row->statusBeforeRun = job.status;
-        // The one place the row's own knowledge reaches its tags; the album and track number a
-        // playlist row takes from its list go in here too.
-        row->video = VideoDescription { job.title, {}, job.url, {}, 0 };
+        // The one place the row's own knowledge reaches its tags, the album and track number a
+        // playlist row takes from its list among it.
+        row->video = VideoDescription { job.title, {}, job.url, job.listTitle, job.listPosition };
         m_rows.push_back(std::move(row));
     }
+    m_convertedBefore = std::make_unique<ConvertedBefore>();
     const bool withCookies = m_settings.cookieSource().isSet();
     m_pacer.begin(static_cast<int>(m_rows.size()), withCookies);
     m_pacingNotice = pacingNotice(static_cast<int>(m_rows.size()), withCookies, m_services.texts);
@@ -141,6 +162,12 @@ void BatchRun::requestStop()
         return;
     m_stopRequested = true;
     schedule();
+}
+
+void BatchRun::requestStopForTermination()
+{
+    m_terminationRequested = true;
+    requestStop();
 }
 
 // Every change of a row leads here through the event loop, so no tool is destroyed while it is
@@ -293,10 +320,13 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
             continue;
-        if (pages.size() >= batchSize)
+        // A row whose shared run broke down is resolved on its own.
+        if (pages.size() >= batchSize || (row->resolveAlone && !pages.isEmpty()))
             break;
         RowWork& work = *row;
         m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
+        if (endIfConvertedBefore(work))
+            continue;
         setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
             endRow(work, RunStatus::WebsiteNotSupported);
@@ -308,13 +338,30 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         }
         work.stage = Stage::Resolving;
         pages.append(work.pageAddress);
+        if (work.resolveAlone)
+            break;
     }
     return pages;
+}
+
+// With the setting on, a row whose file is still where an earlier conversion to this format and
+// folder put it ends at once: nothing is fetched, and the file is left as it is.
+bool BatchRun::endIfConvertedBefore(RowWork& row)
+{
+    if (!m_settings.skipConvertedBefore())
+        return false;
+    const QString earlierFile = m_convertedBefore->earlierFile(
+        row.pageAddress, m_settings.encoderSettings().formatIndex, m_settings.outputFolder());
+    if (earlierFile.isEmpty())
+        return false;
+    endRow(row, RunStatus::ConvertedBefore, QDir::toNativeSeparators(earlierFile));
+    return true;
 }
 
 void BatchRun::launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages)
 {
     m_resolver = std::move(resolver);
+    m_pagesInResolverRun = static_cast<int>(pages.size());
     connect(m_resolver.get(), &PageResolver::resolved, this, &BatchRun::mediaResolved);
     connect(m_resolver.get(), &PageResolver::finished, this, [this] {
         m_resolver.release()->deleteLater();
@@ -360,6 +407,12 @@ void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
     const QString detail = message.isEmpty() ? line
         : line.isEmpty()                     ? message
                                              : message + QStringLiteral("\n\n") + line;
+    if (media.runBrokeDown && m_pagesInResolverRun > 1 && !row.resolveAlone) {
+        row.resolveAlone = true;
+        row.stage = Stage::Waiting;
+        schedule();
+        return;
+    }
     if (media.error == ResolverError::RateLimited) {
         if (waitOutRateLimit(row))
             return;
@@ -431,27 +484,32 @@ void BatchRun::failRowsNotResolved(const QString& detail)
 
 bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail)
 {
-    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error)
-        || !m_toolsMaintenance->updateAfterFailure())
+    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error))
+        return false;
+    // An update already running (for an earlier row, the check at start or the menu command)
+    // brings the new copy for this row too.
+    if (!m_toolsMaintenance->isUpdating() && !m_toolsMaintenance->updateAfterFailure())
         return false;
     row.retriedAfterToolsUpdate = true;
     row.stage = Stage::WaitingForTools;
     row.pendingDetail = detail;
-    connect(
-        m_toolsMaintenance, &ToolsMaintenance::updateFinished, this,
-        [this, &row](const ToolUpdateResult& result) {
-            if (row.stage != Stage::WaitingForTools)
-                return;
-            if (m_stopRequested)
-                endRow(row, RunStatus::Stopped);
-            else if (result.outcome == ToolUpdateResult::Outcome::Installed) {
-                row.stage = Stage::Waiting; // the same row, with the new copy
-                schedule();
-            } else
-                endRow(row, RunStatus::CannotDownload, row.pendingDetail);
-        },
-        Qt::SingleShotConnection);
     return true;
+}
+
+// Every row of this run waiting for the update is tried once more with the new copy, or fails
+// with its own reason when there is none.
+void BatchRun::toolsUpdateFinished(const ToolUpdateResult& result)
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::WaitingForTools)
+            continue;
+        if (result.outcome == ToolUpdateResult::Outcome::Installed) {
+            row->stage = Stage::Waiting;
+            schedule();
+        } else {
+            endRow(*row, RunStatus::CannotDownload, row->pendingDetail);
+        }
+    }
 }
 
 void BatchRun::startDownload(RowWork& row)
@@ -559,6 +617,7 @@ void BatchRun::startConversion(RowWork& row)
     showProgress(row);
     setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
     const EncoderSettings encoder = m_settings.encoderSettings();
+    row.formatIndex = encoder.formatIndex;
     const QString folder = m_settings.outputFolder();
     const QString extension = outputExtension(encoder.formatIndex);
     // What a program that died while writing here left behind is no one's file but ours.
@@ -611,10 +670,16 @@ void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError, c
         outcome = RunStatus::TranscodeFailed;
         error = row.partialOutput->errorString();
     }
-    // Only what this row made goes: its own partial file, never a file under the final name.
+    // Only what this row made goes: its own partial file, never a file under the final name. One
+    // the folder no longer lets us delete is named, so the user can remove it.
+    const QString leftBehind = discardPartial(*row.partialOutput, m_services.texts);
+    if (!leftBehind.isEmpty())
+        detail = detail.isEmpty() ? leftBehind : detail + u'\n' + leftBehind;
     row.partialOutput.reset();
     if (outcome != RunStatus::Completed)
         m_outputNames.release(row.outputPath);
+    else
+        m_convertedBefore->record(row.pageAddress, row.formatIndex, row.outputPath);
     endRow(row, outcome, detail, error);
 }
 
@@ -630,7 +695,7 @@ void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, con
     ++m_rowsFinished;
     if (status == RunStatus::Completed)
         ++m_tally.made;
-    else if (status != RunStatus::Stopped)
+    else if (status != RunStatus::Stopped && status != RunStatus::ConvertedBefore)
         ++m_tally.failed;
     if (!oneAtATime()) {
         showEnd(row);
@@ -743,7 +808,7 @@ void BatchRun::endRun()
     Q_EMIT noticeChanged({});
     m_rows.clear();
     m_tempFolder.reset();
-    if (m_settings.powerOffWhenDone())
+    if (m_settings.powerOffWhenDone() && !m_terminationRequested)
         m_services.power.powerOff();
     const QString sound = completionSoundPath(m_services.paths);
     if (m_settings.playSoundWhenDone() && QFileInfo::exists(sound)) {

@@ -15,15 +15,17 @@
 
 class BatchRunSettings;
 class CompletionSound;
+class ConvertedBefore;
 class InstalledRowTools;
 class JobListModel;
 class PageResolver;
 class QEventLoopLocker;
 class RowToolFactory;
 class RunTempFolder;
-class ToolsMaintenance;
+class ToolsUpkeep;
 struct AppServices;
 struct RowWork;
+struct ToolUpdateResult;
 
 // What "Convert" starts: the rows of the job list, each turned into an audio file in the output
 // folder. A row's steps: the address test, the resolver (the media address and what the tags
@@ -62,13 +64,13 @@ public:
     // Who keeps the YouTube tools current: when a row fails in a way that means the resolver is
     // out of date, an update is started (at most every 30 minutes) and the row is tried once more
     // after a new copy was installed. Without it, such a row just fails.
-    void setToolsMaintenance(ToolsMaintenance* maintenance);
+    void setToolsMaintenance(ToolsUpkeep* maintenance);
     // How long the run waits when YouTube limits requests (5, 15 and 30 minutes), shortened by
     // tests.
     void setRateLimitWaits(const QList<std::chrono::milliseconds>& waits);
 
     // How the rows of the current or last run ended: files made, and rows that failed (a stopped
-    // row is neither).
+    // row, or one converted before, is neither).
     struct Tally {
         int made = 0;
         int failed = 0;
@@ -81,6 +83,9 @@ public:
     void start();
     // Stop, Exit or the close command.
     void requestStop();
+    // The system asks the program to end (a logout, a kill): a stop, after which no run powers
+    // the computer off, whatever the settings say: the session is ending, not the user's work.
+    void requestStopForTermination();
 
 Q_SIGNALS:
     // Where the progress bar stands. One at a time: the first unfinished row's bytes while it
@@ -128,6 +133,7 @@ private:
     void failRowsNotResolved(const QString& detail);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
     void startCover(RowWork& row);
+    void toolsUpdateFinished(const ToolUpdateResult& result);
     void startFetching(RowWork& row);
     void resolveAgain(RowWork& row);
     void mediaResolved(const QString& pageAddress, const ResolvedMedia& media);
@@ -135,6 +141,7 @@ private:
     void downloadFinished(RowWork& row, bool ok, const QString& failure);
     void startConversion(RowWork& row);
     void conversionFinished(RowWork& row, const QString& transcodeError, const QString& taggingFailure);
+    bool endIfConvertedBefore(RowWork& row);
     void endRow(RowWork& row, RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
     void showEnd(RowWork& row);
     void dropIfRemoved(RowWork& row);
@@ -151,7 +158,8 @@ private:
     JobListModel& m_jobs;
     BatchRunSettings& m_settings;
     CompletionSound* m_sound;
-    ToolsMaintenance* m_toolsMaintenance = nullptr;
+    ToolsUpkeep* m_toolsMaintenance = nullptr;
+    QMetaObject::Connection m_toolsUpdateConnection;
     QString m_tempBaseFolder;
     std::unique_ptr<InstalledRowTools> m_installedTools;
     RowToolFactory* m_tools;
@@ -160,6 +168,8 @@ private:
     std::unique_ptr<QEventLoopLocker> m_keepApplication;
     std::unique_ptr<PageResolver> m_resolver;
     std::vector<std::unique_ptr<RowWork>> m_rows;
+    // What earlier conversions made, read when the run starts; each completed row adds to it.
+    std::unique_ptr<ConvertedBefore> m_convertedBefore;
     RunOutputNames m_outputNames;
     ResolverPacer m_pacer;
     RateLimitWait m_rateLimitWait;
@@ -168,8 +178,10 @@ private:
     bool m_active = false;
     bool m_ending = false;
     bool m_stopRequested = false;
+    bool m_terminationRequested = false;
     bool m_advanceScheduled = false;
     int m_conversionsAtOnce = 1;
     int m_rowsFinished = 0;
+    int m_pagesInResolverRun = 0;
     Tally m_tally;
 };

@@ -16,6 +16,9 @@ namespace {
 // kept only for its last lines. A longer line is a broken or hostile resolver.
 constexpr qsizetype longestAnswer = qsizetype(1024) * 1024;
 constexpr qsizetype errorTailKept = 64 * 1024;
+// All a run may print on both streams together, per page asked: an answer and the warnings
+// about it are a few kilobytes. Endless short lines are ended past this, not kept.
+constexpr qint64 printedPerPage = qint64(4) * 1024 * 1024;
 
 // A header line breaks apart at CR or LF (and NUL ends it early): such a name or value would
 // let the resolver's output add headers or requests of its own.
@@ -185,6 +188,9 @@ void MediaResolver::start(const QStringList& pageAddresses)
     m_partialLine.clear();
     m_bareLines.clear();
     m_tooLong = false;
+    m_flooded = false;
+    m_brokeDown = false;
+    m_printed = 0;
     m_errorTail.clear();
     m_timeLimit.start(m_timeLimitPerPage * static_cast<int>(pageAddresses.size()));
     // The resolver's version decides which options it is given; it is asked once per file.
@@ -220,7 +226,21 @@ void MediaResolver::stop()
 
 void MediaResolver::timeLimitReached()
 {
+    m_brokeDown = true;
     stop();
+}
+
+bool MediaResolver::printedTooMuch(qsizetype moreBytes)
+{
+    m_printed += moreBytes;
+    if (m_printed <= printedPerPage * m_pageCount)
+        return false;
+    if (!m_flooded) {
+        m_flooded = true;
+        m_brokeDown = true;
+        stop();
+    }
+    return true;
 }
 
 // Answers in JSON name their page and are passed on as they come; a bare address can only be
@@ -229,10 +249,14 @@ void MediaResolver::readAnswers()
 {
     if (!m_running || m_cutShort)
         return;
-    m_partialLine += m_process->readAllStandardOutput();
+    const QByteArray output = m_process->readAllStandardOutput();
+    if (printedTooMuch(output.size()))
+        return;
+    m_partialLine += output;
     const qsizetype lastBreak = m_partialLine.lastIndexOf('\n');
     if (m_partialLine.size() - lastBreak > longestAnswer) {
         m_tooLong = true;
+        m_brokeDown = true;
         stop();
         return;
     }
@@ -278,16 +302,22 @@ void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
             answer(m_pending.constFirst(), bare);
     }
     // The pages left failed: each with the error line that names it, or, when one page alone is
-    // left, with the resolver's last error line.
+    // left, with the resolver's last error line. A page with no line of its own got no answer
+    // at all unless the run was stopped on request: the run broke down before it.
     const QStringList failed = m_pending;
+    const bool stoppedOnRequest = m_cutShort && !m_brokeDown;
     for (const QString& page : failed) {
         ResolvedMedia media;
-        if (m_tooLong) {
-            media.errorLine = QStringLiteral("The resolver's answer was longer than %1 bytes").arg(longestAnswer);
+        if (m_tooLong || m_flooded) {
+            media.errorLine = m_tooLong
+                ? QStringLiteral("The resolver's answer was longer than %1 bytes").arg(longestAnswer)
+                : QStringLiteral("The resolver printed more than %1 bytes").arg(printedPerPage * m_pageCount);
+            media.runBrokeDown = true;
             answer(page, media);
             continue;
         }
         media.errorLine = errorLineAbout(errorLines, page);
+        media.runBrokeDown = media.errorLine.isEmpty() && !stoppedOnRequest;
         if (media.errorLine.isEmpty() && failed.size() == 1) {
             media.errorLine = lastErrorLine(errorLines);
             media.error = classifyResolverError(QString::fromLocal8Bit(m_errorTail));
@@ -301,7 +331,10 @@ void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
 
 void MediaResolver::keepErrorTail()
 {
-    m_errorTail += m_process->readAllStandardError();
+    const QByteArray errors = m_process->readAllStandardError();
+    if (printedTooMuch(errors.size()))
+        return;
+    m_errorTail += errors;
     if (m_errorTail.size() > 2 * errorTailKept)
         m_errorTail.remove(0, m_errorTail.size() - errorTailKept);
 }

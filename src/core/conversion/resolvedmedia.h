@@ -24,4 +24,7 @@ struct ResolvedMedia {
     // The music fields, when the resolver answered in JSON; a resolver that prints the address
     // alone says nothing of the music.
     std::optional<ResolverTrackFields> trackFields = std::nullopt;
+    // No answer about this page at all: the run that had it broke down first (it crashed, printed
+    // without end or ran out of time), so the failure may well be another page's.
+    bool runBrokeDown = false;
 };

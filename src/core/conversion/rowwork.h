@@ -46,6 +46,9 @@ struct RowWork {
     std::unique_ptr<PageResolver> reresolver;
     QString pendingDetail;
     bool retriedAfterToolsUpdate = false;
+    // The resolver run it shared broke down before answering for it: it is resolved once more,
+    // in a run of its own, so no other page can spoil it.
+    bool resolveAlone = false;
     // Made while the media downloads; the cover stays here if it comes before the conversion.
     std::unique_ptr<CoverFetcher> cover;
     QByteArray coverJpeg;
@@ -54,6 +57,8 @@ struct RowWork {
     // with the tag writer while it works.
     std::shared_ptr<PartialOutput> partialOutput;
     QString outputPath;
+    // The format the row is converted to, read when it reached the transcoder.
+    int formatIndex = -1;
     qint64 progressValue = 0;
     qint64 progressMaximum = 0;
     std::optional<End> end;

@@ -14,6 +14,7 @@ constexpr bool defaultPlaySound = true;
 constexpr bool defaultPowerOff = false;
 constexpr bool defaultKeepToolsUpToDate = true;
 constexpr bool defaultNotify = true;
+constexpr bool defaultSkipConverted = false;
 // Two cores convert two rows at once in about the time of one (see docs/performance.md).
 constexpr int defaultConversionsAtOnce = 2;
 
@@ -182,6 +183,16 @@ bool UserSettings::keepToolsUpToDate() const
 void UserSettings::setKeepToolsUpToDate(bool on)
 {
     m_store.write(SettingsDialogNames::updateToolsBox, on);
+}
+
+bool UserSettings::skipConvertedBefore() const
+{
+    return boolOr(SettingsDialogNames::skipConvertedBox, defaultSkipConverted);
+}
+
+void UserSettings::setSkipConvertedBefore(bool on)
+{
+    m_store.write(SettingsDialogNames::skipConvertedBox, on);
 }
 
 CookieSource UserSettings::cookieSource() const
