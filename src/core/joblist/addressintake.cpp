@@ -8,9 +8,17 @@
 #include "core/joblist/titlefetchqueue.h"
 #include "core/language/textlookup.h"
 
+#include <QElapsedTimer>
 #include <QSet>
+#include <QTimer>
+
+#include <chrono>
 
 namespace {
+
+// How long one slice of judging may hold the thread: a paste of many thousands of addresses is
+// judged in slices, so the window keeps answering and the first pages are asked for at once.
+constexpr auto judgingSlice = std::chrono::milliseconds(20);
 
 // The refused pieces a warning names: enough to find them, never a box taller than the screen.
 constexpr int namedPiecesAtMost = 10;
@@ -54,6 +62,8 @@ AddressIntake::AddressIntake(
 {
     connect(m_titles, &TitleFetchQueue::titleFetched, this, &AddressIntake::titleFetched);
     connect(m_titles, &TitleFetchQueue::allDone, this, &AddressIntake::finishWhenIdle);
+    // A cleared list wants nothing more of what was pasted.
+    connect(&jobs, &JobListModel::modelReset, this, &AddressIntake::abandon);
 }
 
 void AddressIntake::setListIntake(ListIntake* lists)
@@ -72,7 +82,12 @@ void AddressIntake::setPageFetchLimits(const HttpGetLimits& limits)
 
 bool AddressIntake::isBusy() const
 {
-    return m_titles->isBusy() || (m_lists != nullptr && m_lists->isBusy());
+    return m_titles->isBusy() || (m_lists != nullptr && m_lists->isBusy()) || hasUnjudgedPieces();
+}
+
+bool AddressIntake::hasUnjudgedPieces() const
+{
+    return m_nextPiece < m_unjudged.size();
 }
 
 void AddressIntake::take(const QString& text)
@@ -80,7 +95,11 @@ void AddressIntake::take(const QString& text)
     QStringList pieces = splitAddressList(text);
     if (pieces.isEmpty())
         pieces.append(QString()); // nothing at all is refused like any other text
-    judge(pieces);
+    m_outcome.pieces += int(pieces.size());
+    const bool sliceWaiting = hasUnjudgedPieces();
+    m_unjudged.append(pieces);
+    if (!sliceWaiting)
+        judgeSlice();
 }
 
 std::optional<QString> AddressIntake::videoAddressOf(const QString& piece)
@@ -91,11 +110,17 @@ std::optional<QString> AddressIntake::videoAddressOf(const QString& piece)
     return address;
 }
 
-void AddressIntake::judge(const QStringList& pieces)
+void AddressIntake::judgeSlice()
 {
-    m_outcome.pieces += int(pieces.size());
+    // A slice planned before the list was cleared finds nothing left to judge.
+    if (!hasUnjudgedPieces())
+        return;
+    QElapsedTimer clock;
+    clock.start();
     QStringList fresh;
-    for (const QString& piece : pieces) {
+    QSet<QString> freshFolded;
+    while (hasUnjudgedPieces() && !clock.hasExpired(judgingSlice.count())) {
+        const QString& piece = m_unjudged.at(m_nextPiece++);
         if (m_lists != nullptr) {
             if (std::optional<ListAddress> list = classifyListAddress(piece)) {
                 // A video page meant alone is added as such a page always was.
@@ -111,12 +136,39 @@ void AddressIntake::judge(const QStringList& pieces)
             continue;
         }
         // An address already listed, on its way, or twice in the text is passed over silently.
-        if (!m_jobs.containsUrl(*address) && !m_titles->contains(*address)
-            && !fresh.contains(*address, Qt::CaseInsensitive))
+        if (m_jobs.containsUrl(*address) || m_titles->contains(*address))
+            continue;
+        const QString folded = address->toCaseFolded();
+        if (!freshFolded.contains(folded)) {
+            freshFolded.insert(folded);
             fresh.append(*address);
+        }
     }
-    // The pages arrive later; only the rows wait for them.
+    if (hasUnjudgedPieces()) {
+        QTimer::singleShot(0, this, &AddressIntake::judgeSlice);
+    } else {
+        m_unjudged.clear();
+        m_nextPiece = 0;
+    }
+    // The pages arrive later; only the rows wait for them. Once every piece is judged and no
+    // list is being read, an empty queue finishes the intake here.
     m_titles->enqueue(fresh);
+}
+
+void AddressIntake::abandon()
+{
+    if (!isBusy())
+        return;
+    m_unjudged.clear();
+    m_nextPiece = 0;
+    m_titles->clear();
+    m_outcome = {};
+    // A list being read is stopped; its own finished() then ends the intake, so it ends once.
+    if (m_lists != nullptr && m_lists->isBusy()) {
+        m_lists->cancel();
+        return;
+    }
+    Q_EMIT finished({});
 }
 
 void AddressIntake::titleFetched(const QString& address, const std::optional<QString>& title)

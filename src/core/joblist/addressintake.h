@@ -28,7 +28,10 @@ class TitleFetchQueue;
 //
 // It holds no window: whoever shows the list appends the rows it hands out and shows the
 // warnings it gives. Texts taken while earlier ones are still being fetched join them, with one
-// outcome for all.
+// outcome for all. A long text is judged in slices, so the window keeps answering while
+// thousands of addresses are taken in. Clearing the job list abandons the intake: the pieces not
+// yet judged, the pages not yet answered and a list being read give no rows, and finished()
+// comes with no warnings: at once, or once a list being read has stopped.
 class AddressIntake final : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +44,8 @@ public:
     // video page.
     void setListIntake(ListIntake* lists);
 
-    // Takes every address in the text. finished() follows, at once when nothing is to be
-    // fetched.
+    // Takes every address in the text. finished() follows, at once when the text is judged in
+    // one slice and nothing is to be fetched.
     void take(const QString& text);
     // True from take() until finished().
     bool isBusy() const;
@@ -67,7 +70,11 @@ private:
 
     // The address form of a piece, or nothing when the piece is refused.
     static std::optional<QString> videoAddressOf(const QString& piece);
-    void judge(const QStringList& pieces);
+    // Judges the next pieces for as long as one slice may take, queues the fresh addresses, and
+    // comes back for the rest after the window's other events.
+    void judgeSlice();
+    bool hasUnjudgedPieces() const;
+    void abandon();
     void titleFetched(const QString& address, const std::optional<QString>& title);
     void takeListing(const PlaylistListing& listing);
     void noteFailedListing(const PlaylistListing& listing);
@@ -82,4 +89,7 @@ private:
     TitleFetchQueue* m_titles;
     ListIntake* m_lists = nullptr;
     Outcome m_outcome;
+    // The pieces taken and m_nextPiece, the first of them not yet judged.
+    QStringList m_unjudged;
+    qsizetype m_nextPiece = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/joblist/addresstally.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
@@ -51,6 +53,8 @@ public:
 
 private:
     QVector<Job> m_jobs;
+    // The rows' URLs, for containsUrl without a walk over every row.
+    AddressTally m_urls;
     quint64 m_lastId = 0;
     QString m_columnTitles[ColumnCount];
 };
