@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,18 @@ const QString ready = u"Ready..."_s;
 const QString cannotDownload = u"Error: Cannot download this video"_s;
 const QString waitingForYoutube = u"Waiting: YouTube limits requests (until "_s;
 const QString rateLimitMessage = u"YouTube limits requests from this network for now. Try again later."_s;
+
+// What a row waiting out the rate limit shows, in English.
+QString rateLimitWaitText(const RowStage& stage)
+{
+    return waitingForYoutube + QLocale().toString(stage.waitsUntil.time(), QLocale::ShortFormat) + u')';
+}
+
+// The row waits out the rate limit and says so in the exact words.
+bool showsRateLimitWait(const JobListModel::Job& job)
+{
+    return job.stage.kind == RowStage::Kind::WaitingForRateLimit && job.statusText == rateLimitWaitText(job.stage);
+}
 
 QString pageOf(int row)
 {
@@ -101,7 +114,7 @@ void TestBatchScheduler::initTestCase()
 void TestBatchScheduler::init()
 {
     m_folders = std::make_unique<QTemporaryDir>(m_env->rootFolder() + u"case-XXXXXX"_s);
-    m_jobs = std::make_unique<JobListModel>();
+    m_jobs = std::make_unique<JobListModel>(m_env->texts());
     m_settings = FixedRunSettings();
     m_settings.folder = m_folders->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(m_settings.folder));
@@ -114,9 +127,10 @@ void TestBatchScheduler::init()
     m_endOrder.clear();
     connect(m_jobs.get(), &JobListModel::dataChanged, this,
         [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
-            const QString status = m_jobs->job(from.row()).status;
+            using Kind = RowStage::Kind;
+            const Kind kind = m_jobs->job(from.row()).stage.kind;
             if (roles.contains(Qt::DisplayRole)
-                && (status == completed || status == stopped || status.startsWith(u"Error")))
+                && (kind == Kind::Completed || kind == Kind::Stopped || kind == Kind::Failed))
                 m_endOrder.append(from.row());
         });
 }
@@ -131,7 +145,7 @@ void TestBatchScheduler::cleanup()
 void TestBatchScheduler::addRows(int count)
 {
     for (int row = 0; row < count; ++row)
-        m_jobs->appendJob(pageOf(row), u"Song "_s + QString::number(row), ready);
+        m_jobs->appendJob(pageOf(row), u"Song "_s + QString::number(row));
 }
 
 void TestBatchScheduler::startWithFirstRowHangingAt(Step step)
@@ -177,7 +191,7 @@ QStringList TestBatchScheduler::statuses() const
 {
     QStringList texts;
     for (int row = 0; row < m_jobs->rowCount(); ++row)
-        texts.append(m_jobs->job(row).status);
+        texts.append(m_jobs->job(row).statusText);
     return texts;
 }
 
@@ -306,7 +320,8 @@ void TestBatchScheduler::oneAtATimeShowsEndsInListOrder()
     addRows(3);
     m_tools->setOutcome(pageOf(1), Step::Resolver, Outcome::Fail);
     startWithFirstRowHangingAt(Step::Transcoder);
-    QCOMPARE(m_jobs->job(1).status, u"Downloading..."_s);
+    QCOMPARE(m_jobs->job(1).statusText, u"Downloading..."_s);
+    QCOMPARE(m_jobs->job(1).stage, RowStage::resolving());
     QVERIFY(m_endOrder.isEmpty());
     m_tools->releaseHanging();
     QVERIFY(runToEnd());
@@ -341,7 +356,7 @@ void TestBatchScheduler::rateLimitIsWaitedOut()
         m_tools->setOutcome(pageOf(row), Step::Resolver, outcomes.at(row));
     QStringList waitingShown;
     connect(m_jobs.get(), &JobListModel::dataChanged, this, [this, &waitingShown](const QModelIndex& from) {
-        if (m_jobs->job(from.row()).status.startsWith(waitingForYoutube))
+        if (showsRateLimitWait(m_jobs->job(from.row())))
             waitingShown.append(pageOf(from.row()));
     });
     QSignalSpy notices(m_run.get(), &BatchRun::noticeChanged);
@@ -358,7 +373,7 @@ void TestBatchScheduler::rateLimitIsWaitedOut()
     QVERIFY(noticeTexts.constFirst().startsWith(waitingForYoutube));
     for (int row = 0; row < m_jobs->rowCount(); ++row) {
         if (statuses().at(row) == cannotDownload)
-            QVERIFY(m_jobs->job(row).detail.startsWith(rateLimitMessage));
+            QVERIFY(m_jobs->job(row).stage.details.startsWith(rateLimitMessage));
     }
     QCOMPARE(m_run->tally().failed, static_cast<int>(expected.count(cannotDownload)));
 }
@@ -374,8 +389,8 @@ void TestBatchScheduler::stopEndsTheRateLimitWait()
     QVERIFY(settled());
     // The first run asked for three rows: the limited one waits with the row not asked yet, the
     // other two go on and finish.
-    QVERIFY(statuses().at(0).startsWith(waitingForYoutube));
-    QVERIFY(statuses().at(3).startsWith(waitingForYoutube));
+    QVERIFY2(showsRateLimitWait(m_jobs->job(0)), qPrintable(statuses().at(0)));
+    QVERIFY2(showsRateLimitWait(m_jobs->job(3)), qPrintable(statuses().at(3)));
     QCOMPARE(statuses().mid(1, 2), (QStringList { completed, completed }));
     QCOMPARE(m_tools->running(Step::Resolver), 0);
     QVERIFY(m_run->isActive());
@@ -392,7 +407,7 @@ void TestBatchScheduler::botCheckNamesTheCookiesSetting()
     m_tools->setOutcome(pageOf(0), Step::Resolver, Outcome::BotCheck);
     QVERIFY(runToEnd());
     QCOMPARE(statuses(), (QStringList { cannotDownload, completed }));
-    const QString detail = m_jobs->job(0).detail;
+    const QString detail = m_jobs->job(0).stage.details;
     QVERIFY2(detail.contains(u"choose your browser under Menu > Settings > Use cookies from"_s), qPrintable(detail));
     QVERIFY2(detail.endsWith(u"Sign in to confirm you're not a bot."_s), qPrintable(detail));
 }
@@ -444,6 +459,8 @@ void TestBatchScheduler::everyRowWaitingForTheUpdateIsRetried()
     m_run->start();
     QVERIFY(settled());
     QCOMPARE(statuses(), QStringList(3, u"Downloading..."_s));
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(m_jobs->job(row).stage.kind, RowStage::Kind::WaitingForToolsUpdate);
     QCOMPARE(m_upkeep->updatesStarted, 1);
 
     for (int row = 0; row < 3; ++row)
@@ -504,8 +521,8 @@ void TestBatchScheduler::partialTheFolderKeepsIsNamed()
         QVERIFY(runToEnd());
     }
     QVERIFY(QFile::setPermissions(m_settings.folder, writable));
-    QVERIFY2(m_jobs->job(0).status.startsWith(status), qPrintable(m_jobs->job(0).status));
-    const QString detail = m_jobs->job(0).detail;
+    QVERIFY2(m_jobs->job(0).statusText.startsWith(status), qPrintable(m_jobs->job(0).statusText));
+    const QString detail = m_jobs->job(0).stage.details;
     QVERIFY2(detail.startsWith(u"The unfinished file "_s
                  + QDir::toNativeSeparators(folder.filePath(partials.constFirst())) + u" could not be deleted: "_s),
         qPrintable(detail));

@@ -113,7 +113,7 @@ void TestConvertCommand::addRow(const QString& id, const QString& title, const Q
 {
     if (!media.isEmpty())
         m_window->resolver.answer(page(id), media);
-    m_form->jobs().appendJob(page(id).toString(), title, QStringLiteral("Ready..."));
+    m_form->jobs().appendJob(page(id).toString(), title);
 }
 
 QList<bool> TestConvertCommand::buttons() const
@@ -173,8 +173,7 @@ void TestConvertCommand::startChecks()
 void TestConvertCommand::buttonsFollowTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(
-        page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
     // Both requests are left over from before; the run starts without them.
     m_form->stopConversion();
     QCloseEvent closing;
@@ -195,7 +194,7 @@ void TestConvertCommand::buttonsFollowTheRun()
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QVERIFY(finished.wait(5000));
     QCOMPARE(buttons(), idle);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(m_window->resolver.calls().size(), 1);
@@ -214,15 +213,14 @@ void TestConvertCommand::progressBarFollowsTheTranscoder()
     QTest::mouseClick(control<QPushButton>(m_form, u"btnStop"_s), Qt::LeftButton);
     QTRY_VERIFY(!m_form->batchRun().isActive());
     QCOMPARE(control<QProgressBar>(m_form, u"ProgressBar1"_s)->value(), 0);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 
 void TestConvertCommand::exitStopsTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(
-        page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE(m_window->resolver.calls().size(), 1);
 
@@ -231,7 +229,7 @@ void TestConvertCommand::exitStopsTheRun()
     QTRY_VERIFY(!m_form->batchRun().isActive());
     QVERIFY(m_form->stopRequested());
     QVERIFY(!m_form->closeRequested());
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
 }
 
 void TestConvertCommand::closeCommandEndsTheRunThenTheProgram_data()
@@ -287,9 +285,9 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     QVERIFY(!runActiveAtQuit);
     QCOMPARE(soundsEndedAtQuit, 1);
     QCOMPARE(m_window->env.power().requests, powerOffs);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
     // The next row was being prepared while the first converted: it had started too.
-    QCOMPARE(m_form->jobs().job(1).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(1).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 
@@ -325,7 +323,7 @@ void TestConvertCommand::cookiesChosenInSettingsReachTheResolver()
     addRow(QStringLiteral("abc"), QStringLiteral("Song"), m_clips.shortClip);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Completed!"));
     const QStringList options = optionsOf(m_window->resolver.lastArguments());
     QVERIFY(!options.isEmpty());
     const qsizetype at = options.indexOf(u"--cookies-from-browser"_s);
@@ -366,7 +364,7 @@ void TestConvertCommand::cookiesFileIsAskedForAndNeverShown()
     // The resolver fails naming the file: the row's tooltip does not.
     m_window->resolver.fail(page(u"abc"_s),
         u"ERROR: [youtube] abc: Sign in to confirm you're not a bot (cookies loaded from "_s + cookiesFile + u')');
-    m_form->jobs().appendJob(page(u"abc"_s).toString(), u"Song"_s, u"Ready..."_s);
+    m_form->jobs().appendJob(page(u"abc"_s).toString(), u"Song"_s);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
     const QStringList options = optionsOf(m_window->resolver.lastArguments());
@@ -374,10 +372,10 @@ void TestConvertCommand::cookiesFileIsAskedForAndNeverShown()
     QVERIFY(at >= 0);
     QCOMPARE(options.mid(at, 2), (QStringList { u"--cookies"_s, cookiesFile }));
     const JobListModel::Job& row = m_form->jobs().job(0);
-    QCOMPARE(row.status, QStringLiteral("Error: Cannot download this video"));
-    QVERIFY2(row.detail.contains(u"Menu > Settings > Use cookies from"_s), qPrintable(row.detail));
-    QVERIFY2(row.detail.contains(u"cookies.txt)"_s), qPrintable(row.detail));
-    QVERIFY2(!row.detail.contains(cookiesFile), qPrintable(row.detail));
+    QCOMPARE(row.statusText, QStringLiteral("Error: Cannot download this video"));
+    QVERIFY2(row.stage.details.contains(u"Menu > Settings > Use cookies from"_s), qPrintable(row.stage.details));
+    QVERIFY2(row.stage.details.contains(u"cookies.txt)"_s), qPrintable(row.stage.details));
+    QVERIFY2(!row.stage.details.contains(cookiesFile), qPrintable(row.stage.details));
 }
 
 #include "tst_convertcommand.moc"

@@ -103,16 +103,15 @@ void copyShippedPacks(const TestEnvironment& env)
 }
 
 // A list as a user would have it while a batch runs, so the picture shows rows.
-void fillJobList(const AppWindows& windows, TextLookup& texts)
+void fillJobList(const AppWindows& windows)
 {
     MainWindow& form = *windows.mainWindow();
     JobListModel& jobs = form.jobs();
-    jobs.appendJob(u"http://www.youtube.com/watch?v=8aRor905cCw"_s, u"Morning Piano Session (Live)"_s,
-        texts.text(u"sMex9"_s, u"Completed!"_s));
-    jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s,
-        texts.text(u"sMex13"_s, u"Converting... Please wait..."_s));
-    jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s,
-        texts.text(u"sMex1"_s, u"Ready..."_s));
+    jobs.appendJob(u"http://www.youtube.com/watch?v=8aRor905cCw"_s, u"Morning Piano Session (Live)"_s);
+    jobs.setStage(0, RowStage::completed());
+    jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s);
+    jobs.setStage(1, RowStage::converting(RowProgress { 95, 240 }));
+    jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s);
     control<QProgressBar>(&form, u"ProgressBar1"_s)->setValue(40);
     control<QLineEdit>(&form, u"edOutputDir"_s)->setText(u"/home/user/Music/Quaverly/"_s);
 }
@@ -158,7 +157,7 @@ void TestTranslatedLayouts::textsFit()
     env.settings().write(u"cbLang"_s, pack);
     AppWindows windows(env.services());
     QCOMPARE(env.settings().readText(u"cbLang"_s), pack);
-    fillJobList(windows, env.texts());
+    fillJobList(windows);
 
     QStringList problems = show(windows.mainWindow(), pack, u"main-window"_s);
     SettingsDialog& settings = *windows.settingsDialog();

@@ -6,9 +6,11 @@
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
 #include "core/conversion/rowwork.h"
+#include "core/conversion/runstatus.h"
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/rowstagetext.h"
 #include "core/language/textlookup.h"
 #include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
@@ -23,7 +25,6 @@
 #include <QDir>
 #include <QEventLoopLocker>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -139,7 +140,7 @@ void BatchRun::start()
         row->pageAddress = job.url;
         row->title = job.title;
         row->baseName = outputBaseName(job.title);
-        row->statusBeforeRun = job.status;
+        row->stageBeforeRun = job.stage;
         // The one place the row's own knowledge reaches its tags, the album and track number a
         // playlist row takes from its list among it.
         row->video = VideoDescription { job.title, {}, job.url, job.listTitle, job.listPosition };
@@ -324,16 +325,17 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         if (pages.size() >= batchSize || (row->resolveAlone && !pages.isEmpty()))
             break;
         RowWork& work = *row;
-        m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
         if (endIfConvertedBefore(work))
             continue;
-        setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
+        setStage(work, RowStage::resolving());
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
-            endRow(work, RunStatus::WebsiteNotSupported);
+            endRow(work, RowStage::failed(RowStage::Failure::WebsiteNotSupported));
             continue;
         }
         if (!m_tempFolder->isValid()) {
-            endRow(work, RunStatus::CannotDownload, QStringLiteral("Cannot create a temporary folder"));
+            endRow(work,
+                RowStage::failed(
+                    RowStage::Failure::CannotDownload, QStringLiteral("Cannot create a temporary folder")));
             continue;
         }
         work.stage = Stage::Resolving;
@@ -354,7 +356,7 @@ bool BatchRun::endIfConvertedBefore(RowWork& row)
         row.pageAddress, m_settings.encoderSettings().formatIndex, m_settings.outputFolder());
     if (earlierFile.isEmpty())
         return false;
-    endRow(row, RunStatus::ConvertedBefore, QDir::toNativeSeparators(earlierFile));
+    endRow(row, RowStage::convertedBefore(QDir::toNativeSeparators(earlierFile)));
     return true;
 }
 
@@ -385,7 +387,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
         return;
     RowWork& row = **found;
     if (m_stopRequested)
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
     else if (!media.ok)
         resolutionFailed(row, media);
     else {
@@ -417,12 +419,12 @@ void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
         if (waitOutRateLimit(row))
             return;
         // Every wait has been waited and the limit still holds: the rows left would meet it too.
-        endRow(row, RunStatus::CannotDownload, detail);
+        endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
         failRowsNotResolved(message);
         return;
     }
     if (!retryAfterToolsUpdate(row, media, detail))
-        endRow(row, RunStatus::CannotDownload, detail);
+        endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
 }
 
 // YouTube limits requests: the row goes back to wait with those the resolver has not reached,
@@ -437,29 +439,27 @@ bool BatchRun::waitOutRateLimit(RowWork& row)
         showRateLimitWait();
     else {
         row.showsRateLimitWait = true;
-        setStatus(row, rateLimitWaitText());
+        setStage(row, rateLimitWaitStage());
     }
     return true;
 }
 
-QString BatchRun::rateLimitWaitText() const
+RowStage BatchRun::rateLimitWaitStage() const
 {
-    const QString until = QLocale().toString(m_rateLimitWait.waitsUntil().time(), QLocale::ShortFormat);
-    return withPlaceholder(
-        m_services.texts.text(QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)")),
-        until);
+    return RowStage::waitingForRateLimit(m_rateLimitWait.waitsUntil());
 }
 
 void BatchRun::showRateLimitWait()
 {
-    const QString text = rateLimitWaitText();
+    const RowStage waiting = rateLimitWaitStage();
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
             continue;
         row->showsRateLimitWait = true;
-        setStatus(*row, text);
+        setStage(*row, waiting);
     }
-    Q_EMIT noticeChanged(text);
+    // The notice beside the progress bar says what the rows say.
+    Q_EMIT noticeChanged(rowStageText(waiting, m_services.texts));
 }
 
 void BatchRun::rateLimitWaitEnded()
@@ -467,7 +467,7 @@ void BatchRun::rateLimitWaitEnded()
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage == Stage::Waiting && row->showsRateLimitWait) {
             row->showsRateLimitWait = false;
-            setStatus(*row, row->statusBeforeRun);
+            setStage(*row, row->stageBeforeRun);
         }
     }
     Q_EMIT noticeChanged(m_pacingNotice);
@@ -478,7 +478,7 @@ void BatchRun::failRowsNotResolved(const QString& detail)
 {
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage == Stage::Waiting)
-            endRow(*row, RunStatus::CannotDownload, detail);
+            endRow(*row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
     }
 }
 
@@ -493,6 +493,7 @@ bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, c
     row.retriedAfterToolsUpdate = true;
     row.stage = Stage::WaitingForTools;
     row.pendingDetail = detail;
+    setStage(row, RowStage::waitingForToolsUpdate());
     return true;
 }
 
@@ -507,7 +508,7 @@ void BatchRun::toolsUpdateFinished(const ToolUpdateResult& result)
             row->stage = Stage::Waiting;
             schedule();
         } else {
-            endRow(*row, RunStatus::CannotDownload, row->pendingDetail);
+            endRow(*row, RowStage::failed(RowStage::Failure::CannotDownload, row->pendingDetail));
         }
     }
 }
@@ -517,6 +518,7 @@ void BatchRun::startDownload(RowWork& row)
     row.folder = std::make_unique<RunTempFolder>(m_tempFolder->path());
     row.mediaPath = row.folder->filePath(row.baseName + QStringLiteral(".flv"));
     row.stage = Stage::Downloading;
+    setStage(row, RowStage::downloading());
     row.download = m_tools->makeDownload();
     const quint64 id = row.jobId;
     connect(row.download.get(), &MediaFetcher::progressChanged, this, [this, id](qint64 position, qint64 maximum) {
@@ -525,8 +527,9 @@ void BatchRun::startDownload(RowWork& row)
         work.progressMaximum = maximum;
         showProgress(work);
     });
-    connect(row.download.get(), &MediaFetcher::statusTextChanged, this,
-        [this, id](const QString& text) { setStatus(*rowOfJob(id), text); });
+    connect(row.download.get(), &MediaFetcher::bytesCounted, this, [this, id](qint64 received, qint64 totalSize) {
+        setStage(*rowOfJob(id), RowStage::downloading(RowProgress { received, totalSize }));
+    });
     connect(row.download.get(), &MediaFetcher::finished, this,
         [this, id](bool ok, const QString& failure) { downloadFinished(*rowOfJob(id), ok, failure); });
     connect(row.download.get(), &MediaFetcher::addressRefused, this, [this, id] { resolveAgain(*rowOfJob(id)); });
@@ -600,9 +603,10 @@ void BatchRun::downloadFinished(RowWork& row, bool ok, const QString& failure)
 {
     row.download.release()->deleteLater();
     if (m_stopRequested)
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
     else if (!ok)
-        endRow(row, RunStatus::CannotDownload, failure.isEmpty() ? row.pendingDetail : failure);
+        endRow(
+            row, RowStage::failed(RowStage::Failure::CannotDownload, failure.isEmpty() ? row.pendingDetail : failure));
     else {
         row.stage = Stage::Downloaded;
         schedule();
@@ -615,7 +619,7 @@ void BatchRun::startConversion(RowWork& row)
     row.progressValue = 0;
     row.progressMaximum = 0;
     showProgress(row);
-    setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
+    setStage(row, RowStage::converting());
     const EncoderSettings encoder = m_settings.encoderSettings();
     row.formatIndex = encoder.formatIndex;
     const QString folder = m_settings.outputFolder();
@@ -624,7 +628,7 @@ void BatchRun::startConversion(RowWork& row)
     PartialOutput::removeAbandoned(folder);
     row.partialOutput = std::make_shared<PartialOutput>(folder, extension);
     if (!row.partialOutput->isValid()) {
-        endRow(row, RunStatus::TranscodeFailed, {}, row.partialOutput->errorString());
+        endRow(row, RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString()));
         return;
     }
     row.outputPath = m_outputNames.claim(folder, row.baseName, extension);
@@ -641,12 +645,12 @@ void BatchRun::startConversion(RowWork& row)
     connect(row.conversion.get(), &RowConversion::durationKnown, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressMaximum = seconds;
-        showProgress(work);
+        showConversionProgress(work);
     });
     connect(row.conversion.get(), &RowConversion::progress, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressValue = seconds;
-        showProgress(work);
+        showConversionProgress(work);
     });
     connect(row.conversion.get(), &RowConversion::finished, this,
         [this, id](const QString& transcodeError, const QString& taggingFailure) {
@@ -658,32 +662,28 @@ void BatchRun::startConversion(RowWork& row)
 void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError, const QString& taggingFailure)
 {
     row.conversion.release()->deleteLater();
-    RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
-    QString error = transcodeError;
-    QString detail;
-    if (outcome == RunStatus::Completed && !taggingFailure.isEmpty()) {
-        outcome = RunStatus::TranscodeFailed;
-        error = m_services.texts.text(
-            QStringLiteral("sTagsFailed"), QStringLiteral("Cannot write the title, artist and cover into the file"));
-        detail = taggingFailure;
-    } else if (outcome == RunStatus::Completed && !row.partialOutput->commit(row.outputPath)) {
-        outcome = RunStatus::TranscodeFailed;
-        error = row.partialOutput->errorString();
-    }
+    RowStage outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
+    const bool converted = outcome.kind == RowStage::Kind::Completed;
+    if (converted && !taggingFailure.isEmpty())
+        outcome = RowStage::failed(RowStage::Failure::TranscodeFailed, taggingFailure,
+            m_services.texts.text(QStringLiteral("sTagsFailed"),
+                QStringLiteral("Cannot write the title, artist and cover into the file")));
+    else if (converted && !row.partialOutput->commit(row.outputPath))
+        outcome = RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString());
     // Only what this row made goes: its own partial file, never a file under the final name. One
     // the folder no longer lets us delete is named, so the user can remove it.
     const QString leftBehind = discardPartial(*row.partialOutput, m_services.texts);
     if (!leftBehind.isEmpty())
-        detail = detail.isEmpty() ? leftBehind : detail + u'\n' + leftBehind;
+        outcome.details = outcome.details.isEmpty() ? leftBehind : outcome.details + u'\n' + leftBehind;
     row.partialOutput.reset();
-    if (outcome != RunStatus::Completed)
+    if (outcome.kind != RowStage::Kind::Completed)
         m_outputNames.release(row.outputPath);
     else
         m_convertedBefore->record(row.pageAddress, row.formatIndex, row.outputPath);
-    endRow(row, outcome, detail, error);
+    endRow(row, outcome);
 }
 
-void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, const QString& transcodeError)
+void BatchRun::endRow(RowWork& row, const RowStage& end)
 {
     // The cover's files are in the row's folder: the fetcher goes first.
     if (row.cover)
@@ -691,11 +691,11 @@ void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, con
     row.cover.reset();
     row.folder.reset();
     row.stage = Stage::Finished;
-    row.end = RowWork::End { status, detail, transcodeError };
+    row.end = end;
     ++m_rowsFinished;
-    if (status == RunStatus::Completed)
+    if (end.kind == RowStage::Kind::Completed)
         ++m_tally.made;
-    else if (status != RunStatus::Stopped && status != RunStatus::ConvertedBefore)
+    else if (end.kind != RowStage::Kind::Stopped && end.kind != RowStage::Kind::ConvertedBefore)
         ++m_tally.failed;
     if (!oneAtATime()) {
         showEnd(row);
@@ -709,9 +709,7 @@ void BatchRun::showEnd(RowWork& row)
     row.endShown = true;
     if (!row.end)
         return;
-    setStatus(row, runStatusText(m_services.texts, row.end->status, row.end->transcodeError));
-    if (!row.end->detail.isEmpty())
-        m_jobs.setDetail(m_jobs.rowOfJob(row.jobId), row.end->detail);
+    setStage(row, *row.end);
     if (!oneAtATime())
         return;
     Q_EMIT progressChanged(0, row.progressMaximum);
@@ -754,16 +752,16 @@ void BatchRun::stopRow(RowWork& row)
     switch (row.stage) {
     case Stage::Resolved:
     case Stage::Downloaded:
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
         break;
     case Stage::WaitingForTools:
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
         break;
     case Stage::Downloading:
         if (row.mediaWait) {
             // Still waiting for the moment the address may be fetched: nothing has started.
             row.mediaWait.reset();
-            endRow(row, RunStatus::Stopped);
+            endRow(row, RowStage::stopped());
             break;
         }
         if (row.reresolver) {
@@ -778,7 +776,7 @@ void BatchRun::stopRow(RowWork& row)
     case Stage::Waiting:
         // Not started, or sent back to wait out YouTube's limit: it keeps its own status.
         if (row.showsRateLimitWait)
-            setStatus(row, row.statusBeforeRun);
+            setStage(row, row.stageBeforeRun);
         row.stage = Stage::Finished;
         row.endShown = true;
         ++m_rowsFinished;
@@ -827,7 +825,13 @@ void BatchRun::runEnded()
     Q_EMIT finished();
 }
 
-void BatchRun::setStatus(const RowWork& row, const QString& text)
+void BatchRun::showConversionProgress(const RowWork& row)
 {
-    m_jobs.setStatus(m_jobs.rowOfJob(row.jobId), text);
+    setStage(row, RowStage::converting(RowProgress { row.progressValue, row.progressMaximum }));
+    showProgress(row);
+}
+
+void BatchRun::setStage(const RowWork& row, const RowStage& stage)
+{
+    m_jobs.setStage(m_jobs.rowOfJob(row.jobId), stage);
 }

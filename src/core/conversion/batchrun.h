@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/conversion/resolvedmedia.h"
 #include "core/conversion/outputfile.h"
 #include "core/conversion/ratelimitwait.h"
+#include "core/conversion/resolvedmedia.h"
 #include "core/conversion/resolverpacer.h"
-#include "core/conversion/runstatus.h"
 
 #include <QObject>
 #include <QSet>
@@ -24,6 +23,7 @@ class RowToolFactory;
 class RunTempFolder;
 class ToolsUpkeep;
 struct AppServices;
+struct RowStage;
 struct RowWork;
 struct ToolUpdateResult;
 
@@ -128,7 +128,7 @@ private:
     void resolutionFailed(RowWork& row, const ResolvedMedia& media);
     bool waitOutRateLimit(RowWork& row);
     void showRateLimitWait();
-    QString rateLimitWaitText() const;
+    RowStage rateLimitWaitStage() const;
     void rateLimitWaitEnded();
     void failRowsNotResolved(const QString& detail);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
@@ -142,16 +142,18 @@ private:
     void startConversion(RowWork& row);
     void conversionFinished(RowWork& row, const QString& transcodeError, const QString& taggingFailure);
     bool endIfConvertedBefore(RowWork& row);
-    void endRow(RowWork& row, RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
+    void endRow(RowWork& row, const RowStage& end);
     void showEnd(RowWork& row);
     void dropIfRemoved(RowWork& row);
     // Ends the row's tools at once, without hearing from them again.
     void endTools(RowWork& row);
     void stopRow(RowWork& row);
     void showProgress(const RowWork& row);
+    // The row's seconds in the list, and on the bar when it is the row the bar follows.
+    void showConversionProgress(const RowWork& row);
     void endRun();
     void runEnded();
-    void setStatus(const RowWork& row, const QString& text);
+    void setStage(const RowWork& row, const RowStage& stage);
     bool oneAtATime() const { return m_conversionsAtOnce == 1; }
 
     AppServices& m_services;

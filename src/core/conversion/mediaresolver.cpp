@@ -1,5 +1,6 @@
 #include "core/conversion/mediaresolver.h"
 
+#include "core/joblist/addressforms.h"
 #include "core/platform/childprocess.h"
 #include "core/tools/resolvercookies.h"
 #include "core/tools/resolverplan.h"
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 
@@ -95,19 +95,19 @@ QString lastErrorLine(const QList<QByteArray>& lines)
     return lines.isEmpty() ? QString() : QString::fromLocal8Bit(lines.constLast());
 }
 
-// The video id a page address carries (its "v" parameter, else its last path part): the
-// resolver names the page by it in its error lines.
-QString videoIdOf(const QString& pageAddress)
+// The resolver names a page by its video id in its error lines; a page in none of the video
+// forms, by its last path part.
+QString pageIdOf(const QString& pageAddress)
 {
     const QUrl url(pageAddress);
-    const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("v"));
+    const QString id = videoIdOf(url);
     return id.isEmpty() ? url.fileName() : id;
 }
 
 // The last "ERROR:" line that names the page's video.
 QString errorLineAbout(const QList<QByteArray>& lines, const QString& pageAddress)
 {
-    const QByteArray id = videoIdOf(pageAddress).toUtf8();
+    const QByteArray id = pageIdOf(pageAddress).toUtf8();
     if (id.isEmpty())
         return {};
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {

@@ -4,7 +4,7 @@
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/rowconversion.h"
 #include "core/conversion/rowtools.h"
-#include "core/conversion/runstatus.h"
+#include "core/joblist/rowstage.h"
 #include "core/platform/runtempfolder.h"
 
 #include <QString>
@@ -19,13 +19,6 @@ struct RowWork {
     // WaitingForTools: the resolver failed as an out-of-date one does; the row is tried once
     // more when the update it started has ended.
     enum class Stage { Waiting, Resolving, WaitingForTools, Resolved, Downloading, Downloaded, Converting, Finished };
-
-    // How the row ended: known once it is Finished, shown in the list when its turn comes.
-    struct End {
-        RunStatus status;
-        QString detail;
-        QString transcodeError;
-    };
 
     quint64 jobId = 0;
     QString pageAddress;
@@ -61,10 +54,11 @@ struct RowWork {
     int formatIndex = -1;
     qint64 progressValue = 0;
     qint64 progressMaximum = 0;
-    std::optional<End> end;
+    // How the row ended: known once it is Finished, shown in the list when its turn comes.
+    std::optional<RowStage> end;
     bool endShown = false;
-    // The status the row had when the run started, shown again when a wait for YouTube's rate
+    // The stage the row had when the run started, shown again when a wait for YouTube's rate
     // limit no longer holds it back.
-    QString statusBeforeRun;
+    RowStage stageBeforeRun;
     bool showsRateLimitWait = false;
 };

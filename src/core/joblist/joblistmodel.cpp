@@ -1,9 +1,12 @@
 #include "core/joblist/joblistmodel.h"
 
+#include "core/joblist/rowstagetext.h"
+
 #include <algorithm>
 
-JobListModel::JobListModel(QObject* parent)
+JobListModel::JobListModel(const TextLookup& texts, QObject* parent)
     : QAbstractTableModel(parent)
+    , m_texts(texts)
     , m_columnTitles { QStringLiteral("URL"), QStringLiteral("Title"), QStringLiteral("Status") }
 {
 }
@@ -24,7 +27,9 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
         return {};
     const Job& row = m_jobs.at(index.row());
     if (role == Qt::ToolTipRole)
-        return row.detail.isEmpty() ? QVariant() : QVariant(row.detail);
+        return row.stage.details.isEmpty() ? QVariant() : QVariant(row.stage.details);
+    if (role == StageRole)
+        return index.column() == StatusColumn ? QVariant::fromValue(row.stage) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -33,7 +38,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     case TitleColumn:
         return row.title;
     case StatusColumn:
-        return row.status;
+        return row.statusText;
     default:
         return {};
     }
@@ -52,13 +57,12 @@ void JobListModel::setColumnTitle(Column column, const QString& title)
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void JobListModel::appendJob(const QString& url, const QString& title, const QString& status)
+void JobListModel::appendJob(const QString& url, const QString& title)
 {
-    const int row = static_cast<int>(m_jobs.size());
-    beginInsertRows({}, row, row);
-    m_jobs.append(Job { url, title, status, {}, ++m_lastId, {}, 0 });
-    m_urls.add(url);
-    endInsertRows();
+    Job job;
+    job.url = url;
+    job.title = title;
+    appendJobs({ job });
 }
 
 void JobListModel::appendJobs(QVector<Job> jobs)
@@ -66,7 +70,11 @@ void JobListModel::appendJobs(QVector<Job> jobs)
     if (jobs.isEmpty())
         return;
     const int first = static_cast<int>(m_jobs.size());
+    const RowStage ready = RowStage::ready();
+    const QString readyText = rowStageText(ready, m_texts);
     for (Job& job : jobs) {
+        job.stage = ready;
+        job.statusText = readyText;
         job.id = ++m_lastId;
         m_urls.add(job.url);
     }
@@ -85,21 +93,27 @@ bool JobListModel::containsUrl(const QString& address) const
     return m_urls.contains(address);
 }
 
-void JobListModel::setStatus(int row, const QString& status)
+void JobListModel::setStage(int row, const RowStage& stage)
 {
-    if (row < 0 || row >= m_jobs.size() || m_jobs[row].status == status)
+    if (row < 0 || row >= m_jobs.size() || m_jobs[row].stage == stage)
         return;
-    m_jobs[row].status = status;
+    Job& job = m_jobs[row];
+    QList<int> roles { StageRole };
+    const StageWording wording = stageWording(stage);
+    if (wording != stageWording(job.stage)) {
+        const QString text = wordingText(wording, m_texts);
+        if (text != job.statusText) {
+            job.statusText = text;
+            roles.append(Qt::DisplayRole);
+        }
+    }
+    const bool detailsChanged = stage.details != job.stage.details;
+    job.stage = stage;
     const QModelIndex cell = index(row, StatusColumn);
-    Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole });
-}
-
-void JobListModel::setDetail(int row, const QString& detail)
-{
-    if (row < 0 || row >= m_jobs.size())
-        return;
-    m_jobs[row].detail = detail;
-    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), { Qt::ToolTipRole });
+    Q_EMIT dataChanged(cell, cell, roles);
+    // The tooltip is the whole row's.
+    if (detailsChanged)
+        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), { Qt::ToolTipRole });
 }
 
 int JobListModel::rowOfJob(quint64 id) const

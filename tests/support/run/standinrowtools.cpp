@@ -188,7 +188,7 @@ public:
             page,
             [this, page, destination] {
                 Q_EMIT progressChanged(page.size(), page.size());
-                Q_EMIT statusTextChanged(QStringLiteral("100%"));
+                Q_EMIT bytesCounted(page.size(), page.size());
                 Q_EMIT finished(writeFile(destination, page.toUtf8()), {});
             },
             [this] { Q_EMIT finished(false, QStringLiteral("HTTP 404")); });
