@@ -54,6 +54,14 @@ const QList<MessageKey> messageKeys{
     {u"sErr4"_s, u"YouTube's challenge could not be solved: a JavaScript runtime (Deno 2.3 or newer) is missing or failed."_s},
     {u"sErr5"_s, u"YouTube refused the download (HTTP 403). Update the YouTube tools and try again."_s},
     {u"sErr6"_s, u"YouTube limits requests from this network for now. Try again later."_s},
+    {u"sRowMenu1"_s, u"Open file"_s},
+    {u"sRowMenu2"_s, u"Show in folder"_s},
+    {u"sRowMenu3"_s, u"Retry"_s},
+    {u"sRowMenu4"_s, u"Copy page address"_s},
+    {u"sRowMenu5"_s, u"Open page in browser"_s},
+    {u"sRowMenu6"_s, u"Remove"_s},
+    {u"sTimeLeft1"_s, u"Elapsed: %S"_s},
+    {u"sTimeLeft2"_s, u"Left: about %S"_s},
 };
 
 QMap<QString, QString> builtInTexts()

@@ -1,6 +1,7 @@
 #include "app/appwindows.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/language/languagepacks.h"
+#include "core/language/textlookup.h"
 #include "environment/testenvironment.h"
 #include "ui/dialogs/encoderoptionsdialog.h"
 #include "ui/dialogs/settingsdialog.h"
@@ -112,8 +113,15 @@ void fillJobList(const AppWindows& windows, TextLookup& texts)
     jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s,
         texts.text(u"sMex13"_s, u"Converting... Please wait..."_s));
     jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s,
-        texts.text(u"sMex1"_s, u"Ready..."_s));
+        texts.text(u"sMex4"_s, u"Downloading..."_s));
+    jobs.setActivity(0, { JobActivity::Kind::Completed });
+    jobs.setActivity(1, { JobActivity::Kind::Converting, 130, 300 });
+    jobs.setActivity(2, { JobActivity::Kind::Downloading, 4200000, 9600000 });
     control<QProgressBar>(&form, u"ProgressBar1"_s)->setValue(40);
+    // What the label beside the bar says two minutes into such a run.
+    control<QLabel>(&form, u"lblTimeLeft"_s)
+        ->setText(withPlaceholder(texts.text(u"sTimeLeft1"_s, u"Elapsed: %S"_s), u"2:05"_s) + u"   "_s
+            + withPlaceholder(texts.text(u"sTimeLeft2"_s, u"Left: about %S"_s), u"3:10"_s));
     control<QLineEdit>(&form, u"edOutputDir"_s)->setText(u"/home/user/Music/Quaverly/"_s);
 }
 

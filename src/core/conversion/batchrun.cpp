@@ -8,6 +8,7 @@
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/language/textlookup.h"
 #include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
 #include "core/platform/patternmatch.h"
@@ -93,6 +94,65 @@ void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
 
 void BatchRun::start()
 {
+    QList<quint64> jobIds;
+    for (int index = 0; index < m_jobs.rowCount(); ++index)
+        jobIds.append(m_jobs.job(index).id);
+    startRows(jobIds);
+}
+
+bool BatchRun::retry(const QList<quint64>& jobIds)
+{
+    // A run that is stopping or ending takes no more rows.
+    if (m_active && (m_ending || m_stopRequested))
+        return false;
+    QList<quint64> ready;
+    for (const quint64 id : jobIds) {
+        const int index = m_jobs.rowOfJob(id);
+        if (index < 0 || (m_active && rowOfJob(id) != nullptr && rowOfJob(id)->stage != Stage::Finished))
+            continue;
+        m_jobs.setStatus(index, m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready...")));
+        m_jobs.setDetail(index, {});
+        m_jobs.setActivity(index, {});
+        m_jobs.setOutputPath(index, {});
+        ready.append(id);
+    }
+    if (ready.isEmpty())
+        return false;
+    if (!m_active) {
+        startRows(ready);
+        return true;
+    }
+    // Joining rows go after the ones already in the run: the rows before them keep their order.
+    for (const quint64 id : ready) {
+        if (const RowWork* earlier = rowOfJob(id)) {
+            // Its first end no longer counts: the retry's does.
+            if (earlier->end && earlier->end->status == RunStatus::Completed)
+                --m_tally.made;
+            else if (earlier->end && earlier->end->status != RunStatus::Stopped)
+                --m_tally.failed;
+            m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [id](const auto& row) { return row->jobId == id; }));
+        }
+        m_rows.push_back(makeRowWork(m_jobs.job(m_jobs.rowOfJob(id))));
+    }
+    m_rowsFinished = static_cast<int>(std::count_if(
+        m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->stage == Stage::Finished; }));
+    Q_EMIT rowsJoined(ready);
+    schedule();
+    return true;
+}
+
+std::unique_ptr<RowWork> BatchRun::makeRowWork(const JobListModel::Job& job)
+{
+    auto row = std::make_unique<RowWork>();
+    row->jobId = job.id;
+    row->pageAddress = job.url;
+    row->title = job.title;
+    row->baseName = outputBaseName(job.title);
+    return row;
+}
+
+void BatchRun::startRows(const QList<quint64>& jobIds)
+{
     if (m_active)
         return;
     m_active = true;
@@ -103,17 +163,11 @@ void BatchRun::start()
     m_outputNames.clear();
     m_conversionsAtOnce = std::clamp(m_settings.conversionsAtOnce(), 1, maximumConversionsAtOnce);
     m_rows.clear();
-    for (int index = 0; index < m_jobs.rowCount(); ++index) {
-        auto row = std::make_unique<RowWork>();
-        const JobListModel::Job& job = m_jobs.job(index);
-        row->jobId = job.id;
-        row->pageAddress = job.url;
-        row->title = job.title;
-        row->baseName = outputBaseName(job.title);
-        m_rows.push_back(std::move(row));
-    }
+    for (const quint64 id : jobIds)
+        m_rows.push_back(makeRowWork(m_jobs.job(m_jobs.rowOfJob(id))));
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
+    Q_EMIT rowsJoined(jobIds);
     schedule();
 }
 
@@ -274,6 +328,7 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         RowWork& work = *row;
         m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
         setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
+        m_jobs.setActivity(m_jobs.rowOfJob(work.jobId), { JobActivity::Kind::Downloading });
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
             endRow(work, RunStatus::WebsiteNotSupported);
             continue;
@@ -513,6 +568,7 @@ void BatchRun::showEnd(RowWork& row)
     if (!row.end)
         return;
     setStatus(row, runStatusText(m_services.texts, row.end->status, row.end->transcodeError));
+    showEndActivity(row);
     if (!row.end->detail.isEmpty())
         m_jobs.setDetail(m_jobs.rowOfJob(row.jobId), row.end->detail);
     if (!oneAtATime())
@@ -592,11 +648,31 @@ void BatchRun::stopRow(RowWork& row)
 // counts the rows finished (see endRow).
 void BatchRun::showProgress(const RowWork& row)
 {
+    // Converting from the moment the transcoder is asked for, before it has started.
+    const auto kind = row.stage == Stage::Downloading ? JobActivity::Kind::Downloading : JobActivity::Kind::Converting;
+    m_jobs.setActivity(m_jobs.rowOfJob(row.jobId), { kind, row.progressValue, row.progressMaximum });
     if (!oneAtATime())
         return;
     const auto head = std::find_if(m_rows.cbegin(), m_rows.cend(), [](const auto& work) { return !work->endShown; });
     if (head != m_rows.cend() && head->get() == &row)
         Q_EMIT progressChanged(row.progressValue, row.progressMaximum);
+}
+
+void BatchRun::showEndActivity(const RowWork& row)
+{
+    const int index = m_jobs.rowOfJob(row.jobId);
+    switch (row.end->status) {
+    case RunStatus::Completed:
+        m_jobs.setOutputPath(index, row.outputPath);
+        m_jobs.setActivity(index, { JobActivity::Kind::Completed });
+        break;
+    case RunStatus::Stopped:
+        m_jobs.setActivity(index, { JobActivity::Kind::Stopped });
+        break;
+    default:
+        m_jobs.setActivity(index, { JobActivity::Kind::Failed });
+        break;
+    }
 }
 
 void BatchRun::endRun()

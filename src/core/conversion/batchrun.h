@@ -3,6 +3,7 @@
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/outputfile.h"
 #include "core/conversion/runstatus.h"
+#include "core/joblist/joblistmodel.h"
 
 #include <QObject>
 #include <QSet>
@@ -14,7 +15,6 @@
 class BatchRunSettings;
 class CompletionSound;
 class InstalledRowTools;
-class JobListModel;
 class PageResolver;
 class QEventLoopLocker;
 class RowToolFactory;
@@ -73,6 +73,11 @@ public:
     bool isActive() const { return m_active; }
     // Starts a run over the rows the list has now. Ignored while a run is active.
     void start();
+    // Puts the rows of these jobs (failed or stopped ones, say) back to "Ready..." in their
+    // places and converts them: in a run of their own when none is active, at the end of the
+    // active one otherwise. Rows the active run still works on, and a run that is stopping or
+    // ending, take nothing. False when no row was taken.
+    bool retry(const QList<quint64>& jobIds);
     // Stop, Exit or the close command.
     void requestStop();
 
@@ -81,6 +86,8 @@ Q_SIGNALS:
     // downloads, seconds while it converts (maximum 0 when nothing is known). Several at once:
     // rows finished out of rows.
     void progressChanged(qint64 value, qint64 maximum);
+    // These jobs' rows are now in the run: all of them at its start, retried ones later.
+    void rowsJoined(const QList<quint64>& jobIds);
     void finished();
 
 private:
@@ -96,6 +103,8 @@ private:
         int downloading = 0;
     };
 
+    void startRows(const QList<quint64>& jobIds);
+    static std::unique_ptr<RowWork> makeRowWork(const JobListModel::Job& job);
     void schedule();
     void advance();
     void dropRemovedRows();
@@ -127,6 +136,7 @@ private:
     void endTools(RowWork& row);
     void stopRow(RowWork& row);
     void showProgress(const RowWork& row);
+    void showEndActivity(const RowWork& row);
     void endRun();
     void runEnded();
     void setStatus(const RowWork& row, const QString& text);

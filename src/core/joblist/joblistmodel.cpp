@@ -6,6 +6,7 @@ JobListModel::JobListModel(QObject* parent)
     : QAbstractTableModel(parent)
     , m_columnTitles { QStringLiteral("URL"), QStringLiteral("Title"), QStringLiteral("Status") }
 {
+    m_clock.start();
 }
 
 int JobListModel::rowCount(const QModelIndex& parent) const
@@ -25,6 +26,11 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     const Job& row = m_jobs.at(index.row());
     if (role == Qt::ToolTipRole)
         return row.detail.isEmpty() ? QVariant() : QVariant(row.detail);
+    if (index.column() == StatusColumn && role == ActivityRole)
+        return QVariant::fromValue(row.activity);
+    // A screen reader hears how far the row has come, which the bar shows.
+    if (index.column() == StatusColumn && role == Qt::AccessibleDescriptionRole)
+        return row.activity.percent() >= 0 ? QVariant(QStringLiteral("%1%").arg(row.activity.percent())) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -56,7 +62,7 @@ void JobListModel::appendJob(const QString& url, const QString& title, const QSt
 {
     const int row = static_cast<int>(m_jobs.size());
     beginInsertRows({}, row, row);
-    m_jobs.append(Job { url, title, status, {}, ++m_lastId });
+    m_jobs.append(Job { url, title, status, {}, ++m_lastId, {}, {} });
     endInsertRows();
 }
 
@@ -88,6 +94,31 @@ void JobListModel::setDetail(int row, const QString& detail)
     Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), { Qt::ToolTipRole });
 }
 
+void JobListModel::setActivity(int row, const JobActivity& activity)
+{
+    if (row < 0 || row >= m_jobs.size() || m_jobs[row].activity == activity)
+        return;
+    Job& job = m_jobs[row];
+    const bool sameKind = job.activity.kind == activity.kind;
+    job.activity = activity;
+    const qint64 now = m_clock.elapsed();
+    auto shown = m_activityShownAt.find(job.id);
+    if (sameKind && shown != m_activityShownAt.end() && now - shown.value() < 100)
+        return;
+    if (activity.isWorking())
+        m_activityShownAt.insert(job.id, now);
+    else
+        m_activityShownAt.remove(job.id);
+    const QModelIndex cell = index(row, StatusColumn);
+    Q_EMIT dataChanged(cell, cell, { ActivityRole, Qt::AccessibleDescriptionRole });
+}
+
+void JobListModel::setOutputPath(int row, const QString& path)
+{
+    if (row >= 0 && row < m_jobs.size())
+        m_jobs[row].outputPath = path;
+}
+
 int JobListModel::rowOfJob(quint64 id) const
 {
     for (qsizetype row = 0; row < m_jobs.size(); ++row) {
@@ -105,6 +136,7 @@ void JobListModel::removeJobs(QVector<int> rows)
         if (row < 0 || row >= m_jobs.size())
             continue;
         beginRemoveRows({}, row, row);
+        m_activityShownAt.remove(m_jobs.at(row).id);
         m_jobs.remove(row);
         endRemoveRows();
     }
@@ -114,5 +146,6 @@ void JobListModel::clear()
 {
     beginResetModel();
     m_jobs.clear();
+    m_activityShownAt.clear();
     endResetModel();
 }

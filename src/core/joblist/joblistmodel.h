@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/joblist/jobactivity.h"
+
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -11,6 +15,8 @@ class JobListModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { UrlColumn = 0, TitleColumn = 1, StatusColumn = 2, ColumnCount = 3 };
+    // The row's JobActivity, in the status column.
+    enum Role { ActivityRole = Qt::UserRole + 2 };
 
     struct Job {
         QString url;
@@ -19,6 +25,9 @@ public:
         QString detail;
         // Stays with the row while rows before it come and go; never reused in one list.
         quint64 id = 0;
+        JobActivity activity;
+        // The file a completed row made; empty otherwise.
+        QString outputPath;
     };
 
     explicit JobListModel(QObject* parent = nullptr);
@@ -38,12 +47,19 @@ public:
     int rowOfJob(quint64 id) const;
     void setStatus(int row, const QString& status);
     void setDetail(int row, const QString& detail);
+    // A change of kind is shown at once; a count at most every 100 ms per row, so a list of
+    // rows at work repaints little however often its tools report.
+    void setActivity(int row, const JobActivity& activity);
+    void setOutputPath(int row, const QString& path);
     // Removes the given rows (any order, duplicates allowed); the others keep their order.
     void removeJobs(QVector<int> rows);
     void clear();
 
 private:
     QVector<Job> m_jobs;
+    // When each working row last showed its count, by job id.
+    QHash<quint64, qint64> m_activityShownAt;
+    QElapsedTimer m_clock;
     quint64 m_lastId = 0;
     QString m_columnTitles[ColumnCount];
 };

@@ -9,7 +9,9 @@
 #include "core/platform/desktopnotifier.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/addressdroptarget.h"
+#include "ui/mainwindow/jobprogressdelegate.h"
 #include "ui/mainwindow/mainwindowstate.h"
+#include "ui/mainwindow/runtimelabel.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/linklabel.h"
@@ -73,6 +75,7 @@ MainWindow::MainWindow(AppServices& services)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
+    setUpConversion();
     buildMenu();
     auto* client = new QWidget(this);
     client->setFixedSize(clientWidth, clientHeight);
@@ -90,8 +93,8 @@ MainWindow::MainWindow(AppServices& services)
 
     applyKeyboardOrder();
     guarded([this] { restoreSettings(); })();
-    setUpConversion();
     connectListCommands();
+    connectRowCommands();
     connectRunCommands();
     connectOutputCommands();
     connect(m_state, &MainWindowState::changed, this, &MainWindow::showState);
@@ -186,6 +189,7 @@ QWidget* MainWindow::buildJobView(QWidget* parent)
     auto* area = new QWidget(parent);
     m_jobView = named(new QTreeView(area), Names::jobView);
     m_jobView->setModel(m_jobs);
+    m_jobView->setItemDelegateForColumn(JobListModel::StatusColumn, new JobProgressDelegate(m_jobView));
     m_jobView->setRootIsDecorated(false);
     m_jobView->setItemsExpandable(false);
     m_jobView->setUniformRowHeights(true);
@@ -213,7 +217,10 @@ QWidget* MainWindow::buildJobView(QWidget* parent)
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(8, 0, 8, 6);
     layout->addWidget(m_jobView);
-    layout->addWidget(m_progressBar);
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(m_progressBar, 1);
+    barRow->addWidget(new RunTimeLabel(*m_batchRun, *m_jobs, m_services.texts, area));
+    layout->addLayout(barRow);
     return area;
 }
 

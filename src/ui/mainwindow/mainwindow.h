@@ -12,6 +12,7 @@ class AddressIntake;
 class BatchRun;
 class CompletionSound;
 class JobListModel;
+class JobRowMenu;
 class MainWindowState;
 class LinkLabel;
 class QAction;
@@ -73,6 +74,8 @@ public:
     void openWebsite();
     void openSocialPage();
     void checkForUpdatesNow();
+    // The row menu's Retry: the rows start again in their places (see BatchRun::retry).
+    void retryJobs(const QList<quint64>& jobIds);
 
 Q_SIGNALS:
     void settingsRequested();
@@ -106,6 +109,11 @@ private:
     void finishRun();
     void showProgress(qint64 value, qint64 maximum);
     void notifyRunEnded();
+    bool outputFolderIsUsable();
+    // mainwindow_rows.cpp: the menu on the rows, opening a row's file.
+    void connectRowCommands();
+    void showRowMenu(const QPoint& position);
+    void openRowFile(const QModelIndex& index);
     // mainwindow_output.cpp
     void restoreSettings();
     void storeChosenFolder(const QString& folder);
@@ -129,6 +137,7 @@ private:
     QPushButton* m_stopButton = nullptr;
     QTreeView* m_jobView = nullptr;
     QProgressBar* m_progressBar = nullptr;
+    JobRowMenu* m_rowMenu = nullptr;
     QLineEdit* m_outputFolderEdit = nullptr;
     QPushButton* m_chooseFolderButton = nullptr;
     QPushButton* m_openFolderButton = nullptr;
