@@ -60,6 +60,7 @@ run 180 bench_download
 run 300 bench_transcode
 run 240 bench_responsiveness
 run 120 bench_paste
+run 120 bench_listadding
 run 900 bench_batch
 
 {

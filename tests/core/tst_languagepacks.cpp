@@ -62,6 +62,22 @@ const QList<MessageKey> messageKeys{
     {u"sCookies6"_s, u"Choose a cookies.txt file"_s},
     {u"sWait1"_s, u"Waiting: YouTube limits requests (until %S)"_s},
     {u"sWait2"_s, u"About %S h for %N videos: YouTube limits how fast one computer may ask"_s},
+    {u"sSkip1"_s, u"Converted before"_s},
+    {u"sList1"_s, u"Reading playlist..."_s},
+    {u"sList2"_s, u"Reading channel..."_s},
+    {u"sList3"_s, u"%S videos"_s},
+    {u"sList4"_s, u"This video is part of a playlist (%S videos). Add the whole playlist?"_s},
+    {u"sList5"_s, u"Add all %S"_s},
+    {u"sList6"_s, u"Only this video"_s},
+    {u"sList7"_s, u"This playlist has %S videos. Add them all?"_s},
+    {u"sList8"_s, u"This channel has %S videos. Add them all?"_s},
+    {u"sList9"_s, u"Add all"_s},
+    {u"sList10"_s, u"Cancel"_s},
+    {u"sList11"_s, u"Private or deleted videos skipped: %S"_s},
+    {u"sList12"_s, u"The list %S does not exist."_s},
+    {u"sList13"_s, u"The list %S is private."_s},
+    {u"sList14"_s, u"The list %S holds no video that can be converted."_s},
+    {u"sList15"_s, u"The list %S could not be listed."_s},
 };
 
 QMap<QString, QString> builtInTexts()
@@ -154,7 +170,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 87);
+    QCOMPARE(expected.size(), 104);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

@@ -1,6 +1,7 @@
 #include "core/conversion/batchrun.h"
 
 #include "core/conversion/completionsound.h"
+#include "core/conversion/convertedbefore.h"
 #include "core/conversion/installedrowtools.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
@@ -19,6 +20,7 @@
 #include "core/tools/toolsmaintenance.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QFileInfo>
 #include <QLocale>
@@ -118,6 +120,8 @@ void BatchRun::start()
         row->jobId = job.id;
         row->pageAddress = job.url;
         row->title = job.title;
+        row->listTitle = job.listTitle;
+        row->listPosition = job.listPosition;
         row->baseName = outputBaseName(job.title);
         row->statusBeforeRun = job.status;
         m_rows.push_back(std::move(row));
@@ -127,6 +131,7 @@ void BatchRun::start()
     m_pacingNotice = pacingNotice(static_cast<int>(m_rows.size()), withCookies, m_services.texts);
     if (!m_pacingNotice.isEmpty())
         Q_EMIT noticeChanged(m_pacingNotice);
+    m_convertedBefore = std::make_unique<ConvertedBefore>();
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
     schedule();
@@ -294,6 +299,8 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
             break;
         RowWork& work = *row;
         m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
+        if (endIfConvertedBefore(work))
+            continue;
         setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
             endRow(work, RunStatus::WebsiteNotSupported);
@@ -307,6 +314,20 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         pages.append(work.pageAddress);
     }
     return pages;
+}
+
+// With the setting on, a row whose file is still where an earlier conversion to this format and
+// folder put it ends at once: nothing is fetched, and the file is left as it is.
+bool BatchRun::endIfConvertedBefore(RowWork& row)
+{
+    if (!m_settings.skipConvertedBefore())
+        return false;
+    const QString earlierFile = m_convertedBefore->earlierFile(
+        row.pageAddress, m_settings.encoderSettings().formatIndex, m_settings.outputFolder());
+    if (earlierFile.isEmpty())
+        return false;
+    endRow(row, RunStatus::ConvertedBefore, QDir::toNativeSeparators(earlierFile));
+    return true;
 }
 
 void BatchRun::launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages)
@@ -534,6 +555,7 @@ void BatchRun::startConversion(RowWork& row)
     showProgress(row);
     setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
     const EncoderSettings encoder = m_settings.encoderSettings();
+    row.formatIndex = encoder.formatIndex;
     const QString folder = m_settings.outputFolder();
     const QString extension = outputExtension(encoder.formatIndex);
     // What a program that died while writing here left behind is no one's file but ours.
@@ -561,7 +583,8 @@ void BatchRun::startConversion(RowWork& row)
     connect(row.transcoder.get(), &MediaTranscoder::finished, this,
         [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
     row.transcoder->start(
-        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(), { row.title, row.pageAddress }));
+        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(),
+            { row.title, row.pageAddress, row.listTitle, row.listPosition }));
 }
 
 void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
@@ -577,6 +600,8 @@ void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
     row.partialOutput.reset();
     if (outcome != RunStatus::Completed)
         m_outputNames.release(row.outputPath);
+    else
+        m_convertedBefore->record(row.pageAddress, row.formatIndex, row.outputPath);
     endRow(row, outcome, {}, error);
 }
 
@@ -588,7 +613,7 @@ void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, con
     ++m_rowsFinished;
     if (status == RunStatus::Completed)
         ++m_tally.made;
-    else if (status != RunStatus::Stopped)
+    else if (status != RunStatus::Stopped && status != RunStatus::ConvertedBefore)
         ++m_tally.failed;
     if (!oneAtATime()) {
         showEnd(row);

@@ -15,6 +15,7 @@
 
 class BatchRunSettings;
 class CompletionSound;
+class ConvertedBefore;
 class InstalledRowTools;
 class JobListModel;
 class PageResolver;
@@ -67,7 +68,7 @@ public:
     void setRateLimitWaits(const QList<std::chrono::milliseconds>& waits);
 
     // How the rows of the current or last run ended: files made, and rows that failed (a stopped
-    // row is neither).
+    // row, or one converted before, is neither).
     struct Tally {
         int made = 0;
         int failed = 0;
@@ -133,6 +134,7 @@ private:
     void downloadFinished(RowWork& row, bool ok, const QString& failure);
     void startConversion(RowWork& row);
     void conversionFinished(RowWork& row, const QString& transcodeError);
+    bool endIfConvertedBefore(RowWork& row);
     void endRow(RowWork& row, RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
     void showEnd(RowWork& row);
     void dropIfRemoved(RowWork& row);
@@ -158,6 +160,8 @@ private:
     std::unique_ptr<QEventLoopLocker> m_keepApplication;
     std::unique_ptr<PageResolver> m_resolver;
     std::vector<std::unique_ptr<RowWork>> m_rows;
+    // What earlier conversions made, read when the run starts; each completed row adds to it.
+    std::unique_ptr<ConvertedBefore> m_convertedBefore;
     RunOutputNames m_outputNames;
     ResolverPacer m_pacer;
     RateLimitWait m_rateLimitWait;

@@ -56,8 +56,22 @@ void JobListModel::appendJob(const QString& url, const QString& title, const QSt
 {
     const int row = static_cast<int>(m_jobs.size());
     beginInsertRows({}, row, row);
-    m_jobs.append(Job { url, title, status, {}, ++m_lastId });
+    m_jobs.append(Job { url, title, status, {}, ++m_lastId, {}, 0 });
     m_urls.add(url);
+    endInsertRows();
+}
+
+void JobListModel::appendJobs(QVector<Job> jobs)
+{
+    if (jobs.isEmpty())
+        return;
+    const int first = static_cast<int>(m_jobs.size());
+    for (Job& job : jobs) {
+        job.id = ++m_lastId;
+        m_urls.add(job.url);
+    }
+    beginInsertRows({}, first, first + static_cast<int>(jobs.size()) - 1);
+    m_jobs.append(std::move(jobs));
     endInsertRows();
 }
 

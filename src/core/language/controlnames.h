@@ -49,6 +49,7 @@ inline const QString playSoundBox = QStringLiteral("CheckBox1");
 inline const QString notifyOnNewVersionBox = QStringLiteral("cbxNotifyOnNewVersion");
 inline const QString powerOffBox = QStringLiteral("CheckBox2");
 inline const QString updateToolsBox = QStringLiteral("cbxUpdateTools");
+inline const QString skipConvertedBox = QStringLiteral("cbxSkipConverted");
 inline const QString languageList = QStringLiteral("cbLang");
 inline const QString conversionsAtOnceLabel = QStringLiteral("lblConvertAtOnce");
 inline const QString conversionsAtOnceField = QStringLiteral("spConvertAtOnce");

@@ -46,6 +46,8 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     m_updateToolsBox = new QCheckBox(QStringLiteral("Keep the YouTube tools up to date"), generalPage);
     m_updateToolsBox->setObjectName(Names::updateToolsBox);
     m_updateToolsBox->setChecked(true);
+    m_skipConvertedBox = new QCheckBox(QStringLiteral("Skip videos converted before"), generalPage);
+    m_skipConvertedBox->setObjectName(Names::skipConvertedBox);
     auto* general = new QVBoxLayout(generalPage);
     general->setContentsMargins(16, 16, 16, 16);
     general->setSpacing(10);
@@ -53,6 +55,7 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     general->addWidget(m_notifyOnNewVersionBox);
     general->addWidget(m_powerOffBox);
     general->addWidget(m_updateToolsBox);
+    general->addWidget(m_skipConvertedBox);
     auto* atOnceLabel = new QLabel(QStringLiteral("Convert up to"), generalPage);
     atOnceLabel->setObjectName(Names::conversionsAtOnceLabel);
     m_conversionsAtOnceField = new QSpinBox(generalPage);
@@ -131,6 +134,8 @@ void SettingsDialog::connectChoices()
         [this](int count) { guarded([&] { m_services.userSettings.setConversionsAtOnce(count); })(); });
     connect(m_updateToolsBox, &QCheckBox::toggled, this,
         [this](bool on) { guarded([&] { m_services.userSettings.setKeepToolsUpToDate(on); })(); });
+    connect(m_skipConvertedBox, &QCheckBox::toggled, this,
+        [this](bool on) { guarded([&] { m_services.userSettings.setSkipConvertedBefore(on); })(); });
     // activated: only the user's choices.
     connect(m_cookiesList, &QComboBox::activated, this, [this](int index) { guarded([&] { chooseCookies(index); })(); });
     connect(this, &SettingsDialog::languageChanged, this, &SettingsDialog::fillCookieChoices);
@@ -150,6 +155,7 @@ void SettingsDialog::restoreSettings()
     m_notifyOnNewVersionBox->setChecked(settings.notifyOnNewVersion());
     m_conversionsAtOnceField->setValue(settings.conversionsAtOnce());
     m_updateToolsBox->setChecked(settings.keepToolsUpToDate());
+    m_skipConvertedBox->setChecked(settings.skipConvertedBefore());
     fillCookieChoices();
 }
 

@@ -42,6 +42,7 @@ private:
 
     AppServices& m_services;
     QCheckBox* m_playSoundBox = nullptr;
+    QCheckBox* m_skipConvertedBox = nullptr;
     QCheckBox* m_notifyOnNewVersionBox = nullptr;
     QCheckBox* m_powerOffBox = nullptr;
     QCheckBox* m_updateToolsBox = nullptr;

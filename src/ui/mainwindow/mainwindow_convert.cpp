@@ -4,6 +4,7 @@
 #include "core/conversion/batchrun.h"
 #include "core/conversion/downloadprogress.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/listintake.h"
 #include "core/language/textlookup.h"
 #include "core/platform/desktopnotifier.h"
 #include "core/platform/pluginloader.h"
@@ -61,6 +62,8 @@ void MainWindow::startConversion()
 
 void MainWindow::stopConversion()
 {
+    // A playlist being read is what Stop ends first: no run is started while one is read.
+    m_lists->cancel();
     m_state->requestStop();
     m_batchRun->requestStop();
 }
