@@ -3,13 +3,10 @@
 // encoder settings) while a 10 ms timer on the window thread measures how late the event loop
 // serves it. The same timer runs first over the idle window, the peer: what this machine does
 // to a timer anyway. Also: the program's own CPU time (children excluded) while ffmpeg works.
-//
-// A tick can be late because the window thread was busy or blocked (a stall of the program) or
-// because it was ready but waited for a CPU (another process's doing). The kernel counts the
-// second (/proc/thread-self/schedstat), so the stall figure leaves it out.
 
 #include "benchmedia.h"
 #include "figures.h"
+#include "latenessprobe.h"
 #include "serviceprocess.h"
 
 #include "app/appwindows.h"
@@ -20,97 +17,15 @@
 #include "environment/testenvironment.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
-#include <cmath>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
-constexpr int tickMs = 10;
 constexpr int idleMs = 5000;
 constexpr int batchTimeLimitMs = 240000;
-
-struct Lateness {
-    double maxMs = 0;
-    double p99Ms = 0;
-    double maxStallMs = 0; // lateness not spent waiting for a CPU
-};
-
-// A 10 ms timer on this thread and how late each tick comes.
-class LatenessProbe final : public QObject {
-public:
-    LatenessProbe()
-        : m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(tickMs);
-        connect(&m_timer, &QTimer::timeout, this, &LatenessProbe::tick);
-    }
-    ~LatenessProbe() override
-    {
-        if (m_schedstat >= 0)
-            ::close(m_schedstat);
-    }
-
-    void start()
-    {
-        m_late.clear();
-        m_stalls.clear();
-        m_clock.start();
-        m_lastTick = 0;
-        m_lastWait = queueWaitNs();
-        m_timer.start();
-    }
-
-    Lateness stop()
-    {
-        m_timer.stop();
-        std::sort(m_late.begin(), m_late.end());
-        Lateness figures;
-        if (!m_late.isEmpty()) {
-            figures.maxMs = m_late.constLast();
-            figures.p99Ms = m_late.at(qsizetype(std::ceil(0.99 * double(m_late.size()))) - 1);
-            figures.maxStallMs = *std::max_element(m_stalls.cbegin(), m_stalls.cend());
-        }
-        return figures;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        const qint64 wait = queueWaitNs();
-        const double lateMs = std::max(0.0, double(now - m_lastTick) / 1e6 - tickMs);
-        m_late.append(lateMs);
-        m_stalls.append(std::max(0.0, lateMs - double(wait - m_lastWait) / 1e6));
-        m_lastTick = now;
-        m_lastWait = wait;
-    }
-
-    // Nanoseconds this thread has spent ready to run but waiting for a CPU.
-    qint64 queueWaitNs() const
-    {
-        char text[128] = {};
-        if (m_schedstat < 0 || ::pread(m_schedstat, text, sizeof text - 1, 0) <= 0)
-            return 0;
-        return QByteArray(text).split(' ').value(1).toLongLong(); // "run-ns wait-ns timeslices"
-    }
-
-    int m_schedstat;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_lastTick = 0;
-    qint64 m_lastWait = 0;
-    QList<double> m_late;
-    QList<double> m_stalls;
-};
 
 // This process's CPU time against the wall clock over the periods between begin() and end().
 class CpuShare {

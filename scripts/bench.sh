@@ -59,6 +59,8 @@ run 120 bench_startup DISPLAY="$virtual_display"
 run 180 bench_download
 run 300 bench_transcode
 run 240 bench_responsiveness
+run 120 bench_paste
+run 120 bench_listadding
 run 120 bench_joblistpaint
 run 900 bench_batch
 

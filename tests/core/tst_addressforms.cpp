@@ -27,7 +27,7 @@ void TestAddressForms::sharedFormsBecomeTheWatchAddress_data()
     const QString watch = u"https://www.youtube.com/watch?v=dQw4w9WgXcQ"_s;
     // Each form with every combination of scheme and "www.", bare and with tracking parameters.
     const QStringList forms { u"youtu.be/dQw4w9WgXcQ"_s, u"youtube.com/shorts/dQw4w9WgXcQ"_s,
-        u"youtube.com/live/dQw4w9WgXcQ"_s, u"youtube.com/embed/dQw4w9WgXcQ"_s };
+        u"youtube.com/live/dQw4w9WgXcQ"_s, u"youtube.com/embed/dQw4w9WgXcQ"_s, u"youtube-nocookie.com/embed/dQw4w9WgXcQ"_s };
     const QStringList prefixes { u""_s, u"www."_s, u"http://"_s, u"https://"_s, u"http://www."_s, u"HTTPS://WWW."_s };
     for (const QString& form : forms) {
         for (const QString& prefix : prefixes) {
@@ -75,6 +75,8 @@ void TestAddressForms::otherTextsStayAsTheyAre_data()
     QTest::newRow("youtu.be as a user name") << u"https://youtu.be@example.net/dQw4w9WgXcQ"_s;
     QTest::newRow("shorts on another site") << u"https://example.net/shorts/dQw4w9WgXcQ"_s;
     QTest::newRow("music host as a subdomain") << u"music.youtube.com.example.net/watch?v=dQw4w9WgXcQ"_s;
+    QTest::newRow("privacy host as a subdomain") << u"youtube-nocookie.com.example.net/embed/dQw4w9WgXcQ"_s;
+    QTest::newRow("privacy host watch page") << u"https://www.youtube-nocookie.com/watch?v=dQw4w9WgXcQ"_s;
     QTest::newRow("a port") << u"http://youtu.be:8080/dQw4w9WgXcQ"_s;
     QTest::newRow("another scheme") << u"ftp://youtu.be/dQw4w9WgXcQ"_s;
     // The desktop address is already the one the program uses, tracking and all.

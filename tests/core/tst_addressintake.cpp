@@ -3,6 +3,7 @@
 
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/titlefetchqueue.h"
 #include "core/language/textlookup.h"
 #include "http/fakevideoservice.h"
 
@@ -66,6 +67,9 @@ private Q_SLOTS:
     void takesAText();
     void rowListedMeanwhileIsNotAddedAgain();
     void textTakenWhileBusyJoinsTheOutcome();
+    void longTextKeepsOrderAndDuplicatesAcrossSlices();
+    void listChangesEndThePaste_data();
+    void listChangesEndThePaste();
 
 private:
     int pagesRequested() const;
@@ -132,6 +136,12 @@ void TestAddressIntake::takesAText_data()
     QTest::newRow("pages out of reach told once, after the rows")
         << watch(u"gone"_s) + u' ' + watch(u"one"_s) + u' ' + watch(u"gone2"_s) << QStringList()
         << QStringList { row(u"one"_s), finished } << QStringList { noConnection } << 3;
+    QTest::newRow("look-alike hosts refused, their pages never asked for")
+        << u"http://www.youtube.evil.example/watch?v=two youtube.com.attacker.test/watch?v=two"_s << QStringList()
+        << QStringList { finished }
+        << QStringList { notValid
+               + u"\n\nhttp://www.youtube.evil.example/watch?v=two\nyoutube.com.attacker.test/watch?v=two"_s }
+        << 0;
     QTest::newRow("refused before unreachable")
         << u"bad "_s + watch(u"gone"_s) << QStringList() << QStringList { finished }
         << QStringList { notValid + u"\n\nbad"_s, noConnection } << 1;
@@ -184,6 +194,70 @@ void TestAddressIntake::textTakenWhileBusyJoinsTheOutcome()
     // Several pieces in all: the refused one is named.
     QCOMPARE(under.log.warnings, QStringList { notValid + u"\n\nbad"_s });
     QCOMPARE(pagesRequested(), 2);
+}
+
+void TestAddressIntake::longTextKeepsOrderAndDuplicatesAcrossSlices()
+{
+    // Thousands of pieces are judged over several turns of the event loop; what the text means
+    // does not change with where a slice ends.
+    IntakeUnderTest under(m_network, m_texts);
+    QStringList pieces;
+    for (int index = 0; index < 20000; ++index)
+        pieces.append(index % 2 == 0 ? u"word"_s + QString::number(index) : watch(u"gone"_s));
+    pieces.prepend(watch(u"one"_s));
+    pieces.append(u"HTTP://WWW.YOUTUBE.COM/watch?v=one"_s);
+    pieces.append(watch(u"two"_s));
+    under.intake.take(pieces.join(u'\n'));
+    QVERIFY(under.intake.isBusy());
+    QTRY_COMPARE_WITH_TIMEOUT(under.finished.size(), 1, 30000);
+    QCOMPARE(under.log.events,
+        (QStringList { u"row "_s + watch(u"one"_s) + u" one"_s, u"row "_s + watch(u"two"_s) + u" two"_s,
+            u"finished"_s }));
+    QCOMPARE(under.log.warnings.size(), 2);
+    QVERIFY(under.log.warnings.constFirst().endsWith(u"\nword18\n\u2026"_s));
+    QCOMPARE(pagesRequested(), 3);
+}
+
+void TestAddressIntake::listChangesEndThePaste_data()
+{
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<int>("rowsLeft");
+    // Clear List: nothing more comes of the paste, no page is asked for beyond those on the way.
+    // Remove: the rows left stay, the paste goes on.
+    QTest::newRow("clear") << true << 0;
+    QTest::newRow("remove") << false << 29;
+}
+
+void TestAddressIntake::listChangesEndThePaste()
+{
+    QFETCH(bool, clear);
+    QFETCH(int, rowsLeft);
+    QStringList addresses;
+    for (int index = 0; index < 30; ++index) {
+        const QString id = u"slow"_s + QString::number(index);
+        m_service.addRoute(
+            QUrl(watch(id)), FakeRoute::page(FakeVideoService::watchPageHtml(id.toUtf8() + " - YouTube")).delayedBy(30));
+        addresses.append(watch(id));
+    }
+    IntakeUnderTest under(m_network, m_texts);
+    connect(&under.intake, &AddressIntake::rowReady, &under.jobs,
+        [&under](const QString& address, const QString& title) { under.jobs.appendJob(address, title, u"Ready..."_s); });
+    under.intake.take(addresses.join(u'\n'));
+    QTRY_VERIFY_WITH_TIMEOUT(under.jobs.rowCount() >= 6, 10000);
+    const int pagesAtMost = clear ? under.jobs.rowCount() + TitleFetchQueue::concurrentFetches : 30;
+    if (clear) {
+        under.jobs.clear();
+        QCOMPARE(under.finished.size(), 1);
+        QVERIFY(!under.intake.isBusy());
+    } else {
+        under.jobs.removeJobs({ 0 });
+        QTRY_COMPARE_WITH_TIMEOUT(under.finished.size(), 1, 10000);
+    }
+    QTest::qWait(300);
+    QCOMPARE(under.jobs.rowCount(), rowsLeft);
+    QCOMPARE(under.finished.size(), 1);
+    QCOMPARE(under.log.warnings, QStringList());
+    QVERIFY2(pagesRequested() <= pagesAtMost, qPrintable(QString::number(pagesRequested())));
 }
 
 QTEST_GUILESS_MAIN(TestAddressIntake)

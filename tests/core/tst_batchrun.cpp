@@ -11,7 +11,7 @@
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
 #include "media/servedclips.h"
-#include "run/fixedrunsettings.h"
+#include "run/batchrunworld.h"
 #include "tools/childprocesses.h"
 #include "tools/fakeresolver.h"
 #include "window/recordingsound.h"
@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,14 +85,8 @@ private:
     FakeVideoService m_service;
     QTemporaryDir m_media;
     ServedClips m_clips;
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<FakeResolver> m_resolver;
-    std::unique_ptr<JobListModel> m_jobs;
-    FixedRunSettings m_settings;
-    std::unique_ptr<RecordingSound> m_sound;
-    std::unique_ptr<BatchRun> m_run;
+    std::unique_ptr<BatchRunWorld> m_world;
     QList<QPair<int, QString>> m_statuses;
-    QString m_tempBase;
 };
 
 void TestBatchRun::initTestCase()
@@ -103,49 +98,37 @@ void TestBatchRun::initTestCase()
 
 void TestBatchRun::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_resolver = std::make_unique<FakeResolver>(m_env->programFolder(), m_env->rootFolder());
-    m_jobs = std::make_unique<JobListModel>();
-    m_settings = FixedRunSettings();
-    m_settings.folder = m_env->rootFolder() + QStringLiteral("out/");
-    QVERIFY(QDir().mkpath(m_settings.folder));
-    m_tempBase = m_env->rootFolder() + QStringLiteral("tmp");
-    QVERIFY(QDir().mkpath(m_tempBase));
-    m_sound = std::make_unique<RecordingSound>();
-    m_run = std::make_unique<BatchRun>(m_env->services(), *m_jobs, m_settings, *m_sound);
-    m_run->setTempBaseFolder(m_tempBase);
-    m_run->setStallTimeout(400);
+    m_world = std::make_unique<BatchRunWorld>();
+    QVERIFY(QFileInfo(m_world->settings.folder).isDir());
+    QVERIFY(QFileInfo(m_world->tempBase).isDir());
+    m_world->run->setStallTimeout(400);
     m_statuses.clear();
-    connect(m_jobs.get(), &JobListModel::dataChanged, m_jobs.get(),
+    connect(m_world->jobs.get(), &JobListModel::dataChanged, m_world->jobs.get(),
         [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
             if (from.column() == JobListModel::StatusColumn && roles.contains(Qt::DisplayRole))
-                m_statuses.append({ from.row(), m_jobs->job(from.row()).status });
+                m_statuses.append({ from.row(), m_world->jobs->job(from.row()).status });
         });
     m_service.clearRequests();
 }
 
 void TestBatchRun::cleanup()
 {
-    QCOMPARE(LeftBehind(m_tempBase), QString());
-    m_run.reset();
-    m_sound.reset();
-    m_jobs.reset();
-    m_resolver.reset();
-    m_env.reset();
+    QCOMPARE(LeftBehind(m_world->tempBase), QString());
+    m_world.reset();
 }
 
 void TestBatchRun::addRow(const QString& id, const QString& title, const QUrl& media)
 {
     if (!media.isEmpty())
-        m_resolver->answer(page(id), media);
-    m_jobs->appendJob(page(id).toString(), title, QStringLiteral("Ready..."));
+        m_world->resolver->answer(page(id), media);
+    m_world->jobs->appendJob(page(id).toString(), title, QStringLiteral("Ready..."));
 }
 
 bool TestBatchRun::runToEnd(int timeoutMs)
 {
-    QSignalSpy finished(m_run.get(), &BatchRun::finished);
-    m_run->start();
-    return finished.wait(timeoutMs) && !m_run->isActive();
+    QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
+    m_world->run->start();
+    return finished.wait(timeoutMs) && !m_world->run->isActive();
 }
 
 QStringList TestBatchRun::statusesOf(int row) const
@@ -183,64 +166,64 @@ QUrl TestBatchRun::slowClip()
 
 QStringList TestBatchRun::outputFiles() const
 {
-    return QDir(m_settings.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return QDir(m_world->settings.folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
 }
 
 void TestBatchRun::convertsEveryRowThenEnds()
 {
     addRow(QStringLiteral("one"), QStringLiteral("100% Pure"), m_clips.shortClip);
     addRow(QStringLiteral("two"), QStringLiteral("Second"), m_clips.shortClip);
-    m_settings.powerOff = true;
-    m_settings.sound = true;
-    m_sound->playMilliseconds = 300;
+    m_world->settings.powerOff = true;
+    m_world->settings.sound = true;
+    m_world->sound->playMilliseconds = 300;
     int powerOffsBeforeSound = -1;
-    m_sound->onPlay = [&] { powerOffsBeforeSound = m_env->power().requests; };
-    const QString soundFile = m_env->programFolder() + QStringLiteral("sound/music-box-big-daddy.wav");
-    QVERIFY(QDir().mkpath(m_env->programFolder() + QStringLiteral("sound")));
+    m_world->sound->onPlay = [&] { powerOffsBeforeSound = m_world->env->power().requests; };
+    const QString soundFile = m_world->env->programFolder() + QStringLiteral("sound/music-box-big-daddy.wav");
+    QVERIFY(QDir().mkpath(m_world->env->programFolder() + QStringLiteral("sound")));
     QVERIFY(QFile::copy(QStringLiteral(QUAVERLY_SOURCE_DIR "/data/sound/music-box-big-daddy.wav"), soundFile));
-    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
-    QSignalSpy finished(m_run.get(), &BatchRun::finished);
+    QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
+    QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
 
-    m_run->start();
-    m_run->start(); // one run at a time
+    m_world->run->start();
+    m_world->run->start(); // one run at a time
     QVERIFY(finished.wait(60000));
-    QCOMPARE(m_sound->ended, 1); // the run ended after the sound
+    QCOMPARE(m_world->sound->ended, 1); // the run ended after the sound
     QTest::qWait(100);
     QCOMPARE(finished.size(), 1);
 
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
-    QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(1).status, QStringLiteral("Completed!"));
     const QStringList first = statusesOf(0);
     QCOMPARE(first.constFirst(), QStringLiteral("Downloading..."));
     QVERIFY(first.indexOf(QStringLiteral("Converting... Please wait...")) > 0);
     QCOMPARE(first.constLast(), QStringLiteral("Completed!"));
-    QCOMPARE(m_resolver->calls(),
+    QCOMPARE(m_world->resolver->calls(),
         QStringList({ page(QStringLiteral("one")).toString(), page(QStringLiteral("two")).toString() }));
     QCOMPARE(outputFiles(), QStringList({ QStringLiteral("100 Pure.mp3"), QStringLiteral("Second.mp3") }));
-    QCOMPARE(probeAudioStream(m_settings.folder + QStringLiteral("Second.mp3")).value(u"codec_name").toString(),
+    QCOMPARE(probeAudioStream(m_world->settings.folder + QStringLiteral("Second.mp3")).value(u"codec_name").toString(),
         QStringLiteral("mp3"));
     // The transcoder's duration became the progress maximum.
     bool sawDuration = false;
     for (const QList<QVariant>& report : std::as_const(progress))
         sawDuration = sawDuration || report.at(1).toLongLong() == 3;
     QVERIFY(sawDuration);
-    QCOMPARE(m_env->power().requests, 1);
+    QCOMPARE(m_world->env->power().requests, 1);
     QCOMPARE(powerOffsBeforeSound, 1);
-    QCOMPARE(m_sound->played, QStringList { soundFile });
+    QCOMPARE(m_world->sound->played, QStringList { soundFile });
 }
 
 void TestBatchRun::addressOfAnotherSiteFailsAtOnce()
 {
-    m_jobs->appendJob(
+    m_world->jobs->appendJob(
         QStringLiteral("http://vimeo.com/12345"), QStringLiteral("Elsewhere"), QStringLiteral("Ready..."));
     addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_clips.shortClip);
     QVERIFY(runToEnd());
     QCOMPARE(statusesOf(0),
         QStringList({ QStringLiteral("Downloading..."), QStringLiteral("Error: Website not supported") }));
-    QCOMPARE(m_resolver->calls(), QStringList { page(QStringLiteral("fine")).toString() });
-    QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->resolver->calls(), QStringList { page(QStringLiteral("fine")).toString() });
+    QCOMPARE(m_world->jobs->job(1).status, QStringLiteral("Completed!"));
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
-    QCOMPARE(m_sound->played, QStringList()); // no sound file, no sound
+    QCOMPARE(m_world->sound->played, QStringList()); // no sound file, no sound
 }
 
 void TestBatchRun::resolverOutcomes_data()
@@ -268,22 +251,22 @@ void TestBatchRun::resolverOutcomes()
 
     const QUrl tested = page(QStringLiteral("abc"));
     if (behaviour == u"fail")
-        m_resolver->fail(tested, tooltip);
+        m_world->resolver->fail(tested, tooltip);
     else if (behaviour == u"garbage")
-        m_resolver->print(tested, "Traceback (most recent call last):\n  nonsense\n");
+        m_world->resolver->print(tested, "Traceback (most recent call last):\n  nonsense\n");
     else if (behaviour == u"file")
-        m_resolver->print(tested, QUrl::fromLocalFile(m_env->settingsPath()).toEncoded() + '\n');
+        m_world->resolver->print(tested, QUrl::fromLocalFile(m_world->env->settingsPath()).toEncoded() + '\n');
     else
-        m_resolver->warnThenAnswer(
+        m_world->resolver->warnThenAnswer(
             tested, QStringLiteral("WARNING: [youtube] Falling back to generic n function search"), m_clips.shortClip);
-    m_jobs->appendJob(tested.toString(), QStringLiteral("Tested"), QStringLiteral("Ready..."));
+    m_world->jobs->appendJob(tested.toString(), QStringLiteral("Tested"), QStringLiteral("Ready..."));
     addRow(QStringLiteral("next"), QStringLiteral("Next"), m_clips.shortClip);
 
     QVERIFY(runToEnd());
-    QCOMPARE(m_jobs->job(0).status, status);
-    QCOMPARE(m_jobs->data(m_jobs->index(0, JobListModel::StatusColumn), Qt::ToolTipRole).toString(), tooltip);
+    QCOMPARE(m_world->jobs->job(0).status, status);
+    QCOMPARE(m_world->jobs->data(m_world->jobs->index(0, JobListModel::StatusColumn), Qt::ToolTipRole).toString(), tooltip);
     QVERIFY(!statusesOf(0).contains(QStringLiteral("Converting... Please wait...")) || status == u"Completed!");
-    QCOMPARE(m_jobs->job(1).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(1).status, QStringLiteral("Completed!"));
 }
 
 void TestBatchRun::failedDownloadsEndOnlyTheirRow_data()
@@ -310,12 +293,12 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow()
     addRow(QStringLiteral("broken"), QStringLiteral("Broken"), broken);
     addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Error: Cannot download this video"));
+    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Error: Cannot download this video"));
     QVERIFY(!statusesOf(0).contains(QStringLiteral("Converting... Please wait...")));
-    const QString tooltip = m_jobs->data(m_jobs->index(0, 0), Qt::ToolTipRole).toString();
+    const QString tooltip = m_world->jobs->data(m_world->jobs->index(0, 0), Qt::ToolTipRole).toString();
     QVERIFY2(!tooltip.isEmpty() && tooltip.contains(tooltipMentions), qPrintable(tooltip));
-    QVERIFY2(m_jobs->job(1).status == u"Completed!",
-        qPrintable(m_jobs->data(m_jobs->index(1, 0), Qt::ToolTipRole).toString()));
+    QVERIFY2(m_world->jobs->job(1).status == u"Completed!",
+        qPrintable(m_world->jobs->data(m_world->jobs->index(1, 0), Qt::ToolTipRole).toString()));
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
 }
 
@@ -323,29 +306,29 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow()
 // beyond them have not.
 void TestBatchRun::stopDuringTheResolver()
 {
-    m_resolver->hang(page(QStringLiteral("hangs")));
-    m_jobs->appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    m_world->resolver->hang(page(QStringLiteral("hangs")));
+    m_world->jobs->appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
     for (const QString& id : { u"a"_s, u"b"_s, u"c"_s, u"d"_s })
         addRow(id, id, m_clips.shortClip);
-    QSignalSpy finished(m_run.get(), &BatchRun::finished);
-    m_run->start();
-    QTRY_COMPARE(m_resolver->calls().size(), 1);
+    QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
+    m_world->run->start();
+    QTRY_COMPARE(m_world->resolver->calls().size(), 1);
     QCOMPARE(liveChildProcesses().size(), 1);
 
-    m_run->requestStop();
+    m_world->run->requestStop();
     QVERIFY(finished.wait(5000));
-    QCOMPARE(m_resolver->runs(), 1);
+    QCOMPARE(m_world->resolver->runs(), 1);
     int stopped = 0;
-    for (int row = 0; row < m_jobs->rowCount(); ++row) {
-        const QString status = m_jobs->job(row).status;
+    for (int row = 0; row < m_world->jobs->rowCount(); ++row) {
+        const QString status = m_world->jobs->job(row).status;
         QVERIFY2(status == u"Stopped" || status == u"Ready...", qPrintable(status));
         // Rows that had not started keep their status, and they all come after the started ones.
         QVERIFY(status == u"Ready..." || stopped == row);
         stopped += status == u"Stopped" ? 1 : 0;
     }
-    QVERIFY(stopped >= 1 && stopped < m_jobs->rowCount());
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
-    QCOMPARE(m_jobs->job(4).status, QStringLiteral("Ready..."));
+    QVERIFY(stopped >= 1 && stopped < m_world->jobs->rowCount());
+    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_world->jobs->job(4).status, QStringLiteral("Ready..."));
     QCOMPARE(outputFiles(), QStringList());
 }
 
@@ -359,38 +342,38 @@ void TestBatchRun::stopDuringTheDownload()
     for (int row = 1; row <= 10; ++row)
         addRow(QString::number(row), QString::number(row), m_clips.shortClip);
     addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
-    m_jobs->setStatus(11, QStringLiteral("Completed!")); // an earlier run's status stays
-    m_settings.powerOff = true;
-    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
-    QSignalSpy finished(m_run.get(), &BatchRun::finished);
-    m_run->start();
+    m_world->jobs->setStatus(11, QStringLiteral("Completed!")); // an earlier run's status stays
+    m_world->settings.powerOff = true;
+    QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
+    QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
+    m_world->run->start();
     QTRY_VERIFY(!progress.isEmpty() && progress.constLast().at(0).toLongLong() > 0);
-    QDirIterator partial(m_tempBase, { QStringLiteral("Slow.flv") }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator partial(m_world->tempBase, { QStringLiteral("Slow.flv") }, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY(partial.hasNext());
 
-    m_run->requestStop();
+    m_world->run->requestStop();
     QVERIFY(finished.wait(5000));
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Stopped"));
     // The rows the run had started are stopped; those it had not keep their status.
     bool reached = true;
     for (int row = 1; row <= 10; ++row) {
-        const QString status = m_jobs->job(row).status;
+        const QString status = m_world->jobs->job(row).status;
         QVERIFY2(
             status == (reached ? u"Stopped" : u"Ready...") || (reached && status == u"Ready..."), qPrintable(status));
         reached = reached && status == u"Stopped";
     }
-    QCOMPARE(m_jobs->job(11).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(11).status, QStringLiteral("Completed!"));
     QCOMPARE(statusesOf(11), QStringList { QStringLiteral("Completed!") });
-    QCOMPARE(m_env->power().requests, 1); // the end-of-run actions still run
+    QCOMPARE(m_world->env->power().requests, 1); // the end-of-run actions still run
     QCOMPARE(outputFiles(), QStringList());
 }
 
 void TestBatchRun::stopDuringTranscoding()
 {
     addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
-    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
-    QSignalSpy finished(m_run.get(), &BatchRun::finished);
-    m_run->start();
+    QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
+    QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
+    m_world->run->start();
     // The duration is known once ffmpeg has read the input: it is at work now.
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
     // The transcoder writes under a name of its own, never the final one, beside the lock that
@@ -401,10 +384,10 @@ void TestBatchRun::stopDuringTranscoding()
 
     QElapsedTimer stopping;
     stopping.start();
-    m_run->requestStop();
+    m_world->run->requestStop();
     QVERIFY(finished.wait(5000));
     qInfo("stop during transcoding took %lld ms", static_cast<long long>(stopping.elapsed()));
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 
@@ -412,14 +395,14 @@ void TestBatchRun::stopDuringTranscoding()
 void TestBatchRun::programEndingMidRunLeavesNothing()
 {
     addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
-    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
-    m_run->start();
+    QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
+    m_world->run->start();
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
     QTRY_COMPARE(outputFiles().size(), 2); // the partial output and its lock
-    QVERIFY(!QFile::exists(m_settings.folder + QStringLiteral("Long.mp3")));
+    QVERIFY(!QFile::exists(m_world->settings.folder + QStringLiteral("Long.mp3")));
 
-    m_run.reset();
-    QCOMPARE(LeftBehind(m_tempBase), QString());
+    m_world->run.reset();
+    QCOMPARE(LeftBehind(m_world->tempBase), QString());
     QCOMPARE(outputFiles(), QStringList());
 }
 
@@ -427,16 +410,16 @@ void TestBatchRun::settingsAreReadForEachRow()
 {
     addRow(QStringLiteral("one"), QStringLiteral("One"), m_clips.shortClip);
     addRow(QStringLiteral("two"), QStringLiteral("Two"), m_clips.shortClip);
-    const QString otherFolder = m_env->rootFolder() + QStringLiteral("other/");
+    const QString otherFolder = m_world->env->rootFolder() + QStringLiteral("other/");
     QVERIFY(QDir().mkpath(otherFolder));
-    connect(m_jobs.get(), &JobListModel::dataChanged, m_jobs.get(), [this, otherFolder] {
-        if (m_jobs->job(0).status == u"Completed!") {
-            m_settings.encoder.formatIndex = 5; // FLAC
-            m_settings.folder = otherFolder;
+    connect(m_world->jobs.get(), &JobListModel::dataChanged, m_world->jobs.get(), [this, otherFolder] {
+        if (m_world->jobs->job(0).status == u"Completed!") {
+            m_world->settings.encoder.formatIndex = 5; // FLAC
+            m_world->settings.folder = otherFolder;
         }
     });
     QVERIFY(runToEnd());
-    QVERIFY(QFile::exists(m_env->rootFolder() + QStringLiteral("out/One.mp3")));
+    QVERIFY(QFile::exists(m_world->env->rootFolder() + QStringLiteral("out/One.mp3")));
     QCOMPARE(QDir(otherFolder).entryList(QDir::Files), QStringList { QStringLiteral("Two.flac") });
 }
 
@@ -459,9 +442,9 @@ void TestBatchRun::hostileTitlesStayFileNames()
     QFETCH(QString, title);
     addRow(QStringLiteral("hostile"), title, m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
     QCOMPARE(outputFiles(), QStringList { outputBaseName(title) + QStringLiteral(".mp3") });
-    for (const QString& folder : { m_env->rootFolder(), m_env->programFolder(), QDir::currentPath() + u'/' })
+    for (const QString& folder : { m_world->env->rootFolder(), m_world->env->programFolder(), QDir::currentPath() + u'/' })
         QVERIFY2(!QFile::exists(folder + QStringLiteral("X")), qPrintable(folder));
 }
 
@@ -469,19 +452,19 @@ void TestBatchRun::hostileTitlesStayFileNames()
 void TestBatchRun::oneResolverRunServesSeveralRows()
 {
     // Two at once: the first resolver run takes three pages, enough to keep both busy.
-    m_settings.atOnce = 2;
+    m_world->settings.atOnce = 2;
     addRow(u"one"_s, u"One"_s, m_clips.shortClip);
-    m_resolver->fail(page(u"bad"_s), u"ERROR: [youtube] bad: Private video"_s);
-    m_jobs->appendJob(page(u"bad"_s).toString(), u"Bad"_s, u"Ready..."_s);
+    m_world->resolver->fail(page(u"bad"_s), u"ERROR: [youtube] bad: Private video"_s);
+    m_world->jobs->appendJob(page(u"bad"_s).toString(), u"Bad"_s, u"Ready..."_s);
     addRow(u"three"_s, u"Three"_s, m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(m_resolver->runs(), 1);
-    QCOMPARE(m_resolver->calls().size(), 3);
-    QCOMPARE(m_jobs->job(0).status, u"Completed!"_s);
-    QCOMPARE(m_jobs->job(1).status, u"Error: Cannot download this video"_s);
-    QCOMPARE(m_jobs->data(m_jobs->index(1, 0), Qt::ToolTipRole).toString(),
+    QCOMPARE(m_world->resolver->runs(), 1);
+    QCOMPARE(m_world->resolver->calls().size(), 3);
+    QCOMPARE(m_world->jobs->job(0).status, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(1).status, u"Error: Cannot download this video"_s);
+    QCOMPARE(m_world->jobs->data(m_world->jobs->index(1, 0), Qt::ToolTipRole).toString(),
         u"This video is unavailable, private or removed.\n\nERROR: [youtube] bad: Private video"_s);
-    QCOMPARE(m_jobs->job(2).status, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(2).status, u"Completed!"_s);
     QCOMPARE(outputFiles(), QStringList({ u"One.mp3"_s, u"Three.mp3"_s }));
 }
 
@@ -516,19 +499,19 @@ void TestBatchRun::stopWhileOneConvertsAndTheNextDownloads()
     QVERIFY(!slow.isEmpty());
     addRow(u"long"_s, u"Long"_s, m_clips.longClip);
     addRow(u"slow"_s, u"Slow"_s, slow);
-    QSignalSpy finished(m_run.get(), &BatchRun::finished);
-    m_run->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_jobs->job(0).status == u"Converting... Please wait..."
-            && m_jobs->job(1).status.endsWith(u']'), // "NN% [ x MB / y MB ]"
+    QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
+    m_world->run->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_world->jobs->job(0).status == u"Converting... Please wait..."
+            && m_world->jobs->job(1).status.endsWith(u']'), // "NN% [ x MB / y MB ]"
         20000);
     QTRY_COMPARE(outputFiles().size(), 2); // the transcoder's own partial file and its lock
 
-    m_run->requestStop();
+    m_world->run->requestStop();
     QVERIFY(finished.wait(5000));
-    QCOMPARE(m_jobs->job(0).status, u"Stopped"_s);
-    QCOMPARE(m_jobs->job(1).status, u"Stopped"_s);
+    QCOMPARE(m_world->jobs->job(0).status, u"Stopped"_s);
+    QCOMPARE(m_world->jobs->job(1).status, u"Stopped"_s);
     QCOMPARE(outputFiles(), QStringList());
-    QCOMPARE(LeftBehind(m_tempBase), QString());
+    QCOMPARE(LeftBehind(m_world->tempBase), QString());
     QTRY_COMPARE(liveChildProcesses(), QList<qint64>());
 }
 
@@ -536,18 +519,18 @@ void TestBatchRun::stopWhileOneConvertsAndTheNextDownloads()
 // counts rows, and every file is whole.
 void TestBatchRun::severalConvertAtOnce()
 {
-    m_settings.atOnce = 3;
+    m_world->settings.atOnce = 3;
     const QStringList titles { u"One"_s, u"Two"_s, u"Three"_s };
     for (const QString& title : titles)
         addRow(title.toLower(), title, m_clips.longClip);
-    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
+    QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
     QVERIFY(runToEnd(240000));
     QCOMPARE(mostConvertingAtOnce(), 3);
     for (int row = 0; row < titles.size(); ++row)
-        QCOMPARE(m_jobs->job(row).status, u"Completed!"_s);
+        QCOMPARE(m_world->jobs->job(row).status, u"Completed!"_s);
     QCOMPARE(progress.constLast(), QList<QVariant>({ qint64 { 3 }, qint64 { 3 } }));
     for (const QString& title : titles) {
-        const QJsonObject stream = probeAudioStream(m_settings.folder + title + u".mp3"_s);
+        const QJsonObject stream = probeAudioStream(m_world->settings.folder + title + u".mp3"_s);
         QCOMPARE(stream.value(u"codec_name"_s).toString(), u"mp3"_s);
         QVERIFY2(stream.value(u"duration"_s).toString().toDouble() > 599, qPrintable(title));
     }
@@ -560,15 +543,15 @@ void TestBatchRun::rowRemovedWhilePreparedIsDropped()
     addRow(u"long"_s, u"Long"_s, m_clips.longClip);
     addRow(u"slow"_s, u"Slow"_s, slow);
     addRow(u"after"_s, u"After"_s, m_clips.shortClip);
-    QSignalSpy finished(m_run.get(), &BatchRun::finished);
-    m_run->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_jobs->job(1).status.endsWith(u']'), 20000);
+    QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
+    m_world->run->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_world->jobs->job(1).status.endsWith(u']'), 20000);
 
-    m_jobs->removeJobs({ 1 });
+    m_world->jobs->removeJobs({ 1 });
     QVERIFY(finished.wait(120000));
-    QCOMPARE(m_jobs->rowCount(), 2);
-    QCOMPARE(m_jobs->job(0).status, u"Completed!"_s);
-    QCOMPARE(m_jobs->job(1).status, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->rowCount(), 2);
+    QCOMPARE(m_world->jobs->job(0).status, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(1).status, u"Completed!"_s);
     QCOMPARE(outputFiles(), QStringList({ u"After.mp3"_s, u"Long.mp3"_s }));
 }
 
@@ -584,28 +567,28 @@ void TestBatchRun::failedRowLeavesTheUsersFile_data()
 void TestBatchRun::failedRowLeavesTheUsersFile()
 {
     QFETCH(QString, how);
-    const QString usersFile = m_settings.folder + QStringLiteral("Song One.mp3");
+    const QString usersFile = m_world->settings.folder + QStringLiteral("Song One.mp3");
     {
         QFile file(usersFile);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("the user's own song");
     }
     QVERIFY(QFile::setPermissions(usersFile, QFileDevice::ReadOwner));
-    QSignalSpy progress(m_run.get(), &BatchRun::progressChanged);
+    QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
     if (how == u"html") {
         const QUrl html = m_service.url(QStringLiteral("/media/page.html"));
         m_service.addRoute(html, FakeRoute::bytes(QByteArray("<html><body>").repeated(2000)));
         addRow(QStringLiteral("song"), QStringLiteral("Song One"), html);
         QVERIFY(runToEnd());
-        QCOMPARE(m_jobs->job(0).status, QStringLiteral("Error: Invalid data found when processing input"));
+        QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Error: Invalid data found when processing input"));
     } else {
         addRow(QStringLiteral("song"), QStringLiteral("Song One"), m_clips.longClip);
-        QSignalSpy finished(m_run.get(), &BatchRun::finished);
-        m_run->start();
+        QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
+        m_world->run->start();
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-        m_run->requestStop();
+        m_world->run->requestStop();
         QVERIFY(finished.wait(5000));
-        QCOMPARE(m_jobs->job(0).status, QStringLiteral("Stopped"));
+        QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Stopped"));
     }
     QFile file(usersFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -625,22 +608,22 @@ void TestBatchRun::rowsOfOneRunNeverShareAName()
     addRow(QStringLiteral("c"), untitled, html);
     addRow(QStringLiteral("d"), untitled, m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(m_jobs->job(2).status, QStringLiteral("Error: Invalid data found when processing input"));
+    QCOMPARE(m_world->jobs->job(2).status, QStringLiteral("Error: Invalid data found when processing input"));
     QCOMPARE(outputFiles(),
         QStringList({ untitled + QStringLiteral(" (2).mp3"), untitled + QStringLiteral(" (3).mp3"),
             untitled + QStringLiteral(".mp3") }));
     for (const QString& name : outputFiles())
-        QCOMPARE(probeAudioStream(m_settings.folder + name).value(u"codec_name").toString(), QStringLiteral("mp3"));
+        QCOMPARE(probeAudioStream(m_world->settings.folder + name).value(u"codec_name").toString(), QStringLiteral("mp3"));
 
     // A new run starts from the plain names again: the video converted again replaces its file.
-    m_jobs->removeJobs({ 1, 2, 3 });
+    m_world->jobs->removeJobs({ 1, 2, 3 });
     QVERIFY(runToEnd());
     QCOMPARE(outputFiles().size(), 3);
 }
 
 void TestBatchRun::convertingAgainReplacesTheOldFile()
 {
-    const QString old = m_settings.folder + QStringLiteral("Again.mp3");
+    const QString old = m_world->settings.folder + QStringLiteral("Again.mp3");
     {
         QFile file(old);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -648,7 +631,7 @@ void TestBatchRun::convertingAgainReplacesTheOldFile()
     }
     addRow(QStringLiteral("again"), QStringLiteral("Again"), m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Again.mp3") });
     QCOMPARE(probeAudioStream(old).value(u"codec_name").toString(), QStringLiteral("mp3"));
 }
@@ -656,13 +639,13 @@ void TestBatchRun::convertingAgainReplacesTheOldFile()
 // An output folder that cannot take a file: the row says so plainly.
 void TestBatchRun::outputFolderThatTakesNoFile()
 {
-    QFile blocker(m_env->rootFolder() + QStringLiteral("not-a-folder"));
+    QFile blocker(m_world->env->rootFolder() + QStringLiteral("not-a-folder"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    m_settings.folder = blocker.fileName() + QStringLiteral("/out/");
+    m_world->settings.folder = blocker.fileName() + QStringLiteral("/out/");
     addRow(QStringLiteral("nowhere"), QStringLiteral("Nowhere"), m_clips.shortClip);
     QVERIFY(runToEnd());
-    const QString status = m_jobs->job(0).status;
+    const QString status = m_world->jobs->job(0).status;
     QVERIFY2(status.startsWith(QStringLiteral("Error: Cannot write to the output folder")), qPrintable(status));
 }
 
@@ -670,10 +653,10 @@ void TestBatchRun::waitsUntilTheMediaIsAvailable()
 {
     // The resolver says the address may be fetched only two seconds from now.
     const qint64 availableAt = QDateTime::currentSecsSinceEpoch() + 2;
-    m_resolver->print(page(QStringLiteral("later")),
+    m_world->resolver->print(page(QStringLiteral("later")),
         "{\"url\": \"" + m_clips.shortClip.toString().toUtf8()
             + "\", \"http_headers\": {}, \"available_at\": " + QByteArray::number(availableAt) + "}\n");
-    m_jobs->appendJob(page(QStringLiteral("later")).toString(), QStringLiteral("Later"), QStringLiteral("Ready..."));
+    m_world->jobs->appendJob(page(QStringLiteral("later")).toString(), QStringLiteral("Later"), QStringLiteral("Ready..."));
     qint64 firstRequest = 0;
     QObject context;
     connect(&m_service, &FakeVideoService::requestReceived, &context, [&firstRequest] {
@@ -681,7 +664,7 @@ void TestBatchRun::waitsUntilTheMediaIsAvailable()
             firstRequest = QDateTime::currentMSecsSinceEpoch();
     });
     QVERIFY(runToEnd(30000));
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
     QVERIFY(firstRequest >= availableAt * 1000);
 }
 
@@ -689,11 +672,11 @@ void TestBatchRun::refusedAddressIsResolvedAgain()
 {
     const QUrl refused = m_service.url(QStringLiteral("/refused.m4a"));
     m_service.addRoute(refused, FakeRoute::status(403, "<html>Forbidden</html>"));
-    m_resolver->answerInTurn(page(QStringLiteral("renew")), refused, m_clips.shortClip);
-    m_jobs->appendJob(page(QStringLiteral("renew")).toString(), QStringLiteral("Renewed"), QStringLiteral("Ready..."));
+    m_world->resolver->answerInTurn(page(QStringLiteral("renew")), refused, m_clips.shortClip);
+    m_world->jobs->appendJob(page(QStringLiteral("renew")).toString(), QStringLiteral("Renewed"), QStringLiteral("Ready..."));
     QVERIFY(runToEnd(30000));
-    QCOMPARE(m_jobs->job(0).status, QStringLiteral("Completed!"));
-    QCOMPARE(m_resolver->calls().size(), 2);
+    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->resolver->calls().size(), 2);
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Renewed.mp3") });
 }
 

@@ -29,6 +29,8 @@ const QString completed = u"Completed!"_s;
 const QString stopped = u"Stopped"_s;
 const QString ready = u"Ready..."_s;
 const QString cannotDownload = u"Error: Cannot download this video"_s;
+const QString waitingForYoutube = u"Waiting: YouTube limits requests (until "_s;
+const QString rateLimitMessage = u"YouTube limits requests from this network for now. Try again later."_s;
 
 QString pageOf(int row)
 {
@@ -53,6 +55,10 @@ private Q_SLOTS:
     void conversionsAtOnce_data();
     void conversionsAtOnce();
     void oneAtATimeShowsEndsInListOrder();
+    void rateLimitIsWaitedOut_data();
+    void rateLimitIsWaitedOut();
+    void stopEndsTheRateLimitWait();
+    void botCheckNamesTheCookiesSetting();
 
 private:
     void addRows(int count);
@@ -293,6 +299,89 @@ void TestBatchScheduler::oneAtATimeShowsEndsInListOrder()
     QVERIFY(runToEnd());
     QCOMPARE(statuses(), (QStringList { completed, cannotDownload, completed }));
     QCOMPARE(m_endOrder, (QList<int> { 0, 1, 2 }));
+}
+
+void TestBatchScheduler::rateLimitIsWaitedOut_data()
+{
+    QTest::addColumn<QList<Outcome>>("outcomes"); // the resolver's answer for each row
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("waits");
+    QTest::newRow("limited once, then answered") << QList<Outcome> { Outcome::RateLimitedOnce, Outcome::Finish,
+        Outcome::Finish } << QStringList { completed, completed, completed } << 1;
+    QTest::newRow("two rows limited once: one wait")
+        << QList<Outcome> { Outcome::RateLimitedOnce, Outcome::RateLimitedOnce, Outcome::Finish }
+        << QStringList { completed, completed, completed } << 1;
+    // After the third wait the rows left fail with the plain message.
+    QTest::newRow("limited every time") << QList<Outcome> { Outcome::RateLimited, Outcome::RateLimited,
+        Outcome::RateLimited } << QStringList { cannotDownload, cannotDownload, cannotDownload } << 3;
+}
+
+void TestBatchScheduler::rateLimitIsWaitedOut()
+{
+    QFETCH(QList<Outcome>, outcomes);
+    QFETCH(QStringList, expected);
+    QFETCH(int, waits);
+    using namespace std::chrono_literals;
+    m_run->setRateLimitWaits({ 20ms, 20ms, 20ms });
+    addRows(static_cast<int>(outcomes.size()));
+    for (int row = 0; row < outcomes.size(); ++row)
+        m_tools->setOutcome(pageOf(row), Step::Resolver, outcomes.at(row));
+    QStringList waitingShown;
+    connect(m_jobs.get(), &JobListModel::dataChanged, this, [this, &waitingShown](const QModelIndex& from) {
+        if (m_jobs->job(from.row()).status.startsWith(waitingForYoutube))
+            waitingShown.append(pageOf(from.row()));
+    });
+    QSignalSpy notices(m_run.get(), &BatchRun::noticeChanged);
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), expected);
+    QVERIFY(waitingShown.contains(pageOf(0)));
+    QCOMPARE(m_tools->mostRunning(Step::Resolver), 1);
+    // Each wait is announced beside the progress bar and taken back when it ends.
+    QStringList noticeTexts;
+    for (const QList<QVariant>& notice : notices)
+        noticeTexts.append(notice.constFirst().toString());
+    QCOMPARE(noticeTexts.count(QString()), waits + 1);
+    QCOMPARE(static_cast<int>(noticeTexts.size()), 2 * waits + 1);
+    QVERIFY(noticeTexts.constFirst().startsWith(waitingForYoutube));
+    for (int row = 0; row < m_jobs->rowCount(); ++row) {
+        if (statuses().at(row) == cannotDownload)
+            QVERIFY(m_jobs->job(row).detail.startsWith(rateLimitMessage));
+    }
+    QCOMPARE(m_run->tally().failed, static_cast<int>(expected.count(cannotDownload)));
+}
+
+void TestBatchScheduler::stopEndsTheRateLimitWait()
+{
+    using namespace std::chrono_literals;
+    m_run->setRateLimitWaits({ 10min });
+    m_settings.atOnce = 2;
+    addRows(4);
+    m_tools->setOutcome(pageOf(0), Step::Resolver, Outcome::RateLimitedOnce);
+    m_run->start();
+    QVERIFY(settled());
+    // The first run asked for three rows: the limited one waits with the row not asked yet, the
+    // other two go on and finish.
+    QVERIFY(statuses().at(0).startsWith(waitingForYoutube));
+    QVERIFY(statuses().at(3).startsWith(waitingForYoutube));
+    QCOMPARE(statuses().mid(1, 2), (QStringList { completed, completed }));
+    QCOMPARE(m_tools->running(Step::Resolver), 0);
+    QVERIFY(m_run->isActive());
+    m_run->requestStop();
+    QVERIFY(runToEnd());
+    // The waiting rows keep their own status.
+    QCOMPARE(statuses(), (QStringList { ready, completed, completed, ready }));
+    QCOMPARE(m_tools->mostRunning(Step::Resolver), 1);
+}
+
+void TestBatchScheduler::botCheckNamesTheCookiesSetting()
+{
+    addRows(2);
+    m_tools->setOutcome(pageOf(0), Step::Resolver, Outcome::BotCheck);
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), (QStringList { cannotDownload, completed }));
+    const QString detail = m_jobs->job(0).detail;
+    QVERIFY2(detail.contains(u"choose your browser under Menu > Settings > Use cookies from"_s), qPrintable(detail));
+    QVERIFY2(detail.endsWith(u"Sign in to confirm you're not a bot."_s), qPrintable(detail));
 }
 
 QTEST_GUILESS_MAIN(TestBatchScheduler)

@@ -4,10 +4,10 @@
 #include "core/conversion/coverart.h"
 #include "core/conversion/thumbnailfetch.h"
 #include "core/platform/apppaths.h"
-#include "core/platform/processalive.h"
 #include "core/tools/toollookup.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
+#include "tools/childprocesses.h"
 #include "tools/toolscripts.h"
 
 #include <QNetworkAccessManager>
@@ -156,7 +156,8 @@ void TestCoverArt::stopEndsTheTranscoder()
     QVERIFY(pidFile.open(QIODevice::ReadOnly));
     const qint64 pid = pidFile.readAll().trimmed().toLongLong();
     QVERIFY(pid > 0);
-    QVERIFY(!isProcessRunning(pid));
+    // The stand-in leads its own process group, as every tool the program starts does.
+    QTRY_VERIFY(!processGroupAlive(pid));
     // Once is enough: a second stop and the time limit add nothing.
     maker.stop();
     QTest::qWait(50);

@@ -48,12 +48,36 @@ const QList<MessageKey> messageKeys{
     {u"sTools6"_s, u"The new copy did not start, so it was not installed."_s},
     {u"sTools7"_s, u"The tools folder cannot be written."_s},
     {u"sTools8"_s, u"The release could not be downloaded: check your Internet connection or firewall."_s},
-    {u"sErr1"_s, u"YouTube asks to confirm that this is not a bot. Try again later or from another network."_s},
     {u"sErr2"_s, u"This video is unavailable, private or removed."_s},
     {u"sErr3"_s, u"No audio format of this video can be downloaded."_s},
     {u"sErr4"_s, u"YouTube's challenge could not be solved: a JavaScript runtime (Deno 2.3 or newer) is missing or failed."_s},
     {u"sErr5"_s, u"YouTube refused the download (HTTP 403). Update the YouTube tools and try again."_s},
     {u"sErr6"_s, u"YouTube limits requests from this network for now. Try again later."_s},
+    {u"sErr1"_s, u"YouTube asks to confirm that this is not a bot. Sign in to YouTube in your browser and choose your browser under Menu > Settings > Use cookies from."_s},
+    {u"sCookies1"_s, u"The cookies of %S could not be found: the browser may not be installed for this user, or the file is not a cookies.txt export. Choose Firefox or a cookies.txt file under Menu > Settings > Use cookies from."_s},
+    {u"sCookies2"_s, u"The cookies of %S are locked while the browser runs. Close it and try again, or choose Firefox or a cookies.txt file under Menu > Settings > Use cookies from."_s},
+    {u"sCookies3"_s, u"The cookies of %S could not be decrypted (Chromium browsers on Windows lock them away). Choose Firefox or a cookies.txt file under Menu > Settings > Use cookies from."_s},
+    {u"sCookies4"_s, u"No browser"_s},
+    {u"sCookies5"_s, u"A cookies.txt file..."_s},
+    {u"sCookies6"_s, u"Choose a cookies.txt file"_s},
+    {u"sWait1"_s, u"Waiting: YouTube limits requests (until %S)"_s},
+    {u"sWait2"_s, u"About %S h for %N videos: YouTube limits how fast one computer may ask"_s},
+    {u"sSkip1"_s, u"Converted before"_s},
+    {u"sList1"_s, u"Reading playlist..."_s},
+    {u"sList2"_s, u"Reading channel..."_s},
+    {u"sList3"_s, u"%S videos"_s},
+    {u"sList4"_s, u"This video is part of a playlist (%S videos). Add the whole playlist?"_s},
+    {u"sList5"_s, u"Add all %S"_s},
+    {u"sList6"_s, u"Only this video"_s},
+    {u"sList7"_s, u"This playlist has %S videos. Add them all?"_s},
+    {u"sList8"_s, u"This channel has %S videos. Add them all?"_s},
+    {u"sList9"_s, u"Add all"_s},
+    {u"sList10"_s, u"Cancel"_s},
+    {u"sList11"_s, u"Private or deleted videos skipped: %S"_s},
+    {u"sList12"_s, u"The list %S does not exist."_s},
+    {u"sList13"_s, u"The list %S is private."_s},
+    {u"sList14"_s, u"The list %S holds no video that can be converted."_s},
+    {u"sList15"_s, u"The list %S could not be listed."_s},
     {u"sRowMenu1"_s, u"Open file"_s},
     {u"sRowMenu2"_s, u"Show in folder"_s},
     {u"sRowMenu3"_s, u"Retry"_s},
@@ -154,7 +178,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 78);
+    QCOMPARE(expected.size(), 104);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

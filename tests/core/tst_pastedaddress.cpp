@@ -41,6 +41,19 @@ void TestPastedAddress::pastedAddress_data()
         << u"https://www.youtube.com:x@evil.example/"_s << u"https://www.youtube.com:x@evil.example/"_s << false;
     QTest::newRow("user part naming the service refused")
         << u"http://youtube.com.x@youtube.com/watch"_s << u"http://youtube.com.x@youtube.com/watch"_s << false;
+    // Only the service's own hosts: how a host begins says nothing about whose it is.
+    QTest::newRow("service name before another domain refused") << u"http://www.youtube.evil.example/watch?v=a"_s
+                                                                << u"http://www.youtube.evil.example/watch?v=a"_s << false;
+    QTest::newRow("service domain as a subdomain of another refused")
+        << u"youtube.com.attacker.test/watch?v=a"_s << u"http://youtube.com.attacker.test/watch?v=a"_s << false;
+    QTest::newRow("country domain followed by another refused")
+        << u"https://www.youtube.co.uk.example/watch?v=a"_s << u"https://www.youtube.co.uk.example/watch?v=a"_s << false;
+    QTest::newRow("host ending in a dot refused")
+        << u"http://www.youtube.com./watch?v=a"_s << u"http://www.youtube.com./watch?v=a"_s << false;
+    QTest::newRow("country domain kept") << u"www.youtube.de/watch?v=a"_s << u"http://www.youtube.de/watch?v=a"_s
+                                         << true;
+    QTest::newRow("two-part country domain kept")
+        << u"https://youtube.co.uk/watch?v=a"_s << u"https://youtube.co.uk/watch?v=a"_s << true;
     QTest::newRow("port kept") << u"http://www.youtube.com:80/watch?v=a"_s << u"http://www.youtube.com:80/watch?v=a"_s
                                << true;
 }

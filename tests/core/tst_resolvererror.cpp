@@ -46,6 +46,17 @@ void TestResolverError::classifies_data()
                              << E::Unavailable << false;
     QTest::newRow("removed") << u"ERROR: [youtube] abc: This video has been removed by the uploader"_qs
                              << E::Unavailable << false;
+    QTest::newRow("browser not installed")
+        << u"ERROR: could not find chrome cookies database in \"/home/a/.config/google-chrome\""_qs << E::CookiesMissing
+        << false;
+    QTest::newRow("not a cookies.txt") << u"ERROR: 'c.txt' does not look like a Netscape format cookies file"_qs
+                                       << E::CookiesMissing << false;
+    QTest::newRow("chrome locked") << u"ERROR: Could not copy Chrome cookie database. See  https://github.com/yt-dlp/"
+                                      u"yt-dlp/issues/7271  for more info"_qs
+                                   << E::CookiesLocked << false;
+    QTest::newRow("DPAPI, then the bot check") << u"ERROR: Failed to decrypt with DPAPI\nERROR: [youtube] abc: Sign "
+                                                  u"in to confirm you're not a bot."_qs
+                                               << E::CookiesEncrypted << false;
     QTest::newRow("something else") << u"ERROR: [generic] Unable to download webpage: timed out"_qs << E::Other
                                     << false;
     QTest::newRow("nothing") << QString() << E::Other << false;
@@ -65,13 +76,24 @@ void TestResolverError::everyKnownFailureHasAPlainMessage()
     const TextLookup texts;
     QStringList seen;
     for (ResolverError error : { ResolverError::BotCheck, ResolverError::Unavailable, ResolverError::FormatUnavailable,
-             ResolverError::JsRuntime, ResolverError::Forbidden, ResolverError::RateLimited }) {
-        const QString message = resolverErrorMessage(error, texts);
+             ResolverError::JsRuntime, ResolverError::Forbidden, ResolverError::RateLimited,
+             ResolverError::CookiesMissing, ResolverError::CookiesLocked, ResolverError::CookiesEncrypted }) {
+        const QString message = resolverErrorMessage(error, texts, u"Edge"_qs);
         QVERIFY(!message.isEmpty());
         QVERIFY2(!seen.contains(message), qPrintable(message));
         seen.append(message);
     }
     QCOMPARE(resolverErrorMessage(ResolverError::Other, texts), QString());
+    // The cookie failures say whose cookies, and what to choose instead; their own lines name the
+    // profile's folder and are not shown.
+    for (ResolverError error :
+        { ResolverError::CookiesMissing, ResolverError::CookiesLocked, ResolverError::CookiesEncrypted }) {
+        const QString message = resolverErrorMessage(error, texts, u"Edge"_qs);
+        QVERIFY2(message.contains(u"cookies of Edge"_qs), qPrintable(message));
+        QVERIFY2(message.contains(u"Firefox or a cookies.txt file"_qs), qPrintable(message));
+        QVERIFY(!resolverLineMayBeShown(error));
+    }
+    QVERIFY(resolverLineMayBeShown(ResolverError::BotCheck));
 }
 
 QTEST_GUILESS_MAIN(TestResolverError)

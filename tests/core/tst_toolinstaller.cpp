@@ -1,8 +1,10 @@
+#include "core/platform/fileexchange.h"
 #include "core/tools/releaseverifier.h"
 #include "core/tools/resolverplan.h"
 #include "core/tools/toolinstaller.h"
 #include "core/tools/toollookup.h"
 #include "core/tools/toolreleases.h"
+#include "core/tools/toolsmaintenance.h"
 #include "core/tools/toolsfolder.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
@@ -112,6 +114,9 @@ private Q_SLOTS:
     void refusesPlainHttpOutsideLoopback();
     void stopLeavesNothingBehind_data() { eachTool(); }
     void stopLeavesNothingBehind();
+    void placementKilledBetweenRenamesIsUndoneAtStart_data() { eachTool(); }
+    void placementKilledBetweenRenamesIsUndoneAtStart();
+    void exchangeSwapsTwoFilesInOneStep();
 
 private:
     static void eachTool();
@@ -442,6 +447,46 @@ void TestToolInstaller::stopLeavesNothingBehind()
     QCOMPARE(finished.at(0).at(0).value<ToolUpdateResult>().outcome, ToolUpdateResult::Outcome::Stopped);
     QVERIFY(!QFileInfo::exists(installed(tool)));
     QVERIFY(!QFileInfo::exists(partFolder(tool)));
+}
+
+void TestToolInstaller::placementKilledBetweenRenamesIsUndoneAtStart()
+{
+    QFETCH(Tool, tool);
+    const QByteArray previous = programOf(tool, tool == Tool::YtDlp ? "2026.01.01" : "2.4.0");
+    release(tool, previous).serve(*m_service);
+    QCOMPARE(update(tool).outcome, ToolUpdateResult::Outcome::Installed);
+    // What a kill between "move the copy aside" and "move the new one in" leaves.
+    QVERIFY(QFile::rename(installed(tool), installed(tool) + QStringLiteral(".previous")));
+    QVERIFY(QDir().mkpath(partFolder(tool)));
+    QFile unfinished(QDir(partFolder(tool)).filePath(described(tool).installedName));
+    QVERIFY(unfinished.open(QIODevice::WriteOnly));
+    unfinished.write(programOf(tool, tool == Tool::YtDlp ? "2026.10.26" : "2.5.4"));
+    unfinished.close();
+
+    ToolsMaintenance atStart(*m_network, m_env->services().paths, m_env->userSettings());
+    QCOMPARE(installedBytes(tool), previous);
+    QVERIFY(!QFileInfo::exists(installed(tool) + QStringLiteral(".previous")));
+    QCOMPARE(foundByTheProgram(tool), installed(tool));
+}
+
+void TestToolInstaller::exchangeSwapsTwoFilesInOneStep()
+{
+    const QString first = m_env->toolsFolder() + QStringLiteral("first");
+    const QString second = m_env->toolsFolder() + QStringLiteral("second");
+    QVERIFY(QDir().mkpath(m_env->toolsFolder()));
+    for (const auto& [path, bytes] : { std::pair { first, QByteArray("one") }, std::pair { second, QByteArray("two") } }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    if (!exchangeFiles(first, second))
+        QSKIP("this file system cannot exchange two names in one step; placement falls back to renames");
+    for (const auto& [path, bytes] : { std::pair { first, QByteArray("two") }, std::pair { second, QByteArray("one") } }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+    }
+    QVERIFY(!exchangeFiles(first, m_env->toolsFolder() + QStringLiteral("missing")));
 }
 
 QTEST_GUILESS_MAIN(TestToolInstaller)

@@ -75,12 +75,22 @@ void TestTranscoderCommand::tagsAreSingleArguments_data()
 
     const QString address = QStringLiteral("https://www.youtube.com/watch?v=a&t=5");
     const QString title = QStringLiteral("-y \"Caf\u00e9\" = l'\u00e9t\u00e9 \U0001F3B5");
-    QTest::newRow("title and address") << OutputTags { title, address }
+    QTest::newRow("title and address") << OutputTags { title, address, {}, 0 }
                                        << QStringList { QStringLiteral("-metadata"), QStringLiteral("title=") + title,
                                               QStringLiteral("-metadata"), QStringLiteral("comment=") + address };
-    QTest::newRow("no title") << OutputTags { QString(), address }
+    QTest::newRow("no title") << OutputTags { QString(), address, {}, 0 }
                               << QStringList { QStringLiteral("-metadata"), QStringLiteral("comment=") + address };
     QTest::newRow("none") << OutputTags {} << QStringList();
+    const QString album = QStringLiteral("Mix -metadata title=x; rm -rf ~");
+    QTest::newRow("a playlist's video")
+        << OutputTags { title, address, album, 12 }
+        << QStringList { QStringLiteral("-metadata"), QStringLiteral("title=") + title, QStringLiteral("-metadata"),
+               QStringLiteral("comment=") + address, QStringLiteral("-metadata"), QStringLiteral("album=") + album,
+               QStringLiteral("-metadata"), QStringLiteral("track=12") };
+    QTest::newRow("a channel's video: no album, no track")
+        << OutputTags { title, address, QString(), 0 }
+        << QStringList { QStringLiteral("-metadata"), QStringLiteral("title=") + title, QStringLiteral("-metadata"),
+               QStringLiteral("comment=") + address };
 }
 
 // The tags come after the encoder options, before the destination, one argument each whatever

@@ -12,7 +12,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -27,6 +30,20 @@ namespace {
 QUrl page(const QString& id)
 {
     return QUrl(QStringLiteral("http://www.youtube.com/watch?v=") + id);
+}
+
+QFileDialog* visibleCookiesFilePicker(const QWidget& dialog)
+{
+    // A picker closed before may still be on its way out.
+    const auto pickers = dialog.findChildren<QFileDialog*>(QStringLiteral("CookiesFilePicker"));
+    const auto shown = std::find_if(pickers.cbegin(), pickers.cend(), [](QFileDialog* picker) { return picker->isVisible(); });
+    return shown != pickers.cend() ? *shown : nullptr;
+}
+
+// The options the resolver was given before "--".
+QStringList optionsOf(const QStringList& arguments)
+{
+    return arguments.mid(0, arguments.indexOf(QStringLiteral("--")));
 }
 
 } // namespace
@@ -44,6 +61,9 @@ private Q_SLOTS:
     void progressBarFollowsTheTranscoder();
     void exitStopsTheRun();
     void closeCommandEndsTheRunThenTheProgram();
+    void cookiesChosenInSettingsReachTheResolver_data();
+    void cookiesChosenInSettingsReachTheResolver();
+    void cookiesFileIsAskedForAndNeverShown();
 
 private:
     void addRow(const QString& id, const QString& title, const QUrl& media = {});
@@ -252,4 +272,90 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
 }
 
 QTEST_MAIN(TestConvertCommand)
+void TestConvertCommand::cookiesChosenInSettingsReachTheResolver_data()
+{
+    QTest::addColumn<QString>("typed"); // what the user types on the list to pick an entry
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("cookieOptions");
+    QTest::newRow("Firefox") << u"F"_s << u"firefox"_s
+                             << QStringList { u"--cookies-from-browser"_s, u"firefox"_s };
+    QTest::newRow("Vivaldi") << u"V"_s << u"vivaldi"_s
+                             << QStringList { u"--cookies-from-browser"_s, u"vivaldi"_s };
+    QTest::newRow("no browser") << u"N"_s << u"none"_s << QStringList();
+}
+
+void TestConvertCommand::cookiesChosenInSettingsReachTheResolver()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, cookieOptions);
+    // Chrome stored before: the choice below replaces it.
+    m_window->env.settings().write(u"cbCookies"_s, u"chrome"_s);
+    {
+        SettingsDialog dialog(m_window->env.services(), m_form);
+        dialog.show();
+        auto* list = control<QComboBox>(&dialog, u"cbCookies"_s);
+        QCOMPARE(list->currentText(), u"Chrome"_s);
+        QTest::keyClicks(list, typed);
+        QCOMPARE(m_window->env.settings().readText(u"cbCookies"_s), stored);
+        QVERIFY(visibleCookiesFilePicker(dialog) == nullptr);
+    }
+    addRow(QStringLiteral("abc"), QStringLiteral("Song"), m_clips.shortClip);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
+    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
+    const QStringList options = optionsOf(m_window->resolver.lastArguments());
+    QVERIFY(!options.isEmpty());
+    const qsizetype at = options.indexOf(u"--cookies-from-browser"_s);
+    QCOMPARE(at < 0 ? QStringList() : options.mid(at, 2), cookieOptions);
+    QVERIFY(!options.contains(u"--cookies"_s));
+}
+
+void TestConvertCommand::cookiesFileIsAskedForAndNeverShown()
+{
+    const QString cookiesFile = m_window->env.rootFolder() + u"exported cookies.txt"_s;
+    QFile file(cookiesFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("# Netscape HTTP Cookie File\n");
+    file.close();
+    {
+        SettingsDialog dialog(m_window->env.services(), m_form);
+        dialog.show();
+        auto* list = control<QComboBox>(&dialog, u"cbCookies"_s);
+        // The file entry is the last. Cancelled, the list shows what is stored: no cookies.
+        QTest::keyClick(list, Qt::Key_End);
+        QFileDialog* picker = visibleCookiesFilePicker(dialog);
+        QVERIFY(picker);
+        QCOMPARE(picker->windowTitle(), u"Choose a cookies.txt file"_s);
+        picker->reject();
+        QCOMPARE(list->currentText(), u"No browser"_s);
+        QVERIFY(!m_window->env.settings().contains(u"cbCookies"_s));
+        // Chosen, the settings page shows the file.
+        QTest::keyClick(list, Qt::Key_End);
+        picker = visibleCookiesFilePicker(dialog);
+        QVERIFY(picker);
+        picker->selectFile(cookiesFile);
+        QMetaObject::invokeMethod(picker, "accept");
+        QCOMPARE(list->currentText(), u"A cookies.txt file..."_s);
+        QCOMPARE(control<QLabel>(&dialog, u"lblCookiesFile"_s)->text(), cookiesFile);
+        QCOMPARE(m_window->env.settings().readText(u"cbCookies"_s), u"file"_s);
+        QCOMPARE(m_window->env.settings().readText(u"CookiesFile"_s), cookiesFile);
+    }
+    // The resolver fails naming the file: the row's tooltip does not.
+    m_window->resolver.fail(page(u"abc"_s),
+        u"ERROR: [youtube] abc: Sign in to confirm you're not a bot (cookies loaded from "_s + cookiesFile + u')');
+    m_form->jobs().appendJob(page(u"abc"_s).toString(), u"Song"_s, u"Ready..."_s);
+    QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
+    const QStringList options = optionsOf(m_window->resolver.lastArguments());
+    const qsizetype at = options.indexOf(u"--cookies"_s);
+    QVERIFY(at >= 0);
+    QCOMPARE(options.mid(at, 2), (QStringList { u"--cookies"_s, cookiesFile }));
+    const JobListModel::Job& row = m_form->jobs().job(0);
+    QCOMPARE(row.status, QStringLiteral("Error: Cannot download this video"));
+    QVERIFY2(row.detail.contains(u"Menu > Settings > Use cookies from"_s), qPrintable(row.detail));
+    QVERIFY2(row.detail.contains(u"cookies.txt)"_s), qPrintable(row.detail));
+    QVERIFY2(!row.detail.contains(cookiesFile), qPrintable(row.detail));
+}
+
 #include "tst_convertcommand.moc"

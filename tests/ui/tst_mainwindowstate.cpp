@@ -21,6 +21,8 @@ const std::map<QString, std::function<void(MainWindowState&)>>& events()
     static const std::map<QString, std::function<void(MainWindowState&)>> all {
         { u"add"_s, &MainWindowState::startAdding },
         { u"added"_s, &MainWindowState::finishAdding },
+        { u"list"_s, &MainWindowState::startListing },
+        { u"listed"_s, &MainWindowState::finishListing },
         { u"convert"_s, &MainWindowState::startRun },
         { u"stop"_s, &MainWindowState::requestStop },
         { u"close"_s, &MainWindowState::requestClose },
@@ -70,6 +72,10 @@ void TestMainWindowState::followsEvents_data()
     QTest::newRow("closed during a run: the window is going, its controls stay")
         << QStringList { u"convert"_s, u"close"_s } << Run::Converting << false << converting;
     QTest::newRow("Stop with no run") << QStringList { u"stop"_s } << Run::Idle << false << idle;
+    QTest::newRow("reading a list: Stop ends it") << QStringList { u"add"_s, u"list"_s } << Run::Idle << true
+                                                  << QList<bool> { false, true, true, true, true };
+    QTest::newRow("list read, pages still coming") << QStringList { u"add"_s, u"list"_s, u"listed"_s } << Run::Idle
+                                                   << true << QList<bool> { false, true, true, true, false };
 }
 
 void TestMainWindowState::followsEvents()

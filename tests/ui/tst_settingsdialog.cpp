@@ -95,7 +95,9 @@ void TestSettingsDialog::firstStartStoresNoCheckBox()
     QVERIFY(!control<QCheckBox>(&dialog, u"CheckBox2"_s)->isChecked());
     QCOMPARE(control<QCheckBox>(&dialog, u"CheckBox2"_s)->text(),
         u"Shutdown computer when done (requires admin privileges)"_s);
-    for (const QString& name : { u"CheckBox1"_s, u"CheckBox2"_s, u"cbxNotifyOnNewVersion"_s })
+    QVERIFY(!control<QCheckBox>(&dialog, u"cbxSkipConverted"_s)->isChecked());
+    QCOMPARE(control<QCheckBox>(&dialog, u"cbxSkipConverted"_s)->text(), u"Skip videos converted before"_s);
+    for (const QString& name : { u"CheckBox1"_s, u"CheckBox2"_s, u"cbxNotifyOnNewVersion"_s, u"cbxSkipConverted"_s })
         QVERIFY2(!env.settings().contains(name), qPrintable(name));
     QVERIFY(env.settings().contains(u"cbLang"_s));
     QVERIFY(m_messages.isEmpty());
@@ -112,6 +114,7 @@ void TestSettingsDialog::restoresStoredStates_data()
     QTest::newRow("shutdown off") << u"CheckBox2"_s << false << false;
     QTest::newRow("notice off") << u"cbxNotifyOnNewVersion"_s << false << true;
     QTest::newRow("tools updates off") << u"cbxUpdateTools"_s << false << true;
+    QTest::newRow("skip converted on") << u"cbxSkipConverted"_s << true << false;
 }
 
 void TestSettingsDialog::restoresStoredStates()
@@ -145,6 +148,7 @@ void TestSettingsDialog::clickStoresAtOnce_data()
     QTest::newRow("sound") << u"CheckBox1"_s;
     QTest::newRow("shutdown") << u"CheckBox2"_s;
     QTest::newRow("notice") << u"cbxNotifyOnNewVersion"_s;
+    QTest::newRow("skip converted") << u"cbxSkipConverted"_s;
 }
 
 void TestSettingsDialog::clickStoresAtOnce()

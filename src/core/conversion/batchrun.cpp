@@ -1,6 +1,7 @@
 #include "core/conversion/batchrun.h"
 
 #include "core/conversion/completionsound.h"
+#include "core/conversion/convertedbefore.h"
 #include "core/conversion/installedrowtools.h"
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
@@ -19,8 +20,10 @@
 #include "core/tools/toolsmaintenance.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QEventLoopLocker>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -42,7 +45,7 @@ BatchRun::BatchRun(
     , m_jobs(jobs)
     , m_settings(settings)
     , m_sound(&sound)
-    , m_installedTools(std::make_unique<InstalledRowTools>(services))
+    , m_installedTools(std::make_unique<InstalledRowTools>(services, settings))
     , m_tools(m_installedTools.get())
 {
     // A program of ours that died in the middle of a run (killed, crashed, logged out) could not
@@ -51,6 +54,8 @@ BatchRun::BatchRun(
     // A row taken off the list ends its tools now, not when another row next moves on.
     connect(&m_jobs, &JobListModel::rowsRemoved, this, &BatchRun::schedule);
     connect(&m_jobs, &JobListModel::modelReset, this, &BatchRun::schedule);
+    connect(&m_pacer, &ResolverPacer::mayStartAgain, this, &BatchRun::schedule);
+    connect(&m_rateLimitWait, &RateLimitWait::ended, this, &BatchRun::rateLimitWaitEnded);
 }
 
 BatchRun::~BatchRun()
@@ -90,6 +95,11 @@ void BatchRun::setCompletionSound(CompletionSound& sound)
 void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
 {
     m_toolsMaintenance = maintenance;
+}
+
+void BatchRun::setRateLimitWaits(const QList<std::chrono::milliseconds>& waits)
+{
+    m_rateLimitWait.setWaits(waits);
 }
 
 void BatchRun::start()
@@ -147,7 +157,10 @@ std::unique_ptr<RowWork> BatchRun::makeRowWork(const JobListModel::Job& job)
     row->jobId = job.id;
     row->pageAddress = job.url;
     row->title = job.title;
+    row->listTitle = job.listTitle;
+    row->listPosition = job.listPosition;
     row->baseName = outputBaseName(job.title);
+    row->statusBeforeRun = job.status;
     return row;
 }
 
@@ -165,6 +178,12 @@ void BatchRun::startRows(const QList<quint64>& jobIds)
     m_rows.clear();
     for (const quint64 id : jobIds)
         m_rows.push_back(makeRowWork(m_jobs.job(m_jobs.rowOfJob(id))));
+    const bool withCookies = m_settings.cookieSource().isSet();
+    m_pacer.begin(static_cast<int>(m_rows.size()), withCookies);
+    m_pacingNotice = pacingNotice(static_cast<int>(m_rows.size()), withCookies, m_services.texts);
+    if (!m_pacingNotice.isEmpty())
+        Q_EMIT noticeChanged(m_pacingNotice);
+    m_convertedBefore = std::make_unique<ConvertedBefore>();
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
     Q_EMIT rowsJoined(jobIds);
@@ -228,6 +247,8 @@ void BatchRun::showEndsInListOrder()
 
 void BatchRun::stopEveryRow()
 {
+    m_pacer.stop();
+    m_rateLimitWait.stop();
     if (m_resolver)
         m_resolver->stop();
     for (const std::unique_ptr<RowWork>& row : m_rows)
@@ -299,10 +320,14 @@ void BatchRun::endRunWhenAllShown()
 
 void BatchRun::startResolver()
 {
+    if (m_rateLimitWait.isWaiting() || !m_pacer.mayStartNow())
+        return;
     std::unique_ptr<PageResolver> resolver = m_tools->makeResolver(m_tempFolder->path());
-    const QStringList pages = takePagesToResolve(resolverBatchSize(*resolver));
-    if (!pages.isEmpty())
-        launchResolver(std::move(resolver), pages);
+    const QStringList pages = takePagesToResolve(m_pacer.pagesForNextRun(resolverBatchSize(*resolver)));
+    if (pages.isEmpty())
+        return;
+    m_pacer.pagesAsked(static_cast<int>(pages.size()));
+    launchResolver(std::move(resolver), pages);
 }
 
 // The first run asks for just enough rows to start converting soon; later runs ask for as many
@@ -327,6 +352,8 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
             break;
         RowWork& work = *row;
         m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
+        if (endIfConvertedBefore(work))
+            continue;
         setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
         m_jobs.setActivity(m_jobs.rowOfJob(work.jobId), { JobActivity::Kind::Downloading });
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
@@ -341,6 +368,20 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         pages.append(work.pageAddress);
     }
     return pages;
+}
+
+// With the setting on, a row whose file is still where an earlier conversion to this format and
+// folder put it ends at once: nothing is fetched, and the file is left as it is.
+bool BatchRun::endIfConvertedBefore(RowWork& row)
+{
+    if (!m_settings.skipConvertedBefore())
+        return false;
+    const QString earlierFile = m_convertedBefore->earlierFile(
+        row.pageAddress, m_settings.encoderSettings().formatIndex, m_settings.outputFolder());
+    if (earlierFile.isEmpty())
+        return false;
+    endRow(row, RunStatus::ConvertedBefore, QDir::toNativeSeparators(earlierFile));
+    return true;
 }
 
 void BatchRun::launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages)
@@ -373,6 +414,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
     else if (!media.ok)
         resolutionFailed(row, media);
     else {
+        m_rateLimitWait.pageResolved();
         row.media = media;
         row.stage = Stage::Resolved;
         schedule();
@@ -381,13 +423,81 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
 
 void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
 {
-    // A plain message for the tooltip, with the resolver's own line below it for the details.
-    const QString message = resolverErrorMessage(media.error, m_services.texts);
-    const QString detail = message.isEmpty() ? media.errorLine
-        : media.errorLine.isEmpty()          ? message
-                                             : message + QStringLiteral("\n\n") + media.errorLine;
+    // A plain message for the tooltip, with the resolver's own line below it for the details
+    // (unless it is about reading the cookies: it names the browser profile's folder).
+    const QString message
+        = resolverErrorMessage(media.error, m_services.texts, cookieSourceName(m_settings.cookieSource()));
+    const QString line = resolverLineMayBeShown(media.error) ? media.errorLine : QString();
+    const QString detail = message.isEmpty() ? line
+        : line.isEmpty()                     ? message
+                                             : message + QStringLiteral("\n\n") + line;
+    if (media.error == ResolverError::RateLimited) {
+        if (waitOutRateLimit(row))
+            return;
+        // Every wait has been waited and the limit still holds: the rows left would meet it too.
+        endRow(row, RunStatus::CannotDownload, detail);
+        failRowsNotResolved(message);
+        return;
+    }
     if (!retryAfterToolsUpdate(row, media, detail))
         endRow(row, RunStatus::CannotDownload, detail);
+}
+
+// YouTube limits requests: the row goes back to wait with those the resolver has not reached,
+// and no resolver run starts until the wait is over. Rows on their way finish meanwhile.
+bool BatchRun::waitOutRateLimit(RowWork& row)
+{
+    const bool waitingAlready = m_rateLimitWait.isWaiting();
+    if (!m_rateLimitWait.begin())
+        return false;
+    row.stage = Stage::Waiting;
+    if (!waitingAlready)
+        showRateLimitWait();
+    else {
+        row.showsRateLimitWait = true;
+        setStatus(row, rateLimitWaitText());
+    }
+    return true;
+}
+
+QString BatchRun::rateLimitWaitText() const
+{
+    const QString until = QLocale().toString(m_rateLimitWait.waitsUntil().time(), QLocale::ShortFormat);
+    return withPlaceholder(
+        m_services.texts.text(QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)")),
+        until);
+}
+
+void BatchRun::showRateLimitWait()
+{
+    const QString text = rateLimitWaitText();
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::Waiting)
+            continue;
+        row->showsRateLimitWait = true;
+        setStatus(*row, text);
+    }
+    Q_EMIT noticeChanged(text);
+}
+
+void BatchRun::rateLimitWaitEnded()
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage == Stage::Waiting && row->showsRateLimitWait) {
+            row->showsRateLimitWait = false;
+            setStatus(*row, row->statusBeforeRun);
+        }
+    }
+    Q_EMIT noticeChanged(m_pacingNotice);
+    schedule();
+}
+
+void BatchRun::failRowsNotResolved(const QString& detail)
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage == Stage::Waiting)
+            endRow(*row, RunStatus::CannotDownload, detail);
+    }
 }
 
 bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail)
@@ -499,6 +609,7 @@ void BatchRun::startConversion(RowWork& row)
     showProgress(row);
     setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
     const EncoderSettings encoder = m_settings.encoderSettings();
+    row.formatIndex = encoder.formatIndex;
     const QString folder = m_settings.outputFolder();
     const QString extension = outputExtension(encoder.formatIndex);
     // What a program that died while writing here left behind is no one's file but ours.
@@ -526,7 +637,8 @@ void BatchRun::startConversion(RowWork& row)
     connect(row.transcoder.get(), &MediaTranscoder::finished, this,
         [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
     row.transcoder->start(
-        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(), { row.title, row.pageAddress }));
+        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(),
+            { row.title, row.pageAddress, row.listTitle, row.listPosition }));
 }
 
 void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
@@ -542,6 +654,8 @@ void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
     row.partialOutput.reset();
     if (outcome != RunStatus::Completed)
         m_outputNames.release(row.outputPath);
+    else
+        m_convertedBefore->record(row.pageAddress, row.formatIndex, row.outputPath);
     endRow(row, outcome, {}, error);
 }
 
@@ -553,7 +667,7 @@ void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, con
     ++m_rowsFinished;
     if (status == RunStatus::Completed)
         ++m_tally.made;
-    else if (status != RunStatus::Stopped)
+    else if (status != RunStatus::Stopped && status != RunStatus::ConvertedBefore)
         ++m_tally.failed;
     if (!oneAtATime()) {
         showEnd(row);
@@ -633,7 +747,9 @@ void BatchRun::stopRow(RowWork& row)
         row.transcoder->stop();
         break;
     case Stage::Waiting:
-        // Not started: it keeps its status.
+        // Not started, or sent back to wait out YouTube's limit: it keeps its own status.
+        if (row.showsRateLimitWait)
+            setStatus(row, row.statusBeforeRun);
         row.stage = Stage::Finished;
         row.endShown = true;
         ++m_rowsFinished;
@@ -678,6 +794,9 @@ void BatchRun::showEndActivity(const RowWork& row)
 void BatchRun::endRun()
 {
     m_ending = true;
+    m_pacer.stop();
+    m_rateLimitWait.stop();
+    Q_EMIT noticeChanged({});
     m_rows.clear();
     m_tempFolder.reset();
     if (m_settings.powerOffWhenDone())

@@ -2,6 +2,8 @@
 
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/outputfile.h"
+#include "core/conversion/ratelimitwait.h"
+#include "core/conversion/resolverpacer.h"
 #include "core/conversion/runstatus.h"
 #include "core/joblist/joblistmodel.h"
 
@@ -14,6 +16,7 @@
 
 class BatchRunSettings;
 class CompletionSound;
+class ConvertedBefore;
 class InstalledRowTools;
 class PageResolver;
 class QEventLoopLocker;
@@ -60,9 +63,12 @@ public:
     // out of date, an update is started (at most every 30 minutes) and the row is tried once more
     // after a new copy was installed. Without it, such a row just fails.
     void setToolsMaintenance(ToolsMaintenance* maintenance);
+    // How long the run waits when YouTube limits requests (5, 15 and 30 minutes), shortened by
+    // tests.
+    void setRateLimitWaits(const QList<std::chrono::milliseconds>& waits);
 
     // How the rows of the current or last run ended: files made, and rows that failed (a stopped
-    // row is neither).
+    // row, or one converted before, is neither).
     struct Tally {
         int made = 0;
         int failed = 0;
@@ -88,6 +94,9 @@ Q_SIGNALS:
     void progressChanged(qint64 value, qint64 maximum);
     // These jobs' rows are now in the run: all of them at its start, retried ones later.
     void rowsJoined(const QList<quint64>& jobIds);
+    // What the run says about its pace beside the progress bar: that a long run will be paced,
+    // or that it waits out YouTube's rate limit. Empty: nothing to say.
+    void noticeChanged(const QString& text);
     void finished();
 
 private:
@@ -121,6 +130,11 @@ private:
     void launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages);
     RowWork* rowOfJob(quint64 jobId) const;
     void resolutionFailed(RowWork& row, const ResolvedMedia& media);
+    bool waitOutRateLimit(RowWork& row);
+    void showRateLimitWait();
+    QString rateLimitWaitText() const;
+    void rateLimitWaitEnded();
+    void failRowsNotResolved(const QString& detail);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
     void startFetching(RowWork& row);
     void resolveAgain(RowWork& row);
@@ -129,6 +143,7 @@ private:
     void downloadFinished(RowWork& row, bool ok, const QString& failure);
     void startConversion(RowWork& row);
     void conversionFinished(RowWork& row, const QString& transcodeError);
+    bool endIfConvertedBefore(RowWork& row);
     void endRow(RowWork& row, RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
     void showEnd(RowWork& row);
     void dropIfRemoved(RowWork& row);
@@ -155,7 +170,12 @@ private:
     std::unique_ptr<QEventLoopLocker> m_keepApplication;
     std::unique_ptr<PageResolver> m_resolver;
     std::vector<std::unique_ptr<RowWork>> m_rows;
+    // What earlier conversions made, read when the run starts; each completed row adds to it.
+    std::unique_ptr<ConvertedBefore> m_convertedBefore;
     RunOutputNames m_outputNames;
+    ResolverPacer m_pacer;
+    RateLimitWait m_rateLimitWait;
+    QString m_pacingNotice;
 
     bool m_active = false;
     bool m_ending = false;

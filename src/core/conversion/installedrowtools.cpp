@@ -4,12 +4,14 @@
 #include "core/conversion/mediaresolver.h"
 #include "core/conversion/transcoderrun.h"
 #include "core/services/appservices.h"
+#include "core/settings/batchrunsettings.h"
 #include "core/tools/toollookup.h"
 
 #include <QStandardPaths>
 
-InstalledRowTools::InstalledRowTools(AppServices& services)
+InstalledRowTools::InstalledRowTools(AppServices& services, const BatchRunSettings& settings)
     : m_services(services)
+    , m_settings(settings)
 {
 }
 
@@ -17,6 +19,7 @@ std::unique_ptr<PageResolver> InstalledRowTools::makeResolver(const QString& wor
 {
     auto resolver = std::make_unique<MediaResolver>(findResolver(m_services.paths), workingFolder);
     resolver->setToolsFolder(m_services.paths.toolsFolder());
+    resolver->setCookies(m_settings.cookieSource());
     resolver->setCacheFolder(
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/yt-dlp"));
     return resolver;

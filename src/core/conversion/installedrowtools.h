@@ -2,13 +2,14 @@
 
 #include "core/conversion/rowtools.h"
 
+class BatchRunSettings;
 struct AppServices;
 
-// The real tools of a row: the resolver and transcoder the tool lookup finds now, and HTTP
-// through the program's network access.
+// The real tools of a row: the resolver and transcoder the tool lookup finds now (the resolver
+// with the cookies the settings name now), and HTTP through the program's network access.
 class InstalledRowTools final : public RowToolFactory {
 public:
-    explicit InstalledRowTools(AppServices& services);
+    InstalledRowTools(AppServices& services, const BatchRunSettings& settings);
 
     // How long a download may hear nothing before it fails (30 s), shortened by tests.
     void setStallTimeout(int milliseconds) { m_stallTimeout = milliseconds; }
@@ -19,5 +20,6 @@ public:
 
 private:
     AppServices& m_services;
+    const BatchRunSettings& m_settings;
     int m_stallTimeout = 30000;
 };

@@ -1,6 +1,7 @@
 #include "core/conversion/mediaresolver.h"
 
 #include "core/platform/childprocess.h"
+#include "core/tools/resolvercookies.h"
 #include "core/tools/resolverplan.h"
 
 #include <QFileInfo>
@@ -157,6 +158,11 @@ void MediaResolver::setCacheFolder(const QString& folder)
     m_cacheFolder = folder;
 }
 
+void MediaResolver::setCookies(const CookieSource& cookies)
+{
+    m_cookies = cookies;
+}
+
 int MediaResolver::pagesPerRun() const
 {
     return pagesPerResolverRun(m_resolverPath);
@@ -193,7 +199,7 @@ void MediaResolver::launch(const ResolverPlan& plan, const QStringList& pageAddr
     if (!m_running || m_cutShort)
         return;
     m_process->setWorkingDirectory(m_workingFolder);
-    m_process->start(m_resolverPath, resolverPlanArguments(plan, m_cacheFolder, pageAddresses));
+    m_process->start(m_resolverPath, resolverPlanArguments(plan, m_cacheFolder, m_cookies, pageAddresses));
 }
 
 void MediaResolver::stop()
@@ -303,7 +309,9 @@ void MediaResolver::answer(const QString& pageAddress, const ResolvedMedia& medi
 {
     if (!m_pending.removeOne(pageAddress))
         return;
-    Q_EMIT resolved(pageAddress, media);
+    ResolvedMedia shown = media;
+    shown.errorLine = withoutCookieDetails(media.errorLine, m_cookies);
+    Q_EMIT resolved(pageAddress, shown);
 }
 
 void MediaResolver::finish(const QString& errorForTheRest)

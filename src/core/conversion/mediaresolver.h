@@ -2,6 +2,7 @@
 
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/rowtools.h"
+#include "core/settings/cookiesource.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,6 +32,8 @@ public:
     // Where today's yt-dlp finds the program's own JavaScript runtime and keeps its cache.
     void setToolsFolder(const QString& folder);
     void setCacheFolder(const QString& folder);
+    // The user's cookies for YouTube; the error lines reported never show them.
+    void setCookies(const CookieSource& cookies);
     // pagesPerResolverRun() of this resolver.
     int pagesPerRun() const override;
     // Asynchronous; ignored while a resolution is going on. At most pagesPerRun() pages.
@@ -58,6 +61,7 @@ private:
     QString m_workingFolder;
     QString m_toolsFolder;
     QString m_cacheFolder;
+    CookieSource m_cookies;
     ChildProcess* m_process;
     QTimer m_timeLimit;
     int m_timeLimitPerPage = 120000;

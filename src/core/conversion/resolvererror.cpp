@@ -20,7 +20,13 @@ ResolverError classifyResolverError(const QString& standardError)
 {
     // Most specific first: YouTube's rate limit reads like an unavailable video, and a missing
     // runtime shows up as "Requested format is not available" at the end.
-    static const std::array<std::pair<ResolverError, QRegularExpression>, 6> rules { {
+    static const std::array<std::pair<ResolverError, QRegularExpression>, 9> rules { {
+        { ResolverError::CookiesEncrypted,
+            pattern("Failed to decrypt with DPAPI|app.bound encryption|cannot decrypt v\\d+ cookies") },
+        { ResolverError::CookiesLocked, pattern("Could not copy \\w+ cookie database|database is locked") },
+        { ResolverError::CookiesMissing,
+            pattern("could not find \\w+ cookies database|unsupported browser specified for cookies|"
+                    "does not look like a Netscape format cookies file|failed to load cookies") },
         { ResolverError::BotCheck, pattern("confirm you.{1,3}re not a bot|confirm you are not a bot") },
         { ResolverError::RateLimited,
             pattern("content isn.{1,3}t available, try again later|HTTP Error 429|Too Many Requests|rate[- ]limit") },
@@ -46,13 +52,13 @@ bool meansToolsOutOfDate(ResolverError error)
         || error == ResolverError::FormatUnavailable;
 }
 
-QString resolverErrorMessage(ResolverError error, const TextLookup& texts)
+QString resolverErrorMessage(ResolverError error, const TextLookup& texts, const QString& cookieSource)
 {
     switch (error) {
     case ResolverError::BotCheck:
         return texts.text(QStringLiteral("sErr1"),
-            QStringLiteral("YouTube asks to confirm that this is not a bot. Try again later or from "
-                           "another network."));
+            QStringLiteral("YouTube asks to confirm that this is not a bot. Sign in to YouTube in your browser "
+                           "and choose your browser under Menu > Settings > Use cookies from."));
     case ResolverError::Unavailable:
         return texts.text(QStringLiteral("sErr2"), QStringLiteral("This video is unavailable, private or removed."));
     case ResolverError::FormatUnavailable:
@@ -68,8 +74,33 @@ QString resolverErrorMessage(ResolverError error, const TextLookup& texts)
     case ResolverError::RateLimited:
         return texts.text(QStringLiteral("sErr6"),
             QStringLiteral("YouTube limits requests from this network for now. Try again later."));
+    case ResolverError::CookiesMissing:
+        return withPlaceholder(texts.text(QStringLiteral("sCookies1"),
+                                   QStringLiteral("The cookies of %S could not be found: the browser may not be "
+                                                  "installed for this user, or the file is not a cookies.txt "
+                                                  "export. Choose Firefox or a cookies.txt file under Menu > "
+                                                  "Settings > Use cookies from.")),
+            cookieSource);
+    case ResolverError::CookiesLocked:
+        return withPlaceholder(texts.text(QStringLiteral("sCookies2"),
+                                   QStringLiteral("The cookies of %S are locked while the browser runs. Close "
+                                                  "it and try again, or choose Firefox or a cookies.txt file "
+                                                  "under Menu > Settings > Use cookies from.")),
+            cookieSource);
+    case ResolverError::CookiesEncrypted:
+        return withPlaceholder(texts.text(QStringLiteral("sCookies3"),
+                                   QStringLiteral("The cookies of %S could not be decrypted (Chromium browsers "
+                                                  "on Windows lock them away). Choose Firefox or a cookies.txt "
+                                                  "file under Menu > Settings > Use cookies from.")),
+            cookieSource);
     case ResolverError::Other:
         break;
     }
     return {};
+}
+
+bool resolverLineMayBeShown(ResolverError error)
+{
+    return error != ResolverError::CookiesMissing && error != ResolverError::CookiesLocked
+        && error != ResolverError::CookiesEncrypted;
 }

@@ -29,6 +29,9 @@ struct RowWork {
     quint64 jobId = 0;
     QString pageAddress;
     QString title;
+    // The playlist the row came from and its place there, for the album and track tags.
+    QString listTitle;
+    int listPosition = 0;
     QString baseName;
     Stage stage = Stage::Waiting;
     ResolvedMedia media;
@@ -46,8 +49,14 @@ struct RowWork {
     // What the transcoder writes until the row completes, and the name it then takes.
     std::unique_ptr<PartialOutput> partialOutput;
     QString outputPath;
+    // The format the row is converted to, read when it reached the transcoder.
+    int formatIndex = -1;
     qint64 progressValue = 0;
     qint64 progressMaximum = 0;
     std::optional<End> end;
     bool endShown = false;
+    // The status the row had when the run started, shown again when a wait for YouTube's rate
+    // limit no longer holds it back.
+    QString statusBeforeRun;
+    bool showsRateLimitWait = false;
 };

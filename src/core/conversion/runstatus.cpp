@@ -23,6 +23,8 @@ QString runStatusText(const TextLookup& texts, RunStatus status, const QString& 
         return texts.text(QStringLiteral("sMex8"), QStringLiteral("Error:")) + u' ' + transcodeError;
     case RunStatus::Completed:
         return texts.text(QStringLiteral("sMex9"), QStringLiteral("Completed!"));
+    case RunStatus::ConvertedBefore:
+        return texts.text(QStringLiteral("sSkip1"), QStringLiteral("Converted before"));
     }
     return {};
 }

@@ -14,6 +14,7 @@ enum class RunStatus {
     Converting,          // the media is in, the transcoder runs
     TranscodeFailed,     // "Error:" and the transcoder's failure
     Completed,
+    ConvertedBefore,     // converted before to this format into this folder, its file still there
 };
 
 // The status text in the current language; transcodeError completes TranscodeFailed.

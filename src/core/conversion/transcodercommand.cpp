@@ -62,6 +62,10 @@ QStringList transcoderArguments(
         arguments << QStringLiteral("-metadata") << QStringLiteral("title=") + tags.title;
     if (!tags.address.isEmpty())
         arguments << QStringLiteral("-metadata") << QStringLiteral("comment=") + tags.address;
+    if (!tags.album.isEmpty())
+        arguments << QStringLiteral("-metadata") << QStringLiteral("album=") + tags.album;
+    if (tags.track > 0)
+        arguments << QStringLiteral("-metadata") << QStringLiteral("track=") + QString::number(tags.track);
     arguments << QStringLiteral("-y") << destination;
     return arguments;
 }

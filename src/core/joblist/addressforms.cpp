@@ -40,6 +40,13 @@ QString videoIdOf(const QUrl& url)
 
     const bool mainHost = host == u"youtube.com" || host == u"www.youtube.com";
     const bool otherHost = host == u"m.youtube.com" || host == u"music.youtube.com";
+    // The privacy-enhanced player's host serves only the embedded player.
+    const bool embedHost = host == u"youtube-nocookie.com" || host == u"www.youtube-nocookie.com";
+    static const QRegularExpression embedPath(QStringLiteral("^/embed/([^/]+)$"));
+    if (embedHost) {
+        const QRegularExpressionMatch match = embedPath.match(path);
+        return match.hasMatch() ? match.captured(1) : QString();
+    }
     if (!mainHost && !otherHost)
         return {};
     // The desktop watch address is already what the program uses: it stays as it was pasted.

@@ -7,14 +7,14 @@
 // holds.
 
 // The video page's canonical address, https://www.youtube.com/watch?v=ID (with "&t=..." when the
-// text had a start time), when the text is one of the forms the service's share buttons, apps
-// and mobile pages give: youtu.be/ID, youtube.com/shorts/ID, /live/ID, /embed/ID,
-// m.youtube.com/watch?v=ID or music.youtube.com/watch?v=ID, with or without http(s):// and
-// "www.". Tracking and list parameters (si, feature, pp, list, index, ...) are dropped. Any
-// other text, the desktop watch address included, comes back unchanged: the host must be one of
-// these exactly (no user part, no port), so look-alikes such as youtu.be.example.net/ID or
-// youtube.com@example.net/... are never turned into a video address and stay for the address
-// check to judge as before.
+// text had a start time), when the text is one of the forms the service's share buttons, apps,
+// players and mobile pages give: youtu.be/ID, youtube.com/shorts/ID, /live/ID, /embed/ID,
+// youtube-nocookie.com/embed/ID, m.youtube.com/watch?v=ID or music.youtube.com/watch?v=ID, with
+// or without http(s):// and "www.". Tracking and list parameters (si, feature, pp, list, index,
+// ...) are dropped. Any other text, the desktop watch address included, comes back unchanged: the
+// host must be one of these exactly (no user part, no port), so look-alikes such as
+// youtu.be.example.net/ID or youtube.com@example.net/... are never turned into a video address
+// and stay for the address check to judge as before.
 QString canonicalVideoAddress(const QString& text);
 
 // The pieces of a pasted or dropped text that may each be an address: separated by line

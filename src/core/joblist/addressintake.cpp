@@ -2,11 +2,23 @@
 
 #include "core/joblist/addressforms.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/listaddress.h"
+#include "core/joblist/listintake.h"
 #include "core/joblist/pastedaddress.h"
 #include "core/joblist/titlefetchqueue.h"
 #include "core/language/textlookup.h"
 
+#include <QElapsedTimer>
+#include <QSet>
+#include <QTimer>
+
+#include <chrono>
+
 namespace {
+
+// How long one slice of judging may hold the thread: a paste of many thousands of addresses is
+// judged in slices, so the window keeps answering and the first pages are asked for at once.
+constexpr auto judgingSlice = std::chrono::milliseconds(20);
 
 // The refused pieces a warning names: enough to find them, never a box taller than the screen.
 constexpr int namedPiecesAtMost = 10;
@@ -22,6 +34,23 @@ QString listOfPieces(const QStringList& pieces)
     return lines.join(u'\n');
 }
 
+// Why a list could not be listed, naming it through %S.
+QString listFailureText(const TextLookup& texts, ListingFailure failure)
+{
+    switch (failure) {
+    case ListingFailure::NotFound:
+        return texts.text(QStringLiteral("sList12"), QStringLiteral("The list %S does not exist."));
+    case ListingFailure::Private:
+        return texts.text(QStringLiteral("sList13"), QStringLiteral("The list %S is private."));
+    case ListingFailure::Empty:
+        return texts.text(QStringLiteral("sList14"), QStringLiteral("The list %S holds no video that can be converted."));
+    case ListingFailure::None:
+    case ListingFailure::ResolverFailed:
+        break;
+    }
+    return texts.text(QStringLiteral("sList15"), QStringLiteral("The list %S could not be listed."));
+}
+
 } // namespace
 
 AddressIntake::AddressIntake(
@@ -32,7 +61,18 @@ AddressIntake::AddressIntake(
     , m_titles(new TitleFetchQueue(network, this))
 {
     connect(m_titles, &TitleFetchQueue::titleFetched, this, &AddressIntake::titleFetched);
-    connect(m_titles, &TitleFetchQueue::allDone, this, &AddressIntake::finish);
+    connect(m_titles, &TitleFetchQueue::allDone, this, &AddressIntake::finishWhenIdle);
+    // A cleared list wants nothing more of what was pasted.
+    connect(&jobs, &JobListModel::modelReset, this, &AddressIntake::abandon);
+}
+
+void AddressIntake::setListIntake(ListIntake* lists)
+{
+    m_lists = lists;
+    connect(m_lists, &ListIntake::listed, this, &AddressIntake::takeListing);
+    connect(m_lists, &ListIntake::listingFailed, this, &AddressIntake::noteFailedListing);
+    connect(m_lists, &ListIntake::videoMeant, this, &AddressIntake::fetchTitleOf);
+    connect(m_lists, &ListIntake::finished, this, &AddressIntake::finishWhenIdle);
 }
 
 void AddressIntake::setPageFetchLimits(const HttpGetLimits& limits)
@@ -42,7 +82,12 @@ void AddressIntake::setPageFetchLimits(const HttpGetLimits& limits)
 
 bool AddressIntake::isBusy() const
 {
-    return m_titles->isBusy();
+    return m_titles->isBusy() || hasUnjudgedPieces() || (m_lists != nullptr && m_lists->isBusy());
+}
+
+bool AddressIntake::hasUnjudgedPieces() const
+{
+    return m_nextPiece < m_unjudged.size();
 }
 
 void AddressIntake::take(const QString& text)
@@ -50,7 +95,11 @@ void AddressIntake::take(const QString& text)
     QStringList pieces = splitAddressList(text);
     if (pieces.isEmpty())
         pieces.append(QString()); // nothing at all is refused like any other text
-    judge(pieces);
+    m_outcome.pieces += int(pieces.size());
+    const bool sliceWaiting = hasUnjudgedPieces();
+    m_unjudged.append(pieces);
+    if (!sliceWaiting)
+        judgeSlice();
 }
 
 std::optional<QString> AddressIntake::videoAddressOf(const QString& piece)
@@ -61,23 +110,60 @@ std::optional<QString> AddressIntake::videoAddressOf(const QString& piece)
     return address;
 }
 
-void AddressIntake::judge(const QStringList& pieces)
+void AddressIntake::judgeSlice()
 {
-    m_outcome.pieces += int(pieces.size());
+    // A slice planned before the list was cleared finds nothing left to judge.
+    if (!hasUnjudgedPieces())
+        return;
+    QElapsedTimer clock;
+    clock.start();
     QStringList fresh;
-    for (const QString& piece : pieces) {
+    QSet<QString> freshFolded;
+    while (hasUnjudgedPieces() && !clock.hasExpired(judgingSlice.count())) {
+        const QString& piece = m_unjudged.at(m_nextPiece++);
+        if (m_lists != nullptr) {
+            if (std::optional<ListAddress> list = classifyListAddress(piece)) {
+                // A video page meant alone is added as such a page always was.
+                if (!list->videoAddress.isEmpty())
+                    list->videoAddress = videoAddressOf(piece).value_or(list->videoAddress);
+                m_lists->enqueue(*list);
+                continue;
+            }
+        }
         const std::optional<QString> address = videoAddressOf(piece);
         if (!address) {
             m_outcome.refused.append(piece);
             continue;
         }
         // An address already listed, on its way, or twice in the text is passed over silently.
-        if (!m_jobs.containsUrl(*address) && !m_titles->contains(*address)
-            && !fresh.contains(*address, Qt::CaseInsensitive))
+        if (m_jobs.containsUrl(*address) || m_titles->contains(*address))
+            continue;
+        const QString folded = address->toCaseFolded();
+        if (!freshFolded.contains(folded)) {
+            freshFolded.insert(folded);
             fresh.append(*address);
+        }
     }
-    // The pages arrive later; only the rows wait for them.
+    if (hasUnjudgedPieces()) {
+        QTimer::singleShot(0, this, &AddressIntake::judgeSlice);
+    } else {
+        m_unjudged.clear();
+        m_nextPiece = 0;
+    }
+    // The pages arrive later; only the rows wait for them. Once every piece is judged, an empty
+    // queue finishes the intake here.
     m_titles->enqueue(fresh);
+}
+
+void AddressIntake::abandon()
+{
+    if (!isBusy())
+        return;
+    m_unjudged.clear();
+    m_nextPiece = 0;
+    m_titles->clear();
+    m_outcome = {};
+    Q_EMIT finished({});
 }
 
 void AddressIntake::titleFetched(const QString& address, const std::optional<QString>& title)
@@ -91,21 +177,78 @@ void AddressIntake::titleFetched(const QString& address, const std::optional<QSt
         Q_EMIT rowReady(address, *title);
 }
 
+// The rows a list gives: those not listed yet (nor on their way, nor twice in the list), with
+// the list's title and their place for a playlist; a channel's videos are no album.
+void AddressIntake::takeListing(const PlaylistListing& listing)
+{
+    m_outcome.privateEntries += listing.skipped;
+    const bool album = listing.kind != ListKind::Channel;
+    QVector<JobListModel::Job> jobs;
+    QSet<QString> taken;
+    for (const ListedVideo& video : listing.videos) {
+        const QString key = video.address.toLower();
+        if (m_jobs.containsUrl(video.address) || m_titles->contains(video.address) || taken.contains(key))
+            continue;
+        taken.insert(key);
+        JobListModel::Job job;
+        job.url = video.address;
+        job.title = video.title;
+        job.listTitle = album ? listing.title : QString();
+        job.listPosition = album ? video.position : 0;
+        jobs.append(job);
+    }
+    if (!jobs.isEmpty())
+        Q_EMIT rowsReady(jobs);
+}
+
+void AddressIntake::noteFailedListing(const PlaylistListing& listing)
+{
+    PlaylistListing failed = listing;
+    failed.videos.clear();
+    m_outcome.failedLists.append(failed);
+}
+
+void AddressIntake::fetchTitleOf(const QString& videoAddress)
+{
+    if (!m_jobs.containsUrl(videoAddress) && !m_titles->contains(videoAddress))
+        m_titles->enqueue({ videoAddress });
+}
+
+void AddressIntake::finishWhenIdle()
+{
+    if (!isBusy())
+        finish();
+}
+
 void AddressIntake::finish()
 {
+    // The first pages may all have answered before the last slice is judged.
+    if (hasUnjudgedPieces())
+        return;
     Q_EMIT finished(warnings(std::exchange(m_outcome, {})));
 }
 
 QStringList AddressIntake::warnings(const Outcome& outcome) const
 {
-    QStringList shown;
-    // One warning for all refused pieces; a single piece is refused as it always was, unnamed.
+    // One warning for what was passed over: the refused pieces (a single piece is refused as it
+    // always was, unnamed), the lists that could not be read and the private or deleted entries.
+    QStringList passedOver;
     if (!outcome.refused.isEmpty()) {
         QString text = m_texts.text(QStringLiteral("sMex11"), QStringLiteral("The URL format is not valid."));
         if (outcome.pieces > 1)
             text += QStringLiteral("\n\n") + listOfPieces(outcome.refused);
-        shown.append(text);
+        passedOver.append(text);
     }
+    for (const PlaylistListing& list : outcome.failedLists)
+        passedOver.append(withPlaceholder(listFailureText(m_texts, list.failure), list.listAddress));
+    if (outcome.privateEntries > 0) {
+        passedOver.append(withPlaceholder(
+            m_texts.text(QStringLiteral("sList11"), QStringLiteral("Private or deleted videos skipped: %S")),
+            QString::number(outcome.privateEntries)));
+    }
+    QStringList shown;
+    if (!passedOver.isEmpty())
+        shown.append(passedOver.join(QStringLiteral("\n\n")));
     if (outcome.unreachable > 0)
         shown.append(m_texts.text(QStringLiteral("sMex12"), QStringLiteral("Cannot connect to Internet.")));
     return shown;

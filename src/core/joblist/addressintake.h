@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/joblist/joblistmodel.h"
+#include "core/joblist/playlistlisting.h"
 #include "core/network/httpgettext.h"
 
 #include <QObject>
@@ -8,7 +10,7 @@
 
 #include <optional>
 
-class JobListModel;
+class ListIntake;
 class QNetworkAccessManager;
 class TextLookup;
 class TitleFetchQueue;
@@ -19,9 +21,17 @@ class TitleFetchQueue;
 // else is refused. Rows come out in the text's order whichever page answers first, and what
 // went wrong is told once, when every page has answered.
 //
+// With a ListIntake, a playlist, album, mix or channel address is handed to it instead: its
+// videos come out as one block of rows, in list order, once the list has been read (and the
+// user asked where a choice is theirs); the entries the list marks private or deleted are
+// counted in the warnings, and a list that cannot be listed is named there.
+//
 // It holds no window: whoever shows the list appends the rows it hands out and shows the
 // warnings it gives. Texts taken while earlier ones are still being fetched join them, with one
-// outcome for all.
+// outcome for all. A long text is judged in slices, so the window keeps answering while
+// thousands of addresses are taken in. Clearing the job list abandons the intake: the pieces not
+// yet judged and the pages not yet answered give no rows, and finished() comes at once, with no
+// warnings.
 class AddressIntake final : public QObject {
     Q_OBJECT
 public:
@@ -30,9 +40,12 @@ public:
 
     // Bounds of each page fetch (tests shorten the stall limit).
     void setPageFetchLimits(const HttpGetLimits& limits);
+    // Where list addresses go; without one they are refused like any other text that is no
+    // video page.
+    void setListIntake(ListIntake* lists);
 
-    // Takes every address in the text. finished() follows, at once when nothing is to be
-    // fetched.
+    // Takes every address in the text. finished() follows, at once when the text is judged in
+    // one slice and nothing is to be fetched.
     void take(const QString& text);
     // True from take() until finished().
     bool isBusy() const;
@@ -40,6 +53,8 @@ public:
 Q_SIGNALS:
     // A row to add: the page answered and the address is still not listed.
     void rowReady(const QString& address, const QString& title);
+    // The videos of one list not yet listed, in list order, to add at once (status left empty).
+    void rowsReady(const QVector<JobListModel::Job>& jobs);
     // Every page has answered; the warnings to show, in order (none when all went well).
     void finished(const QStringList& warnings);
 
@@ -49,17 +64,32 @@ private:
         int pieces = 0;
         QStringList refused;
         int unreachable = 0;
+        QList<PlaylistListing> failedLists; // without their videos
+        int privateEntries = 0;
     };
 
     // The address form of a piece, or nothing when the piece is refused.
     static std::optional<QString> videoAddressOf(const QString& piece);
-    void judge(const QStringList& pieces);
+    // Judges the next pieces for as long as one slice may take, queues the fresh addresses, and
+    // comes back for the rest after the window's other events.
+    void judgeSlice();
+    bool hasUnjudgedPieces() const;
+    void abandon();
     void titleFetched(const QString& address, const std::optional<QString>& title);
+    void takeListing(const PlaylistListing& listing);
+    void noteFailedListing(const PlaylistListing& listing);
+    void fetchTitleOf(const QString& videoAddress);
+    // Tells the outcome once neither a page nor a list is on its way.
+    void finishWhenIdle();
     void finish();
     QStringList warnings(const Outcome& outcome) const;
 
     const JobListModel& m_jobs;
     const TextLookup& m_texts;
     TitleFetchQueue* m_titles;
+    ListIntake* m_lists = nullptr;
     Outcome m_outcome;
+    // The pieces taken and m_nextPiece, the first of them not yet judged.
+    QStringList m_unjudged;
+    qsizetype m_nextPiece = 0;
 };

@@ -62,7 +62,22 @@ void JobListModel::appendJob(const QString& url, const QString& title, const QSt
 {
     const int row = static_cast<int>(m_jobs.size());
     beginInsertRows({}, row, row);
-    m_jobs.append(Job { url, title, status, {}, ++m_lastId, {}, {} });
+    m_jobs.append(Job { url, title, status, {}, ++m_lastId, {}, 0 });
+    m_urls.add(url);
+    endInsertRows();
+}
+
+void JobListModel::appendJobs(QVector<Job> jobs)
+{
+    if (jobs.isEmpty())
+        return;
+    const int first = static_cast<int>(m_jobs.size());
+    for (Job& job : jobs) {
+        job.id = ++m_lastId;
+        m_urls.add(job.url);
+    }
+    beginInsertRows({}, first, first + static_cast<int>(jobs.size()) - 1);
+    m_jobs.append(std::move(jobs));
     endInsertRows();
 }
 
@@ -73,8 +88,7 @@ const JobListModel::Job& JobListModel::job(int row) const
 
 bool JobListModel::containsUrl(const QString& address) const
 {
-    return std::any_of(m_jobs.cbegin(), m_jobs.cend(),
-        [&address](const Job& row) { return row.url.compare(address, Qt::CaseInsensitive) == 0; });
+    return m_urls.contains(address);
 }
 
 void JobListModel::setStatus(int row, const QString& status)
@@ -137,6 +151,7 @@ void JobListModel::removeJobs(QVector<int> rows)
             continue;
         beginRemoveRows({}, row, row);
         m_activityShownAt.remove(m_jobs.at(row).id);
+        m_urls.remove(m_jobs.at(row).url);
         m_jobs.remove(row);
         endRemoveRows();
     }
@@ -147,5 +162,6 @@ void JobListModel::clear()
     beginResetModel();
     m_jobs.clear();
     m_activityShownAt.clear();
+    m_urls.clear();
     endResetModel();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/joblist/jobactivity.h"
+#include "core/joblist/addresstally.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
@@ -25,6 +26,10 @@ public:
         QString detail;
         // Stays with the row while rows before it come and go; never reused in one list.
         quint64 id = 0;
+        // A row added from a playlist: the list's title and the video's place in it (from 1).
+        // Empty and 0 for a row added on its own or from a channel, which is no album.
+        QString listTitle;
+        int listPosition = 0;
         JobActivity activity;
         // The file a completed row made; empty otherwise.
         QString outputPath;
@@ -40,6 +45,9 @@ public:
     void setColumnTitle(Column column, const QString& title);
 
     void appendJob(const QString& url, const QString& title, const QString& status);
+    // Appends the jobs in their order with one insertion, however many there are: a list of
+    // thousands would otherwise cost the view one layout per row. Their ids are given here.
+    void appendJobs(QVector<Job> jobs);
     const Job& job(int row) const;
     // True when a row's URL equals the address as a whole, letter case ignored.
     bool containsUrl(const QString& address) const;
@@ -60,6 +68,8 @@ private:
     // When each working row last showed its count, by job id.
     QHash<quint64, qint64> m_activityShownAt;
     QElapsedTimer m_clock;
+    // The rows' URLs, for containsUrl without a walk over every row.
+    AddressTally m_urls;
     quint64 m_lastId = 0;
     QString m_columnTitles[ColumnCount];
 };

@@ -1,7 +1,7 @@
 #include "core/joblist/pastedaddress.h"
 
 #include "core/platform/addresses.h"
-#include "core/platform/patternmatch.h"
+#include "core/joblist/servicehosts.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -16,29 +16,20 @@ QString normalizePastedAddress(const QString& clipboardText)
     while (end > first && isBlankOrControl(clipboardText[end - 1]))
         --end;
     const QString address = clipboardText.mid(first, end - first);
-    return matchesPattern(address, QStringLiteral("^http")) ? address : QStringLiteral("http://") + address;
+    return address.startsWith(QStringLiteral("http"), Qt::CaseInsensitive) ? address : QStringLiteral("http://") + address;
 }
 
 bool isVideoServiceAddress(const QString& address)
 {
-    const QString label = QRegularExpression::escape(Addresses::serviceDomainLabel());
-    const QString forms[] = {
-        QStringLiteral("^http\\:\\/\\/www\\.") + label + QStringLiteral("\\."),
-        QStringLiteral("^http\\:\\/\\/") + label + QStringLiteral("\\."),
-        QStringLiteral("^https\\:\\/\\/www\\.") + label + QStringLiteral("\\."),
-        QStringLiteral("^https\\:\\/\\/") + label + QStringLiteral("\\."),
-    };
-    bool matched = false;
-    for (const QString& form : forms)
-        matched = matched || matchesPattern(address, form);
-    if (!matched)
+    // Compiled once: a paste of thousands of addresses asks this for each of them.
+    static const QRegularExpression form(QStringLiteral("^https?://(?:www\\.)?")
+            + QRegularExpression::escape(Addresses::serviceDomainLabel()) + QStringLiteral("\\."),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!form.match(address).hasMatch())
         return false;
     // The text must also mean the service to a URL parser: "http://youtube.com@127.0.0.1/" starts
-    // like the service but names another host (a page address has no user part).
+    // like the service but names another host (a page address has no user part), and
+    // "http://www.youtube.evil.example/" names someone else's.
     const QUrl url(address);
-    const QString host = url.host();
-    const QString prefix = Addresses::serviceDomainLabel() + u'.';
-    return url.isValid() && url.userInfo().isEmpty()
-        && (host.startsWith(prefix, Qt::CaseInsensitive)
-            || host.startsWith(QStringLiteral("www.") + prefix, Qt::CaseInsensitive));
+    return url.isValid() && url.userInfo().isEmpty() && isVideoServicePageHost(url.host());
 }

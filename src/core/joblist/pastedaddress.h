@@ -9,5 +9,6 @@
 QString normalizePastedAddress(const QString& clipboardText);
 
 // True when the address begins (letter case ignored) with http:// or https://, an optional
-// "www.", and the video service's domain label followed by a dot.
+// "www.", and the video service's domain label followed by a dot, and its host, as a URL parser
+// reads it, is one of the service's page hosts (isVideoServicePageHost) with no user part.
 bool isVideoServiceAddress(const QString& address);

@@ -1,6 +1,7 @@
 #include "core/joblist/playlistlister.h"
 
 #include "core/platform/childprocess.h"
+#include "core/tools/resolvercookies.h"
 #include "core/tools/resolverplan.h"
 
 #include <QFutureWatcher>
@@ -28,7 +29,8 @@ QString lastErrorLine(const QByteArray& standardError)
 
 } // namespace
 
-QStringList listingArguments(const ResolverPlan& plan, const QString& cacheFolder, const QString& listAddress)
+QStringList listingArguments(
+    const ResolverPlan& plan, const QString& cacheFolder, const CookieSource& cookies, const QString& listAddress)
 {
     QStringList arguments { QStringLiteral("--ignore-config") };
     if (plan.isModern()) {
@@ -37,6 +39,7 @@ QStringList listingArguments(const ResolverPlan& plan, const QString& cacheFolde
             arguments << QStringLiteral("--cache-dir") << cacheFolder;
         arguments << QStringLiteral("--encoding") << QStringLiteral("utf-8");
     }
+    arguments << cookieArguments(cookies, isYoutubeDl(plan.resolverPath));
     arguments << QStringLiteral("--flat-playlist") << QStringLiteral("-J") << QStringLiteral("--") << listAddress;
     return arguments;
 }
@@ -72,6 +75,11 @@ void PlaylistLister::setCacheFolder(const QString& folder)
 void PlaylistLister::setToolsFolder(const QString& folder)
 {
     m_toolsFolder = folder;
+}
+
+void PlaylistLister::setCookies(const CookieSource& cookies)
+{
+    m_cookies = cookies;
 }
 
 bool PlaylistLister::isRunning() const
@@ -114,7 +122,7 @@ void PlaylistLister::launch(const ResolverPlan& plan)
     connect(m_process, &QProcess::readyReadStandardOutput, this, &PlaylistLister::readOutput);
     connect(m_process, &QProcess::readyReadStandardError, this, &PlaylistLister::keepErrorTail);
     connect(m_process, &QProcess::finished, this, &PlaylistLister::processEnded);
-    m_process->start(m_resolverPath, listingArguments(plan, m_cacheFolder, m_list.listAddress));
+    m_process->start(m_resolverPath, listingArguments(plan, m_cacheFolder, m_cookies, m_list.listAddress));
 }
 
 void PlaylistLister::dropProcess()
@@ -164,7 +172,8 @@ void PlaylistLister::processEnded(int exitCode, QProcess::ExitStatus status)
         return;
     }
     m_output.clear();
-    finish(failedListing(m_list, QString::fromUtf8(m_errorTail), lastErrorLine(m_errorTail)));
+    finish(failedListing(
+        m_list, QString::fromUtf8(m_errorTail), withoutCookieDetails(lastErrorLine(m_errorTail), m_cookies)));
 }
 
 // A list of thousands of entries is megabytes of JSON: read in the thread pool, so the window

@@ -2,6 +2,7 @@
 
 #include "core/joblist/listaddress.h"
 #include "core/joblist/playlistlisting.h"
+#include "core/settings/cookiesource.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -17,8 +18,10 @@ struct ResolverPlan;
 // fetched per video: "--ignore-config --flat-playlist -J -- <address>" for youtube-dl and every
 // yt-dlp (all of them know these, and a configuration file could otherwise change what is
 // listed); yt-dlp from 2025.11.12 on also gets --no-update, our cache folder and UTF-8, as for
-// single videos. No JavaScript runtime: listing reads no player. The address comes after "--".
-QStringList listingArguments(const ResolverPlan& plan, const QString& cacheFolder, const QString& listAddress);
+// single videos. No JavaScript runtime: listing reads no player. The user's cookies as for single
+// videos (see cookieArguments). The address comes after "--".
+QStringList listingArguments(
+    const ResolverPlan& plan, const QString& cacheFolder, const CookieSource& cookies, const QString& listAddress);
 
 // Lists the videos of one playlist, mix, album or channel with one run of the resolver, off the
 // window thread: the tool runs as a child process and its answer is read in the thread pool.
@@ -34,6 +37,8 @@ public:
     // Where today's yt-dlp keeps its cache; the tools folder is where its runtime is looked for.
     void setCacheFolder(const QString& folder);
     void setToolsFolder(const QString& folder);
+    // The user's cookies for YouTube; a failure's message never shows them.
+    void setCookies(const CookieSource& cookies);
 
     // Asynchronous; finished() follows, never from inside start(). Ignored while listing.
     void start(const ListAddress& list);
@@ -64,6 +69,7 @@ private:
     QString m_resolverPath;
     QString m_cacheFolder;
     QString m_toolsFolder;
+    CookieSource m_cookies;
     // One process per run: a cancelled run's process is dropped with its signals, so a new run
     // never waits for the old one to be reaped.
     ChildProcess* m_process = nullptr;

@@ -5,14 +5,18 @@
 TitleFetchQueue::TitleFetchQueue(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)
     , m_network(network)
+    , m_fetches(std::make_unique<QObject>())
 {
 }
+
+TitleFetchQueue::~TitleFetchQueue() = default;
 
 void TitleFetchQueue::enqueue(const QStringList& addresses)
 {
     for (const QString& address : addresses) {
         Entry entry;
         entry.address = address;
+        m_queued.add(address);
         m_entries.push_back(std::move(entry));
     }
     startFetches();
@@ -23,11 +27,17 @@ void TitleFetchQueue::enqueue(const QStringList& addresses)
 
 bool TitleFetchQueue::contains(const QString& address) const
 {
-    for (const Entry& entry : m_entries) {
-        if (entry.address.compare(address, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return m_queued.contains(address);
+}
+
+void TitleFetchQueue::clear()
+{
+    // The fetches on the way end with their context; their answers never come.
+    m_fetches = std::make_unique<QObject>();
+    m_firstNumber += m_entries.size();
+    m_entries.clear();
+    m_queued.clear();
+    m_inFlight = 0;
 }
 
 void TitleFetchQueue::startFetches()
@@ -40,7 +50,7 @@ void TitleFetchQueue::startFetches()
         ++m_inFlight;
         const quint64 number = m_firstNumber + index;
         fetchVideoTitle(
-            m_network, entry.address, this,
+            m_network, entry.address, m_fetches.get(),
             [this, number](const std::optional<QString>& title) {
                 Entry& fetched = m_entries[static_cast<std::size_t>(number - m_firstNumber)];
                 fetched.done = true;
@@ -57,6 +67,7 @@ void TitleFetchQueue::handOutInOrder()
     while (!m_entries.empty() && m_entries.front().done) {
         const Entry entry = std::move(m_entries.front());
         m_entries.pop_front();
+        m_queued.remove(entry.address);
         ++m_firstNumber;
         Q_EMIT titleFetched(entry.address, entry.title);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/joblist/addresstally.h"
 #include "core/network/httpgettext.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -18,6 +20,7 @@ class TitleFetchQueue final : public QObject {
     Q_OBJECT
 public:
     explicit TitleFetchQueue(QNetworkAccessManager& network, QObject* parent = nullptr);
+    ~TitleFetchQueue() override;
 
     // Pages fetched at the same time (at least one).
     static constexpr int concurrentFetches = 3;
@@ -30,6 +33,9 @@ public:
     bool isBusy() const { return !m_entries.empty(); }
     // True when the address is queued or being fetched (letter case ignored).
     bool contains(const QString& address) const;
+    // Forgets every queued address and ends the fetches on the way: no titleFetched() or
+    // allDone() follows for them.
+    void clear();
 
 Q_SIGNALS:
     // One per queued address, in queue order: its title, or nothing when the page could not
@@ -52,6 +58,9 @@ private:
     QNetworkAccessManager& m_network;
     HttpGetLimits m_limits;
     std::deque<Entry> m_entries;
+    AddressTally m_queued;
+    // The context of the fetches on the way; replaced to end them all at once.
+    std::unique_ptr<QObject> m_fetches;
     int m_inFlight = 0;
     // Each entry's number, so an answer finds its entry after those before it were handed out.
     quint64 m_firstNumber = 0;

@@ -49,11 +49,18 @@ inline const QString playSoundBox = QStringLiteral("CheckBox1");
 inline const QString notifyOnNewVersionBox = QStringLiteral("cbxNotifyOnNewVersion");
 inline const QString powerOffBox = QStringLiteral("CheckBox2");
 inline const QString updateToolsBox = QStringLiteral("cbxUpdateTools");
+inline const QString skipConvertedBox = QStringLiteral("cbxSkipConverted");
 inline const QString languageList = QStringLiteral("cbLang");
 inline const QString conversionsAtOnceLabel = QStringLiteral("lblConvertAtOnce");
 inline const QString conversionsAtOnceField = QStringLiteral("spConvertAtOnce");
 inline const QString conversionsAtOnceUnit = QStringLiteral("lblVideosAtOnce");
 inline const QString okButton = QStringLiteral("btnOK");
+inline const QString cookiesLabel = QStringLiteral("lblCookies");
+// Also the stored choice's name (text: "none", a browser's name, "file").
+inline const QString cookiesList = QStringLiteral("cbCookies");
+// Shows the chosen cookies.txt file; the file's path is stored under cookiesFileValue.
+inline const QString cookiesFileLabel = QStringLiteral("lblCookiesFile");
+inline const QString cookiesFileValue = QStringLiteral("CookiesFile");
 } // namespace SettingsDialogNames
 
 namespace EncoderOptionsNames {

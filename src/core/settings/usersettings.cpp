@@ -14,6 +14,7 @@ constexpr bool defaultPlaySound = true;
 constexpr bool defaultPowerOff = false;
 constexpr bool defaultKeepToolsUpToDate = true;
 constexpr bool defaultNotify = true;
+constexpr bool defaultSkipConverted = false;
 // Two cores convert two rows at once in about the time of one (see docs/performance.md).
 constexpr int defaultConversionsAtOnce = 2;
 
@@ -162,6 +163,29 @@ bool UserSettings::keepToolsUpToDate() const
 void UserSettings::setKeepToolsUpToDate(bool on)
 {
     m_store.write(SettingsDialogNames::updateToolsBox, on);
+}
+
+CookieSource UserSettings::cookieSource() const
+{
+    return cookieSourceFromStored(textOr(SettingsDialogNames::cookiesList, noCookiesChoice),
+        textOr(SettingsDialogNames::cookiesFileValue, QString()));
+}
+
+void UserSettings::setCookieSource(const CookieSource& source)
+{
+    if (source.kind == CookieSource::Kind::File)
+        m_store.write(SettingsDialogNames::cookiesFileValue, source.file);
+    m_store.write(SettingsDialogNames::cookiesList, storedCookieChoice(source));
+}
+
+bool UserSettings::skipConvertedBefore() const
+{
+    return boolOr(SettingsDialogNames::skipConvertedBox, defaultSkipConverted);
+}
+
+void UserSettings::setSkipConvertedBefore(bool on)
+{
+    m_store.write(SettingsDialogNames::skipConvertedBox, on);
 }
 
 QString UserSettings::language() const

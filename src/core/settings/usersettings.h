@@ -46,6 +46,12 @@ public:
     // Whether the program updates its own yt-dlp by itself (the menu command works either way).
     bool keepToolsUpToDate() const;
     void setKeepToolsUpToDate(bool on);
+    bool skipConvertedBefore() const override;
+    void setSkipConvertedBefore(bool on);
+
+    // Whose cookies the resolver sends: stored by name, an unknown name reads as none.
+    CookieSource cookieSource() const override;
+    void setCookieSource(const CookieSource& source);
 
     // The chosen language pack's name; empty when none was ever chosen.
     QString language() const;

@@ -1,5 +1,6 @@
 #include "core/tools/resolverplan.h"
 
+#include "core/tools/resolvercookies.h"
 #include "core/tools/versionprobe.h"
 
 #include <QDir>
@@ -12,12 +13,12 @@
 
 #include <memory>
 
-namespace {
-
 bool isYoutubeDl(const QString& resolverPath)
 {
     return QFileInfo(resolverPath).baseName().compare(u"youtube-dl", Qt::CaseInsensitive) == 0;
 }
+
+namespace {
 
 struct RuntimeCandidate {
     JsRuntimeKind kind;
@@ -91,8 +92,8 @@ void planResolver(const QString& resolverPath, const QString& toolsFolder, QObje
     });
 }
 
-QStringList resolverPlanArguments(
-    const ResolverPlan& plan, const QString& cacheFolder, const QStringList& pageAddresses)
+QStringList resolverPlanArguments(const ResolverPlan& plan, const QString& cacheFolder, const CookieSource& cookies,
+    const QStringList& pageAddresses)
 {
     QStringList arguments;
     if (isYoutubeDl(plan.resolverPath)) {
@@ -114,6 +115,7 @@ QStringList resolverPlanArguments(
                   << QStringLiteral("--print") << QStringLiteral("%(.{url,http_headers,available_at,original_url})j")
                   << QStringLiteral("--ignore-errors");
     }
+    arguments << cookieArguments(cookies, isYoutubeDl(plan.resolverPath));
     arguments << QStringLiteral("--no-playlist") << QStringLiteral("--") << pageAddresses;
     return arguments;
 }

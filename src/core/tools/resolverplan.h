@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/settings/cookiesource.h"
 #include "core/tools/toolversion.h"
 
 #include <QDate>
@@ -42,8 +43,11 @@ void planResolver(const QString& resolverPath, const QString& toolsFolder, QObje
 // that fails; older yt-dlp gets only options it knows. yt-dlp from 2025.11.12 on also ignores
 // configuration files and its own updater, uses our cache folder and UTF-8, the qualifying
 // runtime alone, chooses only plain HTTP files (no DASH or HLS pieces) and prints available_at
-// too. The page addresses come last, after "--", so that none can be read as an option.
-QStringList resolverPlanArguments(
-    const ResolverPlan& plan, const QString& cacheFolder, const QStringList& pageAddresses);
+// too. Each gets the user's cookies (see cookieArguments). The page addresses come last, after
+// "--", so that none can be read as an option.
+QStringList resolverPlanArguments(const ResolverPlan& plan, const QString& cacheFolder, const CookieSource& cookies,
+    const QStringList& pageAddresses);
+// Whether the resolver is youtube-dl (named so), which knows fewer options than yt-dlp.
+bool isYoutubeDl(const QString& resolverPath);
 // How many pages one run of this resolver may be given.
 int pagesPerResolverRun(const QString& resolverPath);

@@ -4,6 +4,7 @@
 #include "core/platform/apppaths.h"
 #include "core/settings/usersettings.h"
 #include "core/tools/resolverplan.h"
+#include "core/tools/toolplacement.h"
 #include "core/tools/toolreleases.h"
 #include "core/tools/toolsfolder.h"
 #include "core/tools/toolversion.h"
@@ -18,6 +19,9 @@ ToolsMaintenance::ToolsMaintenance(
     , m_update(network, paths.toolsFolder(), ytDlpRelease())
     , m_deno(network, paths.toolsFolder(), denoRelease())
 {
+    // A placement killed between its two renames left the previous copy aside and none in place.
+    for (const ToolInstaller* installer : { &m_update, &m_deno })
+        restoreInterruptedPlacement(installer->release().installedPath(m_toolsFolder));
     connect(&m_update, &ToolInstaller::finished, this, &ToolsMaintenance::resolverFinished);
     connect(&m_deno, &ToolInstaller::finished, this, &ToolsMaintenance::runtimeFinished);
     for (const ToolInstaller* installer : { &m_update, &m_deno })

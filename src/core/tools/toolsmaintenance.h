@@ -16,7 +16,8 @@ class UserSettings;
 // read YouTube or is stale and the last check was more than 24 hours ago; and after a
 // conversion failed because the tools are out of date, at most every 30 minutes. The automatic
 // part runs only while "Keep the YouTube tools up to date" is on. After yt-dlp, Deno is installed
-// or updated in the tools folder when no other qualifying JavaScript runtime is found.
+// or updated in the tools folder when no other qualifying JavaScript runtime is found. Made at
+// start, it first puts back a copy that a placement killed half-way left aside.
 class ToolsMaintenance final : public QObject {
     Q_OBJECT
 public:

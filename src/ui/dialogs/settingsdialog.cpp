@@ -2,7 +2,9 @@
 
 #include "core/language/controlnames.h"
 #include "core/language/languagepacks.h"
+#include "core/language/textlookup.h"
 #include "core/settings/batchrunsettings.h"
+#include "core/settings/cookiesource.h"
 #include "core/settings/usersettings.h"
 #include "ui/language/languagechoice.h"
 #include "ui/widgets/dialogparts.h"
@@ -11,6 +13,8 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -42,6 +46,8 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     m_updateToolsBox = new QCheckBox(QStringLiteral("Keep the YouTube tools up to date"), generalPage);
     m_updateToolsBox->setObjectName(Names::updateToolsBox);
     m_updateToolsBox->setChecked(true);
+    m_skipConvertedBox = new QCheckBox(QStringLiteral("Skip videos converted before"), generalPage);
+    m_skipConvertedBox->setObjectName(Names::skipConvertedBox);
     auto* general = new QVBoxLayout(generalPage);
     general->setContentsMargins(16, 16, 16, 16);
     general->setSpacing(10);
@@ -49,6 +55,7 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     general->addWidget(m_notifyOnNewVersionBox);
     general->addWidget(m_powerOffBox);
     general->addWidget(m_updateToolsBox);
+    general->addWidget(m_skipConvertedBox);
     auto* atOnceLabel = new QLabel(QStringLiteral("Convert up to"), generalPage);
     atOnceLabel->setObjectName(Names::conversionsAtOnceLabel);
     m_conversionsAtOnceField = new QSpinBox(generalPage);
@@ -63,6 +70,21 @@ SettingsDialog::SettingsDialog(AppServices& services, QWidget* parent)
     atOnceRow->addWidget(atOnceUnit);
     atOnceRow->addStretch(1);
     general->addLayout(atOnceRow);
+    auto* cookiesLabel = new QLabel(QStringLiteral("Use cookies from"), generalPage);
+    cookiesLabel->setObjectName(Names::cookiesLabel);
+    m_cookiesList = new QComboBox(generalPage);
+    m_cookiesList->setObjectName(Names::cookiesList);
+    m_cookiesList->setEditable(false);
+    cookiesLabel->setBuddy(m_cookiesList);
+    m_cookiesFileLabel = new QLabel(generalPage);
+    m_cookiesFileLabel->setObjectName(Names::cookiesFileLabel);
+    m_cookiesFileLabel->setTextFormat(Qt::PlainText);
+    m_cookiesFileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* cookiesRow = new QHBoxLayout;
+    cookiesRow->addWidget(cookiesLabel);
+    cookiesRow->addWidget(m_cookiesList);
+    cookiesRow->addWidget(m_cookiesFileLabel, 1);
+    general->addLayout(cookiesRow);
     general->addStretch(1);
 
     auto* languagePage = new QWidget(pages);
@@ -112,7 +134,11 @@ void SettingsDialog::connectChoices()
         [this](int count) { guarded([&] { m_services.userSettings.setConversionsAtOnce(count); })(); });
     connect(m_updateToolsBox, &QCheckBox::toggled, this,
         [this](bool on) { guarded([&] { m_services.userSettings.setKeepToolsUpToDate(on); })(); });
+    connect(m_skipConvertedBox, &QCheckBox::toggled, this,
+        [this](bool on) { guarded([&] { m_services.userSettings.setSkipConvertedBefore(on); })(); });
     // activated: only the user's choices.
+    connect(m_cookiesList, &QComboBox::activated, this, [this](int index) { guarded([&] { chooseCookies(index); })(); });
+    connect(this, &SettingsDialog::languageChanged, this, &SettingsDialog::fillCookieChoices);
     connect(m_languageList, &QComboBox::activated, this,
         [this](int index) { guarded([&] { chooseLanguage(m_languageList->itemText(index)); })(); });
 }
@@ -129,6 +155,64 @@ void SettingsDialog::restoreSettings()
     m_notifyOnNewVersionBox->setChecked(settings.notifyOnNewVersion());
     m_conversionsAtOnceField->setValue(settings.conversionsAtOnce());
     m_updateToolsBox->setChecked(settings.keepToolsUpToDate());
+    m_skipConvertedBox->setChecked(settings.skipConvertedBefore());
+    fillCookieChoices();
+}
+
+void SettingsDialog::fillCookieChoices()
+{
+    const TextLookup& texts = m_services.texts;
+    m_cookiesList->clear();
+    m_cookiesList->addItem(texts.text(QStringLiteral("sCookies4"), QStringLiteral("No browser")), noCookiesChoice);
+    for (const CookieBrowser& browser : cookieBrowsers())
+        m_cookiesList->addItem(browser.displayName, browser.name);
+    m_cookiesList->addItem(
+        texts.text(QStringLiteral("sCookies5"), QStringLiteral("A cookies.txt file...")), cookieFileChoice);
+    showCookieSource(m_services.userSettings.cookieSource());
+}
+
+void SettingsDialog::showCookieSource(const CookieSource& source)
+{
+    m_cookiesList->setCurrentIndex(m_cookiesList->findData(storedCookieChoice(source)));
+    // The settings page is the one place the file's path is shown.
+    m_cookiesFileLabel->setText(QDir::toNativeSeparators(source.file));
+}
+
+void SettingsDialog::chooseCookies(int index)
+{
+    const QString choice = m_cookiesList->itemData(index).toString();
+    if (choice == cookieFileChoice) {
+        pickCookiesFile();
+        return;
+    }
+    m_services.userSettings.setCookieSource(cookieSourceFromStored(choice, {}));
+    showCookieSource(m_services.userSettings.cookieSource());
+}
+
+void SettingsDialog::pickCookiesFile()
+{
+    // A picker closed just now is still on its way out.
+    if (m_cookiesFilePicker && m_cookiesFilePicker->isVisible()) {
+        m_cookiesFilePicker->raise();
+        m_cookiesFilePicker->activateWindow();
+        return;
+    }
+    m_cookiesFilePicker = new QFileDialog(
+        this, m_services.texts.text(QStringLiteral("sCookies6"), QStringLiteral("Choose a cookies.txt file")));
+    m_cookiesFilePicker->setObjectName(QStringLiteral("CookiesFilePicker"));
+    m_cookiesFilePicker->setAttribute(Qt::WA_DeleteOnClose);
+    m_cookiesFilePicker->setFileMode(QFileDialog::ExistingFile);
+    m_cookiesFilePicker->setNameFilters({ QStringLiteral("cookies.txt (*.txt)"), QStringLiteral("* (*)") });
+    connect(m_cookiesFilePicker, &QFileDialog::fileSelected, this, [this](const QString& file) {
+        guarded([&] {
+            if (!file.isEmpty())
+                m_services.userSettings.setCookieSource({ CookieSource::Kind::File, {}, file });
+        })();
+    });
+    // Chosen or not, the list shows what is stored.
+    connect(m_cookiesFilePicker, &QFileDialog::finished, this,
+        [this] { guarded([&] { showCookieSource(m_services.userSettings.cookieSource()); })(); });
+    m_cookiesFilePicker->show();
 }
 
 void SettingsDialog::chooseLanguage(const QString& name)

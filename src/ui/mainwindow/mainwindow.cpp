@@ -4,6 +4,7 @@
 #include "core/conversion/completionsound.h"
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/listintake.h"
 #include "core/language/controlnames.h"
 #include "core/platform/addresses.h"
 #include "core/platform/desktopnotifier.h"
@@ -68,7 +69,9 @@ MainWindow::MainWindow(AppServices& services)
     , m_state(new MainWindowState(this))
     , m_jobs(new JobListModel(this))
     , m_intake(new AddressIntake(services.network, *m_jobs, services.texts, this))
+    , m_lists(new ListIntake(services.paths, this))
 {
+    m_intake->setListIntake(m_lists);
     setObjectName(Names::window);
     setWindowTitle(QStringLiteral("Quaverly v%1.%2").arg(QUAVERLY_VERSION_MAJOR).arg(QUAVERLY_VERSION_MINOR));
     setWindowIcon(programIcon());
@@ -95,6 +98,7 @@ MainWindow::MainWindow(AppServices& services)
     guarded([this] { restoreSettings(); })();
     connectListCommands();
     connectRowCommands();
+    connectListReading();
     connectRunCommands();
     connectOutputCommands();
     connect(m_state, &MainWindowState::changed, this, &MainWindow::showState);
@@ -290,6 +294,8 @@ void MainWindow::connectListCommands()
     connect(m_clearButton, &QPushButton::clicked, this, guarded([this] { clearJobs(); }));
     connect(m_intake, &AddressIntake::rowReady, this,
         [this](const QString& address, const QString& title) { guarded([&] { addIntakeRow(address, title); })(); });
+    connect(m_intake, &AddressIntake::rowsReady, this,
+        [this](const QVector<JobListModel::Job>& jobs) { guarded([&] { addIntakeRows(jobs); })(); });
     connect(m_intake, &AddressIntake::finished, this,
         [this](const QStringList& warnings) { guarded([&] { finishAdding(warnings); })(); });
 
@@ -314,6 +320,7 @@ void MainWindow::connectRunCommands()
     connect(m_stopButton, &QPushButton::clicked, this, guarded([this] { stopConversion(); }));
     connect(m_exitAction, &QAction::triggered, this, guarded([this] { exitProgram(); }));
     connect(m_batchRun.get(), &BatchRun::progressChanged, this, &MainWindow::showProgress);
+    connect(m_batchRun.get(), &BatchRun::noticeChanged, this, &MainWindow::showRunNotice);
     connect(m_batchRun.get(), &BatchRun::finished, this, &MainWindow::finishRun);
     // The close command ends a run like Stop but leaves the buttons alone: the window is going.
     connect(this, &MainWindow::closeCommandReceived, m_batchRun.get(), &BatchRun::requestStop);

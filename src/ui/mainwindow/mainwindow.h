@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/joblist/joblistmodel.h"
+#include "core/joblist/listaddress.h"
 #include "core/network/httpgettext.h"
 #include "core/services/appservices.h"
 
@@ -13,7 +15,9 @@ class BatchRun;
 class CompletionSound;
 class JobListModel;
 class JobRowMenu;
+class ListIntake;
 class MainWindowState;
+struct ListQuestion;
 class LinkLabel;
 class QAction;
 class QComboBox;
@@ -33,7 +37,8 @@ class QTreeView;
 // What it is doing (adding addresses, converting, unwinding a stopped run) is held in its
 // MainWindowState, and showState() sets every control from it. Its files: mainwindow.cpp builds
 // the window and connects each control to its command; the commands live in
-// mainwindow_joblist.cpp (adding, removing, clearing rows), mainwindow_convert.cpp (Convert,
+// mainwindow_joblist.cpp (adding, removing, clearing rows), mainwindow_lists.cpp (reading a
+// playlist or channel: its progress, the questions, Stop and Escape), mainwindow_convert.cpp (Convert,
 // Stop, Exit, closing, what a run shows) and mainwindow_output.cpp (output folder, format,
 // links). The commands change the state; they do not call one another across files.
 class MainWindow final : public QMainWindow {
@@ -103,11 +108,19 @@ private:
     void showState();
     // mainwindow_joblist.cpp
     void addIntakeRow(const QString& address, const QString& title);
+    void addIntakeRows(QVector<JobListModel::Job> jobs);
     void finishAdding(const QStringList& warnings);
+    // mainwindow_lists.cpp
+    void connectListReading();
+    void showListReading(ListKind kind, int videosSoFar);
+    void endListReading();
+    void askAboutList(const ListQuestion& question);
     // mainwindow_convert.cpp
     void setUpConversion();
     void finishRun();
     void showProgress(qint64 value, qint64 maximum);
+    // What the run says about its pace, written on the progress bar; empty: the bar alone.
+    void showRunNotice(const QString& text);
     void notifyRunEnded();
     bool outputFolderIsUsable();
     // mainwindow_rows.cpp: the menu on the rows, opening a row's file.
@@ -122,6 +135,7 @@ private:
     MainWindowState* m_state;
     JobListModel* m_jobs;
     AddressIntake* m_intake;
+    ListIntake* m_lists;
     QPointer<QFileDialog> m_folderPicker;
     bool m_exiting = false;
     // Declared in this order so the run goes before what it uses.

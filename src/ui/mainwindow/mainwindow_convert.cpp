@@ -4,6 +4,7 @@
 #include "core/conversion/batchrun.h"
 #include "core/conversion/downloadprogress.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/listintake.h"
 #include "core/language/textlookup.h"
 #include "core/platform/desktopnotifier.h"
 #include "core/platform/pluginloader.h"
@@ -77,6 +78,8 @@ void MainWindow::retryJobs(const QList<quint64>& jobIds)
 
 void MainWindow::stopConversion()
 {
+    // A playlist being read is what Stop ends first: no run is started while one is read.
+    m_lists->cancel();
     m_state->requestStop();
     m_batchRun->requestStop();
 }
@@ -120,6 +123,13 @@ void MainWindow::showProgress(qint64 value, qint64 maximum)
     const BarPosition position = fitToBar(value, maximum);
     m_progressBar->setRange(0, position.maximum);
     m_progressBar->setValue(position.value);
+}
+
+void MainWindow::showRunNotice(const QString& text)
+{
+    m_progressBar->setFormat(text);
+    m_progressBar->setTextVisible(!text.isEmpty());
+    m_progressBar->setToolTip(text);
 }
 
 void MainWindow::notifyRunEnded()

@@ -39,6 +39,14 @@ void MainWindow::addIntakeRow(const QString& address, const QString& title)
     m_jobs->appendJob(address, title, m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready...")));
 }
 
+void MainWindow::addIntakeRows(QVector<JobListModel::Job> jobs)
+{
+    const QString ready = m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready..."));
+    for (JobListModel::Job& job : jobs)
+        job.status = ready;
+    m_jobs->appendJobs(std::move(jobs));
+}
+
 void MainWindow::finishAdding(const QStringList& warnings)
 {
     m_state->finishAdding();

@@ -17,6 +17,18 @@ void MainWindowState::finishAdding()
     Q_EMIT changed();
 }
 
+void MainWindowState::startListing()
+{
+    m_listing = true;
+    Q_EMIT changed();
+}
+
+void MainWindowState::finishListing()
+{
+    m_listing = false;
+    Q_EMIT changed();
+}
+
 void MainWindowState::startRun()
 {
     m_stopRequested = false;

@@ -11,6 +11,8 @@
 //           (Converting --finishRun--> Idle when the run ends by itself; closing the window
 //           stops the run but leaves the state Converting: the window is going.)
 //   Adding: off --startAdding--> on --finishAdding--> off, in any run state.
+//   Listing (while adding): off --startListing--> on --finishListing--> off: the resolver reads
+//           a playlist or channel, and Stop (or Escape) ends the reading.
 class MainWindowState final : public QObject {
     Q_OBJECT
 public:
@@ -20,12 +22,15 @@ public:
 
     Run run() const { return m_run; }
     bool isAdding() const { return m_adding; }
+    bool isListing() const { return m_listing; }
     // Set by Stop (and so by Exit) and by closing the window; both cleared when a run starts.
     bool stopRequested() const { return m_stopRequested; }
     bool closeRequested() const { return m_closeRequested; }
 
     void startAdding();
     void finishAdding();
+    void startListing();
+    void finishListing();
     void startRun();
     void requestStop();
     void requestClose();
@@ -39,7 +44,7 @@ public:
     bool canEditList() const { return m_run == Run::Idle; }
     bool offersConvert() const { return m_run != Run::Converting; }
     bool canStartRun() const { return m_run == Run::Idle; }
-    bool canStop() const { return m_run == Run::Converting; }
+    bool canStop() const { return m_run == Run::Converting || m_listing; }
 
 Q_SIGNALS:
     void changed();
@@ -49,6 +54,7 @@ private:
 
     Run m_run = Run::Idle;
     bool m_adding = false;
+    bool m_listing = false;
     bool m_stopRequested = false;
     bool m_closeRequested = false;
 };

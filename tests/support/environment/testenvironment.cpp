@@ -9,6 +9,7 @@
 TestEnvironment::TestEnvironment()
     : m_oldHome(qgetenv("HOME"))
     , m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
+    , m_oldDataHome(qgetenv("XDG_DATA_HOME"))
     , m_oldHttpProxy(qgetenv("http_proxy"))
     , m_oldNoProxy(qgetenv("no_proxy"))
 {
@@ -18,6 +19,8 @@ TestEnvironment::TestEnvironment()
     root.mkpath(QStringLiteral("program"));
     qputenv("HOME", root.filePath(QStringLiteral("home")).toUtf8());
     qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("home/.config")).toUtf8());
+    // The per-user data folder (the conversion history) is the test's too, whatever the caller set.
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("home/.local/share")).toUtf8());
     // Requests a test did not route to a fake server of its own (the windows' timed update check,
     // for one) stay on loopback and fail as they would without a network. Plain loopback servers
     // that tests (or the tools they start) address directly are still reached directly.
@@ -41,6 +44,7 @@ TestEnvironment::~TestEnvironment()
 {
     qputenv("HOME", m_oldHome);
     qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    qputenv("XDG_DATA_HOME", m_oldDataHome);
     qputenv("http_proxy", m_oldHttpProxy);
     qputenv("no_proxy", m_oldNoProxy);
 }

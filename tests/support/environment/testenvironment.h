@@ -61,6 +61,7 @@ private:
     QTemporaryDir m_root;
     QByteArray m_oldHome;
     QByteArray m_oldConfigHome;
+    QByteArray m_oldDataHome;
     QByteArray m_oldHttpProxy;
     QByteArray m_oldNoProxy;
     std::unique_ptr<SettingsStore> m_settings;

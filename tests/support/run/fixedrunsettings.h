@@ -10,10 +10,14 @@ public:
     int conversionsAtOnce() const override { return atOnce; }
     bool powerOffWhenDone() const override { return powerOff; }
     bool playSoundWhenDone() const override { return sound; }
+    CookieSource cookieSource() const override { return cookies; }
+    bool skipConvertedBefore() const override { return skipConverted; }
 
     QString folder;
     EncoderSettings encoder;
     bool powerOff = false;
     bool sound = false;
+    bool skipConverted = false;
     int atOnce = 1;
+    CookieSource cookies;
 };

@@ -1,5 +1,7 @@
 #include "run/standinrowtools.h"
 
+#include "core/conversion/resolvererror.h"
+
 #include <QFile>
 #include <QTimer>
 #include <QUrlQuery>
@@ -21,6 +23,20 @@ QUrl mediaAddressOf(const QString& page)
     QUrl address(QStringLiteral("http://media.invalid/clip"));
     address.setQuery({ { QStringLiteral("page"), page } });
     return address;
+}
+
+// What yt-dlp writes for each way a page fails.
+QString errorLineOf(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::RateLimited:
+    case Outcome::RateLimitedOnce:
+        return QStringLiteral("ERROR: [youtube] id: Video unavailable. This content isn't available, try again later.");
+    case Outcome::BotCheck:
+        return QStringLiteral("ERROR: [youtube] id: Sign in to confirm you're not a bot.");
+    default:
+        return QStringLiteral("ERROR: stand-in failure");
+    }
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -115,10 +131,13 @@ private:
     {
         if (!m_pending.removeOne(page))
             return;
+        if (outcome == Outcome::RateLimitedOnce)
+            m_tools.setOutcome(page, Step::Resolver, Outcome::Finish);
         ResolvedMedia media;
         media.ok = outcome == Outcome::Finish;
         media.address = media.ok ? mediaAddressOf(page).toString() : QString();
-        media.errorLine = media.ok ? QString() : QStringLiteral("ERROR: stand-in failure");
+        media.errorLine = media.ok ? QString() : errorLineOf(outcome);
+        media.error = classifyResolverError(media.errorLine);
         Q_EMIT resolved(page, media);
         if (m_pending.isEmpty() && m_running) {
             end();

@@ -15,7 +15,9 @@
 class StandInRowTools final : public RowToolFactory {
 public:
     enum class Step { Resolver, Download, Transcoder };
-    enum class Outcome { Finish, Fail, Hang };
+    // The resolver may also answer as YouTube does when it limits requests (every time, or
+    // only the first time it is asked about the page) or asks for the bot check.
+    enum class Outcome { Finish, Fail, Hang, RateLimited, RateLimitedOnce, BotCheck };
     static constexpr int StepCount = 3;
 
     void setOutcome(const QString& page, Step step, Outcome outcome);

@@ -63,6 +63,11 @@ QStringList FakeResolver::calls() const
     return linesOf(m_callsPath);
 }
 
+QStringList FakeResolver::lastArguments() const
+{
+    return linesOf(m_callsPath + QStringLiteral(".arguments"));
+}
+
 int FakeResolver::runs() const
 {
     return static_cast<int>(linesOf(m_callsPath + QStringLiteral(".runs")).size());
@@ -81,6 +86,8 @@ void FakeResolver::on(const QUrl& page, const QByteArray& body)
         "if [ \"$1\" = --version ]; then echo 2023.03.04; exit 0; fi\n"
         "printf 'run\\n' >> "
             + shellQuoted(m_callsPath + QStringLiteral(".runs"))
+            + "\nprintf '%s\\n' \"$@\" > "
+            + shellQuoted(m_callsPath + QStringLiteral(".arguments"))
             + "\n"
               "pages=; failed=0\n"
               "for arg; do\n"

@@ -31,6 +31,8 @@ public:
     QStringList calls() const;
     // How often the resolver was started.
     int runs() const;
+    // The arguments of its last run, one per entry.
+    QStringList lastArguments() const;
 
 private:
     void on(const QUrl& page, const QByteArray& body);

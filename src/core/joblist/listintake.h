@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/joblist/listaddress.h"
+#include "core/joblist/playlistlisting.h"
+#include "core/platform/apppaths.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <optional>
+
+class PlaylistLister;
+
+// A choice the user makes before a list's videos are added.
+struct ListQuestion {
+    enum class Kind {
+        WholeList, // a video page that also names a list: the whole list, or only this video?
+        ManyVideos, // a list of more than manyVideos entries: add them all?
+    };
+    Kind kind = Kind::WholeList;
+    ListKind listKind = ListKind::Playlist;
+    int videos = 0;
+};
+
+// Lists what list addresses name, one list at a time and one resolver run each, and asks the
+// questions the user must answer before the videos are added: whether a video page that also
+// names a list means the list, and whether a list of more than manyVideos entries is meant whole.
+// It adds no row itself: it hands out each accepted listing, each video meant alone and each
+// failed listing. Nothing is half-added: a listing is handed out whole or not at all.
+class ListIntake final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int manyVideos = 200;
+
+    explicit ListIntake(AppPaths paths, QObject* parent = nullptr);
+    ~ListIntake() override;
+
+    // Lists the address after those before it. finished() follows once none is left.
+    void enqueue(const ListAddress& list);
+    // Ends the listing in progress and forgets the lists waiting and the question open:
+    // finished() follows once the current call has returned.
+    void cancel();
+    // The user's answer to the question asked last: addAll true for "Add all", false for "Only
+    // this video" or "Cancel". Ignored when no question is open.
+    void answer(bool addAll);
+    // From enqueue() until finished().
+    bool isBusy() const;
+
+Q_SIGNALS:
+    // A list is being read: its kind and how many videos it holds so far (-1 until known). It
+    // stays "being read" while its question is open; readingEnded() follows when it is done with.
+    void reading(ListKind kind, int videosSoFar);
+    void readingEnded();
+    void questionAsked(const ListQuestion& question);
+    void listed(const PlaylistListing& listing);
+    // The video page the user meant instead of its list (or whose list could not be listed).
+    void videoMeant(const QString& videoAddress);
+    void listingFailed(const PlaylistListing& listing);
+    void finished();
+
+private:
+    bool isWorking() const;
+    void endReading();
+    void startNext();
+    void listingDone(const PlaylistListing& listing);
+    void ask(ListQuestion::Kind kind);
+    void accept();
+    void finishLater();
+
+    AppPaths m_paths;
+    QList<ListAddress> m_waiting;
+    ListAddress m_current;
+    PlaylistListing m_listing;
+    std::optional<ListQuestion::Kind> m_openQuestion;
+    PlaylistLister* m_lister = nullptr;
+    bool m_busy = false;
+    bool m_reading = false;
+    // Counts cancels: a finish queued before one is dropped.
+    int m_attempt = 0;
+};
