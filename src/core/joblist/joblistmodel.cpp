@@ -62,7 +62,7 @@ void JobListModel::appendJob(const QString& url, const QString& title, const QSt
 {
     const int row = static_cast<int>(m_jobs.size());
     beginInsertRows({}, row, row);
-    m_jobs.append(Job { url, title, status, {}, ++m_lastId, {}, 0 });
+    m_jobs.append(Job { url, title, status, {}, ++m_lastId, {}, 0, {}, {} });
     m_urls.add(url);
     endInsertRows();
 }
