@@ -178,7 +178,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 104);
+    QCOMPARE(expected.size(), 112);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));
