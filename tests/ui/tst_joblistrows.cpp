@@ -93,6 +93,7 @@ private Q_SLOTS:
     void retryDuringARun();
     void doubleClickAndEnterOpenTheFile();
     void menuOpensCopiesAndRemoves();
+    void selectedRowShowsItsText();
 
 private:
     void addRow(const QString& id);
@@ -380,6 +381,35 @@ void TestJobListRows::menuOpensCopiesAndRemoves()
     triggerEntry(u"actRemoveRows"_s);
     QCOMPARE(m_form->jobs().rowCount(), 1);
     QCOMPARE(m_form->jobs().job(0).url, page(u"b"_s));
+}
+
+// The list's item borders come from a style sheet, which then draws the selection as well: a
+// selected row must keep the palette's selection colours, its text readable on its ground.
+void TestJobListRows::selectedRowShowsItsText()
+{
+    addRow(u"a"_s);
+    selectRow(0);
+    const QImage image = view()->viewport()->grab().toImage();
+    const QRect cell = view()->visualRect(m_form->jobs().index(0, JobListModel::TitleColumn));
+    const QPalette palette = view()->palette();
+    // The style shades its selection a little.
+    const auto near = [](const QColor& pixel, const QColor& colour) {
+        return qAbs(pixel.red() - colour.red()) + qAbs(pixel.green() - colour.green())
+            + qAbs(pixel.blue() - colour.blue()) <= 12;
+    };
+    qsizetype ground = 0;
+    qsizetype text = 0;
+    // Inside the cell's borders; the text's pixels stand out from the ground by their lightness.
+    const int groundLightness = palette.color(QPalette::Highlight).lightness();
+    for (int y = cell.top(); y < cell.bottom(); ++y) {
+        for (int x = cell.left(); x < cell.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            ground += near(pixel, palette.color(QPalette::Highlight)) ? 1 : 0;
+            text += pixel.lightness() > groundLightness + 60 ? 1 : 0;
+        }
+    }
+    QVERIFY2(ground > cell.width() * cell.height() / 2, "the selection's ground");
+    QVERIFY2(text > 0, "the text, lighter than its ground");
 }
 
 QTEST_MAIN(TestJobListRows)

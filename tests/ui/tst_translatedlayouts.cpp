@@ -1,4 +1,5 @@
 #include "app/appwindows.h"
+#include "core/conversion/downloadprogress.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/language/languagepacks.h"
 #include "core/language/textlookup.h"
@@ -16,13 +17,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -112,8 +116,11 @@ void fillJobList(const AppWindows& windows, TextLookup& texts)
         texts.text(u"sMex9"_s, u"Completed!"_s));
     jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s,
         texts.text(u"sMex13"_s, u"Converting... Please wait..."_s));
+    // A download shows its percentage and sizes, as the run words them.
+    DownloadProgress download;
+    download.setTotalSize(9600000);
     jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s,
-        texts.text(u"sMex4"_s, u"Downloading..."_s));
+        download.statusTextAt(4200000));
     jobs.setActivity(0, { JobActivity::Kind::Completed });
     jobs.setActivity(1, { JobActivity::Kind::Converting, 130, 300 });
     jobs.setActivity(2, { JobActivity::Kind::Downloading, 4200000, 9600000 });
@@ -135,6 +142,9 @@ private Q_SLOTS:
 
 private:
     static QStringList show(QWidget* window, const QString& pack, const QString& view);
+    static QStringList showRowMenu(MainWindow& form, const QString& pack);
+    // Saves the picture when QUAVERLY_SCREENSHOT_DIR asks for pictures; a problem if it cannot.
+    static QStringList savePicture(const QPixmap& picture, const QString& pack, const QString& view);
 };
 
 void TestTranslatedLayouts::textsFit_data()
@@ -150,12 +160,47 @@ QStringList TestTranslatedLayouts::show(QWidget* window, const QString& pack, co
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return { view + u": not shown"_s };
-    QStringList problems = layoutProblems(window);
-    const QString folder = qEnvironmentVariable("QUAVERLY_SCREENSHOT_DIR");
-    const QString picture = QDir(folder).filePath(pack + u'-' + view + u".png"_s);
-    if (!folder.isEmpty() && !window->grab().save(picture))
-        problems.append(picture + u": not saved"_s);
+    return layoutProblems(window) + savePicture(window->grab(), pack, view);
+}
+
+// The menu of the completed row, opened with Shift+F10 as a keyboard user would: every entry
+// has its words in the pack.
+QStringList TestTranslatedLayouts::showRowMenu(MainWindow& form, const QString& pack)
+{
+    // The menu key acts in the active window only.
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return { u"row menu: window not active"_s };
+    auto* view = control<QTreeView>(&form, u"Lv"_s);
+    view->setCurrentIndex(form.jobs().index(0, JobListModel::TitleColumn));
+    view->setFocus();
+    // The window as it looks while active: without a window manager the open menu leaves it
+    // inactive, and the list would show its selection as an inactive one.
+    QPixmap picture = form.grab();
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = form.findChild<QMenu*>(u"JobRowMenu"_s);
+    if (menu == nullptr || !QTest::qWaitForWindowExposed(menu))
+        return { u"row menu: not shown"_s };
+    QStringList problems;
+    for (const QAction* entry : menu->actions()) {
+        if (!entry->isSeparator() && entry->text().isEmpty())
+            problems.append(u"row menu: "_s + entry->objectName() + u" has no words"_s);
+    }
+    QPainter painter(&picture);
+    painter.drawPixmap(form.mapFromGlobal(menu->pos()), menu->grab());
+    painter.end();
+    problems += savePicture(picture, pack, u"row-menu"_s);
+    menu->close();
     return problems;
+}
+
+QStringList TestTranslatedLayouts::savePicture(const QPixmap& picture, const QString& pack, const QString& view)
+{
+    const QString folder = qEnvironmentVariable("QUAVERLY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return {};
+    const QString file = QDir(folder).filePath(pack + u'-' + view + u".png"_s);
+    return picture.save(file) ? QStringList() : QStringList { file + u": not saved"_s };
 }
 
 void TestTranslatedLayouts::textsFit()
@@ -169,6 +214,7 @@ void TestTranslatedLayouts::textsFit()
     fillJobList(windows, env.texts());
 
     QStringList problems = show(windows.mainWindow(), pack, u"main-window"_s);
+    problems += showRowMenu(*windows.mainWindow(), pack);
     SettingsDialog& settings = *windows.settingsDialog();
     control<QTabWidget>(&settings, u"PageControl1"_s)->setCurrentWidget(control<QWidget>(&settings, u"tsGeneral"_s));
     problems += show(&settings, pack, u"settings-general"_s);

@@ -202,8 +202,12 @@ QWidget* MainWindow::buildJobView(QWidget* parent)
     m_jobView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_jobView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_jobView->setAlternatingRowColors(false);
+    // A style sheet that sets the items' borders hands their selected look to the sheet too:
+    // without a rule of its own, a selected row's text would be drawn white on a pale ground.
     m_jobView->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
-                                            " border-bottom: 1px solid palette(midlight); }"));
+                                            " border-bottom: 1px solid palette(midlight); }"
+                                            " QTreeView::item:selected { color: palette(highlighted-text);"
+                                            " background: palette(highlight); }"));
     QHeaderView* header = m_jobView->header();
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
