@@ -44,6 +44,8 @@ public:
     int conversionsAtOnce() const override { return m_atOnce; }
     bool powerOffWhenDone() const override { return false; }
     bool playSoundWhenDone() const override { return false; }
+    // yt-dlp alone gets no cookies either.
+    CookieSource cookieSource() const override { return {}; }
 
 private:
     QString m_folder;
@@ -72,10 +74,9 @@ qsizetype mp3Count(const QString& folder)
 double runProgram(TestEnvironment& env, int rows, int atOnce, QString& problem)
 {
     const QString output = emptyFolder(env.rootFolder() + QStringLiteral("program-out"));
-    JobListModel jobs;
+    JobListModel jobs(env.texts());
     for (int row = 0; row < rows; ++row)
-        jobs.appendJob(
-            videoPageAddress(rowId(row)), QStringLiteral("Clip %1").arg(row + 1), QStringLiteral("Ready..."));
+        jobs.appendJob(videoPageAddress(rowId(row)), QStringLiteral("Clip %1").arg(row + 1));
     Mp3At128k settings(output, atOnce);
     RecordingSound sound;
     BatchRun run(env.services(), jobs, settings, sound);
@@ -91,8 +92,9 @@ double runProgram(TestEnvironment& env, int rows, int atOnce, QString& problem)
     }
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     for (int row = 0; row < rows; ++row) {
-        if (jobs.job(row).status != u"Completed!") {
-            problem = QStringLiteral("row %1: %2 %3").arg(row + 1).arg(jobs.job(row).status, jobs.job(row).detail);
+        const JobListModel::Job& job = jobs.job(row);
+        if (job.stage.kind != RowStage::Kind::Completed) {
+            problem = QStringLiteral("row %1: %2 %3").arg(row + 1).arg(job.statusText, job.stage.details);
             return -1;
         }
     }

@@ -41,7 +41,7 @@ double medianReportRoundMs(JobListModel& jobs, QTreeView& view, qint64 step)
         QElapsedTimer clock;
         clock.start();
         for (int row = 0; row < rowCount; ++row)
-            jobs.setActivity(row, { JobActivity::Kind::Downloading, step * (i + 1), 1000000 });
+            jobs.setStage(row, RowStage::downloading(RowProgress { step * (i + 1), 1000000 }));
         view.viewport()->grab();
         times.append(double(clock.nsecsElapsed()) / 1e6);
     }
@@ -60,9 +60,8 @@ int main(int argc, char* argv[])
     form.show();
     JobListModel& jobs = form.jobs();
     for (int row = 0; row < rowCount; ++row) {
-        jobs.appendJob(QStringLiteral("http://www.youtube.com/watch?v=%1").arg(row), QStringLiteral("Row %1").arg(row),
-            QStringLiteral("Downloading... 12.0 MB"));
-        jobs.setActivity(row, { JobActivity::Kind::Downloading, 120000, 1000000 });
+        jobs.appendJob(QStringLiteral("http://www.youtube.com/watch?v=%1").arg(row), QStringLiteral("Row %1").arg(row));
+        jobs.setStage(row, RowStage::downloading(RowProgress { 120000, 1000000 }));
     }
     auto* view = form.findChild<QTreeView*>(QStringLiteral("Lv"));
     note(QStringLiteral("painting the list of %1 rows").arg(rowCount));

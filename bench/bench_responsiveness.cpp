@@ -3,6 +3,9 @@
 // encoder settings) while a 10 ms timer on the window thread measures how late the event loop
 // serves it. The same timer runs first over the idle window, the peer: what this machine does
 // to a timer anyway. Also: the program's own CPU time (children excluded) while ffmpeg works.
+//
+// How late a tick comes, and how much of that was a stall of the window thread, is
+// LatenessProbe's (support/latenessprobe.h).
 
 #include "benchmedia.h"
 #include "figures.h"
@@ -10,13 +13,13 @@
 #include "serviceprocess.h"
 
 #include "app/appwindows.h"
-#include "core/joblist/joblistmodel.h"
-#include "ui/mainwindow/mainwindow.h"
 #include "core/conversion/batchrun.h"
-#include "core/conversion/runstatus.h"
+#include "core/joblist/joblistmodel.h"
 #include "environment/testenvironment.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -79,14 +82,13 @@ int main(int argc, char* argv[])
     MainWindow& form = *windows.mainWindow();
     form.show();
     for (const QString& id : {QStringLiteral("short1"), QStringLiteral("long"), QStringLiteral("short2")})
-        form.jobs().appendJob(videoPageAddress(id), id, QStringLiteral("Ready..."));
+        form.jobs().appendJob(videoPageAddress(id), id);
 
-    // The program waits for ffmpeg from "Converting..." until the row's next status.
-    const QString converting = runStatusText(env.texts(), RunStatus::Converting);
+    // The program waits for ffmpeg from "Converting..." until the row's next stage.
     CpuShare whileTranscoding;
     bool transcoding = false;
     QObject::connect(&form.jobs(), &JobListModel::dataChanged, &form, [&](const QModelIndex& from) {
-        const bool nowTranscoding = form.jobs().job(from.row()).status == converting;
+        const bool nowTranscoding = form.jobs().job(from.row()).stage.kind == RowStage::Kind::Converting;
         if (nowTranscoding && !transcoding)
             whileTranscoding.begin();
         else if (!nowTranscoding && transcoding)
@@ -113,8 +115,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     for (int row = 0; row < form.jobs().rowCount(); ++row) {
-        if (form.jobs().job(row).status != runStatusText(env.texts(), RunStatus::Completed)) {
-            printFailure(what, QStringLiteral("row %1: %2").arg(row + 1).arg(form.jobs().job(row).status));
+        if (form.jobs().job(row).stage.kind != RowStage::Kind::Completed) {
+            printFailure(what, QStringLiteral("row %1: %2").arg(row + 1).arg(form.jobs().job(row).statusText));
             return 1;
         }
     }

@@ -1,4 +1,4 @@
-// The program's download of one file, made as a batch run makes it (its status texts go to a
+// The program's download of one file, made as a batch run makes it (its byte counts go to a
 // job row), in a process that links nothing else, so that its CPU time and peak memory are the
 // download's alone. Prints its peak resident memory in MiB (VmHWM) on the last line.
 //
@@ -6,8 +6,9 @@
 
 #include "processfigures.h"
 
-#include "core/joblist/joblistmodel.h"
 #include "core/conversion/mediadownload.h"
+#include "core/joblist/joblistmodel.h"
+#include "core/language/textlookup.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -25,11 +26,14 @@ int main(int argc, char* argv[])
     }
     const QUrl address(arguments.at(1));
     QNetworkAccessManager network;
-    JobListModel jobs;
-    jobs.appendJob(address.toString(), QStringLiteral("Big"), QStringLiteral("Downloading..."));
+    const TextLookup texts;
+    JobListModel jobs(texts);
+    jobs.appendJob(address.toString(), QStringLiteral("Big"));
+    jobs.setStage(0, RowStage::downloading());
     MediaDownload download(network);
-    QObject::connect(&download, &MediaDownload::statusTextChanged, &jobs,
-                     [&jobs](const QString& text) { jobs.setStatus(0, text); });
+    QObject::connect(&download, &MediaDownload::bytesCounted, &jobs, [&jobs](qint64 received, qint64 totalSize) {
+        jobs.setStage(0, RowStage::downloading(RowProgress { received, totalSize }));
+    });
     QObject::connect(&download, &MediaDownload::finished, &download, [](bool ok, const QString& failure) {
         if (!ok)
             std::fprintf(stderr, "download failed: %s\n", qPrintable(failure));

@@ -5,10 +5,9 @@
 #include <QObject>
 #include <QTimer>
 
-// How late a 10 ms timer on this thread comes: the window thread's responsiveness.
-//
-// A tick can be late because the thread was busy or blocked (a stall of the program) or because
-// it was ready but waited for a CPU (another process's doing). The kernel counts the second
+// How late a 10 ms timer on this thread comes, between start() and stop(). A tick can be late
+// because the thread was busy or blocked (a stall of the program) or because it was ready but
+// waited for a CPU (another process's doing). The kernel counts the second
 // (/proc/thread-self/schedstat), so the stall figure leaves it out.
 
 struct Lateness {

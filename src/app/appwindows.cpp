@@ -3,6 +3,7 @@
 #include "app/startupsettings.h"
 #include "core/conversion/batchrun.h"
 #include "core/language/textlookup.h"
+#include "core/platform/terminationrequests.h"
 #include "core/tools/toolsmaintenance.h"
 #include "core/tools/toolupdatemessage.h"
 #include "core/update/updatechecker.h"
@@ -14,6 +15,7 @@
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/messagebox.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <chrono>
@@ -70,6 +72,14 @@ void AppWindows::wire()
             main->showToolsProgress(0, 0, true);
             showToolsUpdateAnswer(result, askedByUser);
         });
+}
+
+void AppWindows::followTerminationRequests(const TerminationRequests& requests)
+{
+    QObject::connect(&requests, &TerminationRequests::requested, m_mainWindow.get(), [this] {
+        m_mainWindow->batchRun().requestStopForTermination();
+        QApplication::closeAllWindows();
+    });
 }
 
 void AppWindows::showToolsUpdateAnswer(const ToolUpdateResult& result, bool askedByUser)

@@ -7,6 +7,7 @@
 class EncoderOptionsDialog;
 class MainWindow;
 class SettingsDialog;
+class TerminationRequests;
 class ToolsMaintenance;
 class UpdateChecker;
 class UpdateNoticeDialog;
@@ -29,6 +30,10 @@ public:
     SettingsDialog* settingsDialog() const { return m_settings; }
     UpdateChecker& updateChecker() const { return *m_updateChecker; }
     ToolsMaintenance& toolsMaintenance() const { return *m_toolsMaintenance; }
+    // Asked to end by the system (kill, Ctrl+C, logout): the windows close as the close box
+    // closes them, so a run stops its tools and removes what it made; but that run never powers
+    // the computer off, so a logout cannot turn into a shutdown.
+    void followTerminationRequests(const TerminationRequests& requests);
 
 private:
     void wire();

@@ -61,10 +61,8 @@ int main(int argc, char* argv[])
     AppServices services { *settings, userSettings, texts, AppPaths::forRunningProgram(), *power, network, *notifier };
 
     AppWindows windows(services);
-    // Asked to end by the system (kill, Ctrl+C, logout): end as the close box does, so a run
-    // stops its tools and removes what it made before the program goes.
     TerminationRequests termination;
-    QObject::connect(&termination, &TerminationRequests::requested, &application, &QApplication::closeAllWindows);
+    windows.followTerminationRequests(termination);
     windows.mainWindow()->show();
     return QApplication::exec();
 }

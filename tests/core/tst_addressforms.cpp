@@ -5,6 +5,7 @@
 #include "core/joblist/pastedaddress.h"
 
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void sharedFormsBecomeTheWatchAddress();
     void otherTextsStayAsTheyAre_data();
     void otherTextsStayAsTheyAre();
+    void videoIdOfEveryForm_data();
+    void videoIdOfEveryForm();
     void splitsAList_data();
     void splitsAList();
 };
@@ -82,6 +85,7 @@ void TestAddressForms::otherTextsStayAsTheyAre_data()
     // The desktop address is already the one the program uses, tracking and all.
     QTest::newRow("desktop watch address") << u"http://www.youtube.com/watch?v=dQw4w9WgXcQ&si=x"_s;
     QTest::newRow("desktop without www") << u"youtube.com/watch?v=a"_s;
+    QTest::newRow("desktop with a trailing slash") << u"https://www.youtube.com/watch/?v=a"_s;
     // Not a video of these forms.
     QTest::newRow("youtu.be without an id") << u"https://youtu.be/"_s;
     QTest::newRow("youtu.be with a deeper path") << u"https://youtu.be/a/b"_s;
@@ -97,6 +101,39 @@ void TestAddressForms::otherTextsStayAsTheyAre()
 {
     QFETCH(QString, text);
     QCOMPARE(canonicalVideoAddress(text), text);
+}
+
+// The id a page address names, whichever form it has: what the resolver's error lines name a
+// page by, and what the other forms become a watch address with.
+void TestAddressForms::videoIdOfEveryForm_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("id");
+
+    QTest::newRow("desktop watch") << u"http://www.youtube.com/watch?v=dQw4w9WgXcQ&t=42"_s << u"dQw4w9WgXcQ"_s;
+    QTest::newRow("v after other parameters") << u"https://m.youtube.com/watch?list=PL1&v=abc"_s << u"abc"_s;
+    QTest::newRow("music") << u"https://music.youtube.com/watch?v=abc"_s << u"abc"_s;
+    QTest::newRow("youtu.be") << u"https://youtu.be/abc?si=x"_s << u"abc"_s;
+    QTest::newRow("youtu.be, trailing slash") << u"https://www.youtu.be/abc/"_s << u"abc"_s;
+    QTest::newRow("shorts") << u"https://www.youtube.com/shorts/abc"_s << u"abc"_s;
+    QTest::newRow("live") << u"https://youtube.com/live/abc/"_s << u"abc"_s;
+    QTest::newRow("embed") << u"https://www.youtube.com/embed/abc"_s << u"abc"_s;
+    QTest::newRow("another country's host") << u"http://www.youtube.de/watch?v=abc"_s << u"abc"_s;
+    QTest::newRow("id not checked") << u"https://youtu.be/abc%22def"_s << u"abc\"def"_s;
+    QTest::newRow("watch without v") << u"https://www.youtube.com/watch?list=PL1"_s << QString();
+    QTest::newRow("youtu.be with a deeper path") << u"https://youtu.be/a/b"_s << QString();
+    QTest::newRow("shorts without an id") << u"https://youtube.com/shorts/"_s << QString();
+    QTest::newRow("channel page") << u"https://www.youtube.com/@someone"_s << QString();
+    QTest::newRow("a media file") << u"http://127.0.0.1:8080/media/gone.m4a"_s << QString();
+    QTest::newRow("privacy-enhanced player") << u"https://www.youtube-nocookie.com/embed/abc"_s << u"abc"_s;
+    QTest::newRow("privacy-enhanced host, no player")
+        << u"https://youtube-nocookie.com/watch?v=abc"_s << QString();
+}
+
+void TestAddressForms::videoIdOfEveryForm()
+{
+    QFETCH(QString, address);
+    QTEST(videoIdOf(QUrl(address)), "id");
 }
 
 void TestAddressForms::splitsAList_data()

@@ -45,7 +45,8 @@ public:
 // An intake over a job list of its own, with what it says logged.
 struct IntakeUnderTest {
     IntakeUnderTest(QNetworkAccessManager& network, const TextLookup& texts)
-        : intake(network, jobs, texts)
+        : jobs(texts)
+        , intake(network, jobs, texts)
     {
         intake.setPageFetchLimits({ .stallLimit = 2s });
     }
@@ -157,7 +158,7 @@ void TestAddressIntake::takesAText()
 
     IntakeUnderTest under(m_network, m_texts);
     for (const QString& address : listed)
-        under.jobs.appendJob(address, u"Listed"_s, u"Ready..."_s);
+        under.jobs.appendJob(address, u"Listed"_s);
 
     under.intake.take(text);
     QCOMPARE(under.intake.isBusy(), pages > 0);
@@ -176,7 +177,7 @@ void TestAddressIntake::rowListedMeanwhileIsNotAddedAgain()
 {
     IntakeUnderTest under(m_network, m_texts);
     under.intake.take(watch(u"one"_s));
-    under.jobs.appendJob(watch(u"ONE"_s), u"Added by hand"_s, u"Ready..."_s);
+    under.jobs.appendJob(watch(u"ONE"_s), u"Added by hand"_s);
     QVERIFY(under.finished.wait(5000));
     QCOMPARE(under.log.events, QStringList { u"finished"_s });
     QCOMPARE(under.log.warnings, QStringList());
@@ -241,7 +242,7 @@ void TestAddressIntake::listChangesEndThePaste()
     }
     IntakeUnderTest under(m_network, m_texts);
     connect(&under.intake, &AddressIntake::rowReady, &under.jobs,
-        [&under](const QString& address, const QString& title) { under.jobs.appendJob(address, title, u"Ready..."_s); });
+        [&under](const QString& address, const QString& title) { under.jobs.appendJob(address, title); });
     under.intake.take(addresses.join(u'\n'));
     QTRY_VERIFY_WITH_TIMEOUT(under.jobs.rowCount() >= 6, 10000);
     const int pagesAtMost = clear ? under.jobs.rowCount() + TitleFetchQueue::concurrentFetches : 30;

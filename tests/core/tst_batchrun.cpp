@@ -31,10 +31,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Kind = RowStage::Kind;
+
 QUrl page(const QString& id)
 {
     return QUrl(QStringLiteral("http://www.youtube.com/watch?v=") + id);
 }
+
+// Some of the media is in, not all of it: the row shows "NN% [ x MB / y MB ]".
+bool downloadingPartway(const RowStage& stage)
+{
+    return stage.kind == Kind::Downloading && stage.progress && stage.progress->done > 0
+        && stage.progress->done < stage.progress->total;
+}
+
+// A status the row shows, with the stage it shows.
+struct ShownStatus {
+    int row;
+    RowStage stage;
+    QString text;
+};
 
 } // namespace
 
@@ -76,6 +92,8 @@ private:
     // Starts the run and waits for its end; false when it did not end in time.
     bool runToEnd(int timeoutMs = 60000);
     QStringList statusesOf(int row) const;
+    // The kinds of stage the statuses seen in a row show, in order.
+    QList<Kind> stagesOf(int row) const;
     QStringList outputFiles() const;
     // The most rows the statuses seen show converting at the same time.
     int mostConvertingAtOnce() const;
@@ -86,7 +104,7 @@ private:
     QTemporaryDir m_media;
     ServedClips m_clips;
     std::unique_ptr<BatchRunWorld> m_world;
-    QList<QPair<int, QString>> m_statuses;
+    QList<ShownStatus> m_statuses;
 };
 
 void TestBatchRun::initTestCase()
@@ -106,7 +124,7 @@ void TestBatchRun::init()
     connect(m_world->jobs.get(), &JobListModel::dataChanged, m_world->jobs.get(),
         [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
             if (from.column() == JobListModel::StatusColumn && roles.contains(Qt::DisplayRole))
-                m_statuses.append({ from.row(), m_world->jobs->job(from.row()).status });
+                m_statuses.append({ from.row(), m_world->jobs->job(from.row()).stage, m_world->jobs->job(from.row()).statusText });
         });
     m_service.clearRequests();
 }
@@ -121,7 +139,7 @@ void TestBatchRun::addRow(const QString& id, const QString& title, const QUrl& m
 {
     if (!media.isEmpty())
         m_world->resolver->answer(page(id), media);
-    m_world->jobs->appendJob(page(id).toString(), title, QStringLiteral("Ready..."));
+    m_world->jobs->appendJob(page(id).toString(), title);
 }
 
 bool TestBatchRun::runToEnd(int timeoutMs)
@@ -134,21 +152,31 @@ bool TestBatchRun::runToEnd(int timeoutMs)
 QStringList TestBatchRun::statusesOf(int row) const
 {
     QStringList statuses;
-    for (const auto& [changedRow, status] : m_statuses) {
-        if (changedRow == row)
-            statuses.append(status);
+    for (const ShownStatus& shown : m_statuses) {
+        if (shown.row == row)
+            statuses.append(shown.text);
     }
     return statuses;
+}
+
+QList<Kind> TestBatchRun::stagesOf(int row) const
+{
+    QList<Kind> kinds;
+    for (const ShownStatus& shown : m_statuses) {
+        if (shown.row == row)
+            kinds.append(shown.stage.kind);
+    }
+    return kinds;
 }
 
 int TestBatchRun::mostConvertingAtOnce() const
 {
     int converting = 0;
     int most = 0;
-    for (const auto& [row, status] : m_statuses) {
-        if (status == u"Converting... Please wait...")
+    for (const ShownStatus& shown : m_statuses) {
+        if (shown.stage.kind == Kind::Converting)
             most = std::max(most, ++converting);
-        if (status == u"Completed!")
+        if (shown.stage.kind == Kind::Completed)
             --converting;
     }
     return most;
@@ -191,8 +219,8 @@ void TestBatchRun::convertsEveryRowThenEnds()
     QTest::qWait(100);
     QCOMPARE(finished.size(), 1);
 
-    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
-    QCOMPARE(m_world->jobs->job(1).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(1).statusText, QStringLiteral("Completed!"));
     const QStringList first = statusesOf(0);
     QCOMPARE(first.constFirst(), QStringLiteral("Downloading..."));
     QVERIFY(first.indexOf(QStringLiteral("Converting... Please wait...")) > 0);
@@ -214,14 +242,13 @@ void TestBatchRun::convertsEveryRowThenEnds()
 
 void TestBatchRun::addressOfAnotherSiteFailsAtOnce()
 {
-    m_world->jobs->appendJob(
-        QStringLiteral("http://vimeo.com/12345"), QStringLiteral("Elsewhere"), QStringLiteral("Ready..."));
+    m_world->jobs->appendJob(QStringLiteral("http://vimeo.com/12345"), QStringLiteral("Elsewhere"));
     addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_clips.shortClip);
     QVERIFY(runToEnd());
     QCOMPARE(statusesOf(0),
         QStringList({ QStringLiteral("Downloading..."), QStringLiteral("Error: Website not supported") }));
     QCOMPARE(m_world->resolver->calls(), QStringList { page(QStringLiteral("fine")).toString() });
-    QCOMPARE(m_world->jobs->job(1).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(1).statusText, QStringLiteral("Completed!"));
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
     QCOMPARE(m_world->sound->played, QStringList()); // no sound file, no sound
 }
@@ -259,14 +286,14 @@ void TestBatchRun::resolverOutcomes()
     else
         m_world->resolver->warnThenAnswer(
             tested, QStringLiteral("WARNING: [youtube] Falling back to generic n function search"), m_clips.shortClip);
-    m_world->jobs->appendJob(tested.toString(), QStringLiteral("Tested"), QStringLiteral("Ready..."));
+    m_world->jobs->appendJob(tested.toString(), QStringLiteral("Tested"));
     addRow(QStringLiteral("next"), QStringLiteral("Next"), m_clips.shortClip);
 
     QVERIFY(runToEnd());
-    QCOMPARE(m_world->jobs->job(0).status, status);
+    QCOMPARE(m_world->jobs->job(0).statusText, status);
     QCOMPARE(m_world->jobs->data(m_world->jobs->index(0, JobListModel::StatusColumn), Qt::ToolTipRole).toString(), tooltip);
-    QVERIFY(!statusesOf(0).contains(QStringLiteral("Converting... Please wait...")) || status == u"Completed!");
-    QCOMPARE(m_world->jobs->job(1).status, QStringLiteral("Completed!"));
+    QVERIFY(!stagesOf(0).contains(Kind::Converting) || status == u"Completed!");
+    QCOMPARE(m_world->jobs->job(1).statusText, QStringLiteral("Completed!"));
 }
 
 void TestBatchRun::failedDownloadsEndOnlyTheirRow_data()
@@ -293,11 +320,11 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow()
     addRow(QStringLiteral("broken"), QStringLiteral("Broken"), broken);
     addRow(QStringLiteral("fine"), QStringLiteral("Fine"), m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Error: Cannot download this video"));
-    QVERIFY(!statusesOf(0).contains(QStringLiteral("Converting... Please wait...")));
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Error: Cannot download this video"));
+    QVERIFY(!stagesOf(0).contains(Kind::Converting));
     const QString tooltip = m_world->jobs->data(m_world->jobs->index(0, 0), Qt::ToolTipRole).toString();
     QVERIFY2(!tooltip.isEmpty() && tooltip.contains(tooltipMentions), qPrintable(tooltip));
-    QVERIFY2(m_world->jobs->job(1).status == u"Completed!",
+    QVERIFY2(m_world->jobs->job(1).statusText == u"Completed!",
         qPrintable(m_world->jobs->data(m_world->jobs->index(1, 0), Qt::ToolTipRole).toString()));
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
 }
@@ -307,7 +334,7 @@ void TestBatchRun::failedDownloadsEndOnlyTheirRow()
 void TestBatchRun::stopDuringTheResolver()
 {
     m_world->resolver->hang(page(QStringLiteral("hangs")));
-    m_world->jobs->appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    m_world->jobs->appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
     for (const QString& id : { u"a"_s, u"b"_s, u"c"_s, u"d"_s })
         addRow(id, id, m_clips.shortClip);
     QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
@@ -320,15 +347,15 @@ void TestBatchRun::stopDuringTheResolver()
     QCOMPARE(m_world->resolver->runs(), 1);
     int stopped = 0;
     for (int row = 0; row < m_world->jobs->rowCount(); ++row) {
-        const QString status = m_world->jobs->job(row).status;
-        QVERIFY2(status == u"Stopped" || status == u"Ready...", qPrintable(status));
+        const Kind kind = m_world->jobs->job(row).stage.kind;
+        QVERIFY2(kind == Kind::Stopped || kind == Kind::Ready, qPrintable(m_world->jobs->job(row).statusText));
         // Rows that had not started keep their status, and they all come after the started ones.
-        QVERIFY(status == u"Ready..." || stopped == row);
-        stopped += status == u"Stopped" ? 1 : 0;
+        QVERIFY(kind == Kind::Ready || stopped == row);
+        stopped += kind == Kind::Stopped ? 1 : 0;
     }
     QVERIFY(stopped >= 1 && stopped < m_world->jobs->rowCount());
-    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Stopped"));
-    QCOMPARE(m_world->jobs->job(4).status, QStringLiteral("Ready..."));
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Stopped"));
+    QCOMPARE(m_world->jobs->job(4).statusText, QStringLiteral("Ready..."));
     QCOMPARE(outputFiles(), QStringList());
 }
 
@@ -342,7 +369,7 @@ void TestBatchRun::stopDuringTheDownload()
     for (int row = 1; row <= 10; ++row)
         addRow(QString::number(row), QString::number(row), m_clips.shortClip);
     addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
-    m_world->jobs->setStatus(11, QStringLiteral("Completed!")); // an earlier run's status stays
+    m_world->jobs->setStage(11, RowStage::completed()); // an earlier run's status stays
     m_world->settings.powerOff = true;
     QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
     QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
@@ -353,16 +380,16 @@ void TestBatchRun::stopDuringTheDownload()
 
     m_world->run->requestStop();
     QVERIFY(finished.wait(5000));
-    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Stopped"));
     // The rows the run had started are stopped; those it had not keep their status.
     bool reached = true;
     for (int row = 1; row <= 10; ++row) {
-        const QString status = m_world->jobs->job(row).status;
-        QVERIFY2(
-            status == (reached ? u"Stopped" : u"Ready...") || (reached && status == u"Ready..."), qPrintable(status));
-        reached = reached && status == u"Stopped";
+        const Kind kind = m_world->jobs->job(row).stage.kind;
+        QVERIFY2(kind == (reached ? Kind::Stopped : Kind::Ready) || (reached && kind == Kind::Ready),
+            qPrintable(m_world->jobs->job(row).statusText));
+        reached = reached && kind == Kind::Stopped;
     }
-    QCOMPARE(m_world->jobs->job(11).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(11).statusText, QStringLiteral("Completed!"));
     QCOMPARE(statusesOf(11), QStringList { QStringLiteral("Completed!") });
     QCOMPARE(m_world->env->power().requests, 1); // the end-of-run actions still run
     QCOMPARE(outputFiles(), QStringList());
@@ -387,7 +414,7 @@ void TestBatchRun::stopDuringTranscoding()
     m_world->run->requestStop();
     QVERIFY(finished.wait(5000));
     qInfo("stop during transcoding took %lld ms", static_cast<long long>(stopping.elapsed()));
-    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 
@@ -413,7 +440,7 @@ void TestBatchRun::settingsAreReadForEachRow()
     const QString otherFolder = m_world->env->rootFolder() + QStringLiteral("other/");
     QVERIFY(QDir().mkpath(otherFolder));
     connect(m_world->jobs.get(), &JobListModel::dataChanged, m_world->jobs.get(), [this, otherFolder] {
-        if (m_world->jobs->job(0).status == u"Completed!") {
+        if (m_world->jobs->job(0).stage.kind == Kind::Completed) {
             m_world->settings.encoder.formatIndex = 5; // FLAC
             m_world->settings.folder = otherFolder;
         }
@@ -442,7 +469,7 @@ void TestBatchRun::hostileTitlesStayFileNames()
     QFETCH(QString, title);
     addRow(QStringLiteral("hostile"), title, m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Completed!"));
     QCOMPARE(outputFiles(), QStringList { outputBaseName(title) + QStringLiteral(".mp3") });
     for (const QString& folder : { m_world->env->rootFolder(), m_world->env->programFolder(), QDir::currentPath() + u'/' })
         QVERIFY2(!QFile::exists(folder + QStringLiteral("X")), qPrintable(folder));
@@ -455,16 +482,16 @@ void TestBatchRun::oneResolverRunServesSeveralRows()
     m_world->settings.atOnce = 2;
     addRow(u"one"_s, u"One"_s, m_clips.shortClip);
     m_world->resolver->fail(page(u"bad"_s), u"ERROR: [youtube] bad: Private video"_s);
-    m_world->jobs->appendJob(page(u"bad"_s).toString(), u"Bad"_s, u"Ready..."_s);
+    m_world->jobs->appendJob(page(u"bad"_s).toString(), u"Bad"_s);
     addRow(u"three"_s, u"Three"_s, m_clips.shortClip);
     QVERIFY(runToEnd());
     QCOMPARE(m_world->resolver->runs(), 1);
     QCOMPARE(m_world->resolver->calls().size(), 3);
-    QCOMPARE(m_world->jobs->job(0).status, u"Completed!"_s);
-    QCOMPARE(m_world->jobs->job(1).status, u"Error: Cannot download this video"_s);
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(1).statusText, u"Error: Cannot download this video"_s);
     QCOMPARE(m_world->jobs->data(m_world->jobs->index(1, 0), Qt::ToolTipRole).toString(),
         u"This video is unavailable, private or removed.\n\nERROR: [youtube] bad: Private video"_s);
-    QCOMPARE(m_world->jobs->job(2).status, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(2).statusText, u"Completed!"_s);
     QCOMPARE(outputFiles(), QStringList({ u"One.mp3"_s, u"Three.mp3"_s }));
 }
 
@@ -479,9 +506,9 @@ void TestBatchRun::oneAtATimeEndsRowsInListOrder()
     addRow(u"short"_s, u"Short"_s, m_clips.shortClip);
     QVERIFY(runToEnd(120000));
     QList<int> ended;
-    for (const auto& [row, status] : std::as_const(m_statuses)) {
-        if (status == u"Completed!" || status.startsWith(u"Error"))
-            ended.append(row);
+    for (const ShownStatus& shown : std::as_const(m_statuses)) {
+        if (shown.stage.kind == Kind::Completed || shown.stage.kind == Kind::Failed)
+            ended.append(shown.row);
     }
     QCOMPARE(ended, QList<int>({ 0, 1, 2 }));
     QCOMPARE(mostConvertingAtOnce(), 1);
@@ -501,15 +528,14 @@ void TestBatchRun::stopWhileOneConvertsAndTheNextDownloads()
     addRow(u"slow"_s, u"Slow"_s, slow);
     QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
     m_world->run->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_world->jobs->job(0).status == u"Converting... Please wait..."
-            && m_world->jobs->job(1).status.endsWith(u']'), // "NN% [ x MB / y MB ]"
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_world->jobs->job(0).stage.kind == Kind::Converting && downloadingPartway(m_world->jobs->job(1).stage), 20000);
     QTRY_COMPARE(outputFiles().size(), 2); // the transcoder's own partial file and its lock
 
     m_world->run->requestStop();
     QVERIFY(finished.wait(5000));
-    QCOMPARE(m_world->jobs->job(0).status, u"Stopped"_s);
-    QCOMPARE(m_world->jobs->job(1).status, u"Stopped"_s);
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Stopped"_s);
+    QCOMPARE(m_world->jobs->job(1).statusText, u"Stopped"_s);
     QCOMPARE(outputFiles(), QStringList());
     QCOMPARE(LeftBehind(m_world->tempBase), QString());
     QTRY_COMPARE(liveChildProcesses(), QList<qint64>());
@@ -527,7 +553,7 @@ void TestBatchRun::severalConvertAtOnce()
     QVERIFY(runToEnd(240000));
     QCOMPARE(mostConvertingAtOnce(), 3);
     for (int row = 0; row < titles.size(); ++row)
-        QCOMPARE(m_world->jobs->job(row).status, u"Completed!"_s);
+        QCOMPARE(m_world->jobs->job(row).statusText, u"Completed!"_s);
     QCOMPARE(progress.constLast(), QList<QVariant>({ qint64 { 3 }, qint64 { 3 } }));
     for (const QString& title : titles) {
         const QJsonObject stream = probeAudioStream(m_world->settings.folder + title + u".mp3"_s);
@@ -545,13 +571,13 @@ void TestBatchRun::rowRemovedWhilePreparedIsDropped()
     addRow(u"after"_s, u"After"_s, m_clips.shortClip);
     QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
     m_world->run->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_world->jobs->job(1).status.endsWith(u']'), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(downloadingPartway(m_world->jobs->job(1).stage), 20000);
 
     m_world->jobs->removeJobs({ 1 });
     QVERIFY(finished.wait(120000));
     QCOMPARE(m_world->jobs->rowCount(), 2);
-    QCOMPARE(m_world->jobs->job(0).status, u"Completed!"_s);
-    QCOMPARE(m_world->jobs->job(1).status, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(1).statusText, u"Completed!"_s);
     QCOMPARE(outputFiles(), QStringList({ u"After.mp3"_s, u"Long.mp3"_s }));
 }
 
@@ -580,7 +606,7 @@ void TestBatchRun::failedRowLeavesTheUsersFile()
         m_service.addRoute(html, FakeRoute::bytes(QByteArray("<html><body>").repeated(2000)));
         addRow(QStringLiteral("song"), QStringLiteral("Song One"), html);
         QVERIFY(runToEnd());
-        QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Error: Invalid data found when processing input"));
+        QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Error: Invalid data found when processing input"));
     } else {
         addRow(QStringLiteral("song"), QStringLiteral("Song One"), m_clips.longClip);
         QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
@@ -588,7 +614,7 @@ void TestBatchRun::failedRowLeavesTheUsersFile()
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
         m_world->run->requestStop();
         QVERIFY(finished.wait(5000));
-        QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Stopped"));
+        QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Stopped"));
     }
     QFile file(usersFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -608,7 +634,7 @@ void TestBatchRun::rowsOfOneRunNeverShareAName()
     addRow(QStringLiteral("c"), untitled, html);
     addRow(QStringLiteral("d"), untitled, m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(m_world->jobs->job(2).status, QStringLiteral("Error: Invalid data found when processing input"));
+    QCOMPARE(m_world->jobs->job(2).statusText, QStringLiteral("Error: Invalid data found when processing input"));
     QCOMPARE(outputFiles(),
         QStringList({ untitled + QStringLiteral(" (2).mp3"), untitled + QStringLiteral(" (3).mp3"),
             untitled + QStringLiteral(".mp3") }));
@@ -631,7 +657,7 @@ void TestBatchRun::convertingAgainReplacesTheOldFile()
     }
     addRow(QStringLiteral("again"), QStringLiteral("Again"), m_clips.shortClip);
     QVERIFY(runToEnd());
-    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Completed!"));
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Again.mp3") });
     QCOMPARE(probeAudioStream(old).value(u"codec_name").toString(), QStringLiteral("mp3"));
 }
@@ -645,8 +671,11 @@ void TestBatchRun::outputFolderThatTakesNoFile()
     m_world->settings.folder = blocker.fileName() + QStringLiteral("/out/");
     addRow(QStringLiteral("nowhere"), QStringLiteral("Nowhere"), m_clips.shortClip);
     QVERIFY(runToEnd());
-    const QString status = m_world->jobs->job(0).status;
-    QVERIFY2(status.startsWith(QStringLiteral("Error: Cannot write to the output folder")), qPrintable(status));
+    const RowStage& stage = m_world->jobs->job(0).stage;
+    QCOMPARE(stage.kind, Kind::Failed);
+    QCOMPARE(stage.failure, RowStage::Failure::TranscodeFailed);
+    QVERIFY2(stage.message.startsWith(QStringLiteral("Cannot write to the output folder")), qPrintable(stage.message));
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Error: "_s + stage.message);
 }
 
 void TestBatchRun::waitsUntilTheMediaIsAvailable()
@@ -656,7 +685,7 @@ void TestBatchRun::waitsUntilTheMediaIsAvailable()
     m_world->resolver->print(page(QStringLiteral("later")),
         "{\"url\": \"" + m_clips.shortClip.toString().toUtf8()
             + "\", \"http_headers\": {}, \"available_at\": " + QByteArray::number(availableAt) + "}\n");
-    m_world->jobs->appendJob(page(QStringLiteral("later")).toString(), QStringLiteral("Later"), QStringLiteral("Ready..."));
+    m_world->jobs->appendJob(page(QStringLiteral("later")).toString(), QStringLiteral("Later"));
     qint64 firstRequest = 0;
     QObject context;
     connect(&m_service, &FakeVideoService::requestReceived, &context, [&firstRequest] {
@@ -664,7 +693,7 @@ void TestBatchRun::waitsUntilTheMediaIsAvailable()
             firstRequest = QDateTime::currentMSecsSinceEpoch();
     });
     QVERIFY(runToEnd(30000));
-    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Completed!"));
     QVERIFY(firstRequest >= availableAt * 1000);
 }
 
@@ -673,9 +702,9 @@ void TestBatchRun::refusedAddressIsResolvedAgain()
     const QUrl refused = m_service.url(QStringLiteral("/refused.m4a"));
     m_service.addRoute(refused, FakeRoute::status(403, "<html>Forbidden</html>"));
     m_world->resolver->answerInTurn(page(QStringLiteral("renew")), refused, m_clips.shortClip);
-    m_world->jobs->appendJob(page(QStringLiteral("renew")).toString(), QStringLiteral("Renewed"), QStringLiteral("Ready..."));
+    m_world->jobs->appendJob(page(QStringLiteral("renew")).toString(), QStringLiteral("Renewed"));
     QVERIFY(runToEnd(30000));
-    QCOMPARE(m_world->jobs->job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Completed!"));
     QCOMPARE(m_world->resolver->calls().size(), 2);
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Renewed.mp3") });
 }

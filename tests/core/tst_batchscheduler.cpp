@@ -4,14 +4,17 @@
 
 #include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
+#include "environment/permissionsobeyed.h"
 #include "environment/testenvironment.h"
 #include "run/fixedrunsettings.h"
 #include "run/standinrowtools.h"
+#include "run/standintoolsupkeep.h"
 #include "window/recordingsound.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +34,18 @@ const QString ready = u"Ready..."_s;
 const QString cannotDownload = u"Error: Cannot download this video"_s;
 const QString waitingForYoutube = u"Waiting: YouTube limits requests (until "_s;
 const QString rateLimitMessage = u"YouTube limits requests from this network for now. Try again later."_s;
+
+// What a row waiting out the rate limit shows, in English.
+QString rateLimitWaitText(const RowStage& stage)
+{
+    return waitingForYoutube + QLocale().toString(stage.waitsUntil.time(), QLocale::ShortFormat) + u')';
+}
+
+// The row waits out the rate limit and says so in the exact words.
+bool showsRateLimitWait(const JobListModel::Job& job)
+{
+    return job.stage.kind == RowStage::Kind::WaitingForRateLimit && job.statusText == rateLimitWaitText(job.stage);
+}
 
 QString pageOf(int row)
 {
@@ -59,6 +74,12 @@ private Q_SLOTS:
     void rateLimitIsWaitedOut();
     void stopEndsTheRateLimitWait();
     void botCheckNamesTheCookiesSetting();
+    void toolsUpdateEndingAfterTheRunTouchesNothing();
+    void everyRowWaitingForTheUpdateIsRetried_data();
+    void everyRowWaitingForTheUpdateIsRetried();
+    void pagesOfABrokenResolverRunAreResolvedAlone();
+    void partialTheFolderKeepsIsNamed_data();
+    void partialTheFolderKeepsIsNamed();
 
 private:
     void addRows(int count);
@@ -77,6 +98,7 @@ private:
     FixedRunSettings m_settings;
     RecordingSound m_sound;
     std::unique_ptr<StandInRowTools> m_tools;
+    std::unique_ptr<StandInToolsUpkeep> m_upkeep;
     std::unique_ptr<BatchRun> m_run;
     // Rows in the order their ending statuses were shown.
     QList<int> m_endOrder;
@@ -92,7 +114,7 @@ void TestBatchScheduler::initTestCase()
 void TestBatchScheduler::init()
 {
     m_folders = std::make_unique<QTemporaryDir>(m_env->rootFolder() + u"case-XXXXXX"_s);
-    m_jobs = std::make_unique<JobListModel>();
+    m_jobs = std::make_unique<JobListModel>(m_env->texts());
     m_settings = FixedRunSettings();
     m_settings.folder = m_folders->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(m_settings.folder));
@@ -100,12 +122,15 @@ void TestBatchScheduler::init()
     m_run = std::make_unique<BatchRun>(m_env->services(), *m_jobs, m_settings, m_sound);
     m_run->setTempBaseFolder(m_folders->path());
     m_run->setRowTools(*m_tools);
+    m_upkeep = std::make_unique<StandInToolsUpkeep>();
+    m_run->setToolsMaintenance(m_upkeep.get());
     m_endOrder.clear();
     connect(m_jobs.get(), &JobListModel::dataChanged, this,
         [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
-            const QString status = m_jobs->job(from.row()).status;
+            using Kind = RowStage::Kind;
+            const Kind kind = m_jobs->job(from.row()).stage.kind;
             if (roles.contains(Qt::DisplayRole)
-                && (status == completed || status == stopped || status.startsWith(u"Error")))
+                && (kind == Kind::Completed || kind == Kind::Stopped || kind == Kind::Failed))
                 m_endOrder.append(from.row());
         });
 }
@@ -120,7 +145,7 @@ void TestBatchScheduler::cleanup()
 void TestBatchScheduler::addRows(int count)
 {
     for (int row = 0; row < count; ++row)
-        m_jobs->appendJob(pageOf(row), u"Song "_s + QString::number(row), ready);
+        m_jobs->appendJob(pageOf(row), u"Song "_s + QString::number(row));
 }
 
 void TestBatchScheduler::startWithFirstRowHangingAt(Step step)
@@ -166,7 +191,7 @@ QStringList TestBatchScheduler::statuses() const
 {
     QStringList texts;
     for (int row = 0; row < m_jobs->rowCount(); ++row)
-        texts.append(m_jobs->job(row).status);
+        texts.append(m_jobs->job(row).statusText);
     return texts;
 }
 
@@ -293,7 +318,8 @@ void TestBatchScheduler::oneAtATimeShowsEndsInListOrder()
     addRows(3);
     m_tools->setOutcome(pageOf(1), Step::Resolver, Outcome::Fail);
     startWithFirstRowHangingAt(Step::Transcoder);
-    QCOMPARE(m_jobs->job(1).status, u"Downloading..."_s);
+    QCOMPARE(m_jobs->job(1).statusText, u"Downloading..."_s);
+    QCOMPARE(m_jobs->job(1).stage, RowStage::resolving());
     QVERIFY(m_endOrder.isEmpty());
     m_tools->releaseHanging();
     QVERIFY(runToEnd());
@@ -328,7 +354,7 @@ void TestBatchScheduler::rateLimitIsWaitedOut()
         m_tools->setOutcome(pageOf(row), Step::Resolver, outcomes.at(row));
     QStringList waitingShown;
     connect(m_jobs.get(), &JobListModel::dataChanged, this, [this, &waitingShown](const QModelIndex& from) {
-        if (m_jobs->job(from.row()).status.startsWith(waitingForYoutube))
+        if (showsRateLimitWait(m_jobs->job(from.row())))
             waitingShown.append(pageOf(from.row()));
     });
     QSignalSpy notices(m_run.get(), &BatchRun::noticeChanged);
@@ -345,7 +371,7 @@ void TestBatchScheduler::rateLimitIsWaitedOut()
     QVERIFY(noticeTexts.constFirst().startsWith(waitingForYoutube));
     for (int row = 0; row < m_jobs->rowCount(); ++row) {
         if (statuses().at(row) == cannotDownload)
-            QVERIFY(m_jobs->job(row).detail.startsWith(rateLimitMessage));
+            QVERIFY(m_jobs->job(row).stage.details.startsWith(rateLimitMessage));
     }
     QCOMPARE(m_run->tally().failed, static_cast<int>(expected.count(cannotDownload)));
 }
@@ -361,8 +387,8 @@ void TestBatchScheduler::stopEndsTheRateLimitWait()
     QVERIFY(settled());
     // The first run asked for three rows: the limited one waits with the row not asked yet, the
     // other two go on and finish.
-    QVERIFY(statuses().at(0).startsWith(waitingForYoutube));
-    QVERIFY(statuses().at(3).startsWith(waitingForYoutube));
+    QVERIFY2(showsRateLimitWait(m_jobs->job(0)), qPrintable(statuses().at(0)));
+    QVERIFY2(showsRateLimitWait(m_jobs->job(3)), qPrintable(statuses().at(3)));
     QCOMPARE(statuses().mid(1, 2), (QStringList { completed, completed }));
     QCOMPARE(m_tools->running(Step::Resolver), 0);
     QVERIFY(m_run->isActive());
@@ -379,9 +405,126 @@ void TestBatchScheduler::botCheckNamesTheCookiesSetting()
     m_tools->setOutcome(pageOf(0), Step::Resolver, Outcome::BotCheck);
     QVERIFY(runToEnd());
     QCOMPARE(statuses(), (QStringList { cannotDownload, completed }));
-    const QString detail = m_jobs->job(0).detail;
+    const QString detail = m_jobs->job(0).stage.details;
     QVERIFY2(detail.contains(u"choose your browser under Menu > Settings > Use cookies from"_s), qPrintable(detail));
     QVERIFY2(detail.endsWith(u"Sign in to confirm you're not a bot."_s), qPrintable(detail));
+}
+
+// A row waiting for the tools update is stopped with the run; the update ending long after the
+// run has freed its rows changes nothing (under AddressSanitizer: reads nothing freed).
+void TestBatchScheduler::toolsUpdateEndingAfterTheRunTouchesNothing()
+{
+    addRows(2);
+    m_tools->setOutcome(pageOf(0), Step::Resolver, Outcome::OutOfDate);
+    m_run->start();
+    QVERIFY(settled());
+    QCOMPARE(m_upkeep->updatesStarted, 1);
+    m_run->requestStop();
+    QVERIFY(runToEnd());
+    const QStringList ended = statuses();
+    QCOMPARE(ended.constFirst(), stopped);
+
+    m_upkeep->endUpdate(ToolUpdateResult::Outcome::Installed);
+    QVERIFY(settled());
+    QVERIFY(!m_run->isActive());
+    QCOMPARE(statuses(), ended);
+    QCOMPARE(m_tools->mostRunning(Step::Download), 1);
+}
+
+void TestBatchScheduler::everyRowWaitingForTheUpdateIsRetried_data()
+{
+    QTest::addColumn<bool>("alreadyUpdating");
+    QTest::addColumn<ToolUpdateResult::Outcome>("updateOutcome");
+    QTest::addColumn<QString>("status");
+    using Update = ToolUpdateResult::Outcome;
+    QTest::newRow("update started by the first failure, installed") << false << Update::Installed << completed;
+    QTest::newRow("update already running, installed") << true << Update::Installed << completed;
+    QTest::newRow("update started by the first failure, failed") << false << Update::Failed << cannotDownload;
+}
+
+// Rows failing as out-of-date ones do, in one resolver run and the next, while the update runs:
+// each waits for it and is tried once more with the new copy; one update serves them all.
+void TestBatchScheduler::everyRowWaitingForTheUpdateIsRetried()
+{
+    QFETCH(bool, alreadyUpdating);
+    QFETCH(ToolUpdateResult::Outcome, updateOutcome);
+    QFETCH(QString, status);
+    addRows(3);
+    for (int row = 0; row < 3; ++row)
+        m_tools->setOutcome(pageOf(row), Step::Resolver, Outcome::OutOfDate);
+    if (alreadyUpdating)
+        QVERIFY(m_upkeep->updateAfterFailure());
+    m_run->start();
+    QVERIFY(settled());
+    QCOMPARE(statuses(), QStringList(3, u"Downloading..."_s));
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(m_jobs->job(row).stage.kind, RowStage::Kind::WaitingForToolsUpdate);
+    QCOMPARE(m_upkeep->updatesStarted, 1);
+
+    for (int row = 0; row < 3; ++row)
+        m_tools->setOutcome(pageOf(row), Step::Resolver, Outcome::Finish); // the new copy
+    m_upkeep->endUpdate(updateOutcome);
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), QStringList(3, status));
+    QCOMPARE(m_upkeep->updatesStarted, 1);
+}
+
+// A resolver run that breaks down at its second page: the first keeps its answer, the two it left
+// unanswered are each resolved once more in a run of their own, where only the broken one fails.
+void TestBatchScheduler::pagesOfABrokenResolverRunAreResolvedAlone()
+{
+    m_tools->pagesPerRun = 3;
+    m_settings.atOnce = 2;
+    addRows(3);
+    m_tools->setOutcome(pageOf(1), Step::Resolver, Outcome::BreakDown);
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), (QStringList { completed, cannotDownload, completed }));
+    QCOMPARE(m_tools->resolverRuns,
+        (QList<QStringList> { { pageOf(0), pageOf(1), pageOf(2) }, { pageOf(1) }, { pageOf(2) } }));
+}
+
+void TestBatchScheduler::partialTheFolderKeepsIsNamed_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("made, but cannot take its name") << false << u"Error: Cannot write "_s;
+    QTest::newRow("stopped") << true << stopped;
+}
+
+// The output folder turned read-only while the row converted: the unfinished file it could not
+// delete is named in the row's explanation, so the user can remove it.
+void TestBatchScheduler::partialTheFolderKeepsIsNamed()
+{
+    QFETCH(bool, stop);
+    QFETCH(QString, status);
+    addRows(1);
+    startWithFirstRowHangingAt(Step::Transcoder);
+    const QDir folder(m_settings.folder);
+    // The files the transcoder writes, without the locks that guard them.
+    const auto outputs = [&folder] {
+        QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+        names.removeIf([](const QString& name) { return name.endsWith(u".lock"); });
+        return names;
+    };
+    const QStringList partials = outputs();
+    QCOMPARE(partials.size(), 1);
+    const QFileDevice::Permissions writable = QFile::permissions(m_settings.folder);
+    {
+        PermissionsObeyed obeyed;
+        QVERIFY(QFile::setPermissions(m_settings.folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (stop)
+            m_run->requestStop();
+        else
+            m_tools->releaseHanging();
+        QVERIFY(runToEnd());
+    }
+    QVERIFY(QFile::setPermissions(m_settings.folder, writable));
+    QVERIFY2(m_jobs->job(0).statusText.startsWith(status), qPrintable(m_jobs->job(0).statusText));
+    const QString detail = m_jobs->job(0).stage.details;
+    QVERIFY2(detail.startsWith(u"The unfinished file "_s
+                 + QDir::toNativeSeparators(folder.filePath(partials.constFirst())) + u" could not be deleted: "_s),
+        qPrintable(detail));
+    QCOMPARE(outputs(), partials);
 }
 
 QTEST_GUILESS_MAIN(TestBatchScheduler)

@@ -2,6 +2,7 @@
 // between two programs, bounded, and a damaged file reported and kept aside.
 
 #include "core/conversion/conversionhistory.h"
+#include "core/conversion/convertedbefore.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@ private Q_SLOTS:
 
     void answersWhileTheFileExists_data();
     void answersWhileTheFileExists();
+    void everyAddressOfAVideoFindsItsRecord_data();
+    void everyAddressOfAVideoFindsItsRecord();
     void keptAsJsonLines();
     void livesInTheDataFolder();
     void twoProgramsKeepEachOthersRecords();
@@ -90,6 +93,37 @@ void TestConversionHistory::answersWhileTheFileExists()
         QVERIFY(QFile::remove(file));
     QCOMPARE(history.convertedFile(videoId, format, m_output + folder), found ? file : QString());
     QCOMPARE(history.problems(), QStringList());
+}
+
+// The run knows rows by their page address: any form naming the same video finds its file.
+void TestConversionHistory::everyAddressOfAVideoFindsItsRecord_data()
+{
+    QTest::addColumn<QString>("recordedAs");
+    QTest::addColumn<QString>("askedAs");
+    QTest::addColumn<bool>("found");
+
+    const QString watch = u"http://www.youtube.com/watch?v=dQw4w9WgXcQ"_s;
+    QTest::newRow("same address") << watch << watch << true;
+    QTest::newRow("watch, then shared") << watch << u"https://youtu.be/dQw4w9WgXcQ?si=x"_s << true;
+    QTest::newRow("short video, then watch with a start time")
+        << u"https://www.youtube.com/shorts/dQw4w9WgXcQ"_s << u"https://m.youtube.com/watch?v=dQw4w9WgXcQ&t=42"_s
+        << true;
+    QTest::newRow("another video") << watch << u"https://youtu.be/aaaaaaaaaa1"_s << false;
+    QTest::newRow("no video named") << u"https://www.youtube.com/@someone"_s << u"https://www.youtube.com/@someone"_s
+                                    << false;
+}
+
+void TestConversionHistory::everyAddressOfAVideoFindsItsRecord()
+{
+    QFETCH(QString, recordedAs);
+    QFETCH(QString, askedAs);
+    QFETCH(bool, found);
+    made(u"dQw4w9WgXcQ"_s, u"Song.mp3"_s);
+    const QString file = m_output + u"/Song.mp3"_s;
+    const int mp3 = 0;
+    ConvertedBefore converted(historyFolder());
+    converted.record(recordedAs, mp3, file);
+    QCOMPARE(converted.earlierFile(askedAs, mp3, m_output), found ? file : QString());
 }
 
 void TestConversionHistory::keptAsJsonLines()

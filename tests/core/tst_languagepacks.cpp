@@ -78,6 +78,7 @@ const QList<MessageKey> messageKeys{
     {u"sList13"_s, u"The list %S is private."_s},
     {u"sList14"_s, u"The list %S holds no video that can be converted."_s},
     {u"sList15"_s, u"The list %S could not be listed."_s},
+    {u"sPartialLeft"_s, u"The unfinished file %S could not be deleted:"_s},
     {u"sRowMenu1"_s, u"Open file"_s},
     {u"sRowMenu2"_s, u"Show in folder"_s},
     {u"sRowMenu3"_s, u"Retry"_s},
@@ -178,7 +179,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 112);
+    QCOMPARE(expected.size(), 113);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

@@ -4,6 +4,8 @@
 
 #include "core/conversion/downloadprogress.h"
 #include "core/conversion/mediadownload.h"
+#include "core/joblist/rowstagetext.h"
+#include "core/language/textlookup.h"
 #include "core/network/httpgettext.h"
 #include "http/fakevideoservice.h"
 
@@ -18,6 +20,12 @@
 #include <sys/resource.h>
 
 namespace {
+
+// What the row shows for a count.
+QString shownCount(qint64 received, qint64 totalSize)
+{
+    return rowStageText(RowStage::downloading(RowProgress { received, totalSize }), TextLookup());
+}
 
 struct Transfer {
     bool finished = false;
@@ -34,8 +42,8 @@ Transfer download(MediaDownload& downloader, const QUrl& address, const QString&
 {
     Transfer transfer;
     QObject context;
-    QObject::connect(&downloader, &MediaDownload::statusTextChanged, &context,
-        [&transfer](const QString& text) { transfer.statuses.append(text); });
+    QObject::connect(&downloader, &MediaDownload::bytesCounted, &context,
+        [&transfer](qint64 received, qint64 totalSize) { transfer.statuses.append(shownCount(received, totalSize)); });
     QObject::connect(
         &downloader, &MediaDownload::progressChanged, &context, [&transfer](qint64 position, qint64 maximum) {
             transfer.lastPosition = position;
@@ -155,8 +163,8 @@ void TestMediaDownload::statusTexts()
     progress.setTotalSize(totalSize);
     QStringList seen;
     for (qsizetype i = 0; i < reads.size(); ++i) {
-        if (const auto text = progress.addRead(reads.at(i)))
-            seen.append(QStringLiteral("%1: %2").arg(i + 1).arg(*text));
+        if (const auto received = progress.addRead(reads.at(i)))
+            seen.append(QStringLiteral("%1: %2").arg(i + 1).arg(shownCount(*received, progress.totalSize())));
     }
     QCOMPARE(seen, refreshes);
 }
@@ -186,10 +194,10 @@ void TestMediaDownload::manyBlocksAtOnceLeaveTheSameText()
         for (qint64 counted = 0; counted < before; counted += DownloadProgress::ReadBlockSize)
             progress->addRead(std::min(DownloadProgress::ReadBlockSize, before - counted));
     }
-    std::optional<QString> last;
+    std::optional<qint64> last;
     for (qint64 counted = 0; counted < count; counted += DownloadProgress::ReadBlockSize) {
-        if (const auto text = blockByBlock.addRead(std::min(DownloadProgress::ReadBlockSize, count - counted)))
-            last = text;
+        if (const auto received = blockByBlock.addRead(std::min(DownloadProgress::ReadBlockSize, count - counted)))
+            last = received;
     }
     QCOMPARE(atOnce.addReads(count), last);
     QCOMPARE(atOnce.received(), blockByBlock.received());

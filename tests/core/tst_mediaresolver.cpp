@@ -34,6 +34,8 @@ private Q_SLOTS:
     void endsAHangingResolver();
     void missingResolver();
     void oneRunAnswersForSeveralPages();
+    void brokenRunLeavesThePagesAfterUnanswered_data();
+    void brokenRunLeavesThePagesAfterUnanswered();
     void realYtDlpResolvesADirectMediaAddress();
     void realYtDlpReportsAFailure();
     void realYtDlpKeepsAFailingPageApart();
@@ -151,6 +153,11 @@ void TestMediaResolver::readsTheAnswer_data()
     QTest::newRow("endless answer ended")
         << QByteArray("head -c 8388608 /dev/zero | tr '\\0' x\nsleep 30") << false << QString() << Headers()
         << QStringLiteral("The resolver's answer was longer than 1048576 bytes");
+    // Nor are endless short lines, on either stream: a run prints at most 4 MiB per page.
+    QTest::newRow("endless short lines ended") << QByteArray("yes y") << false << QString() << Headers()
+                                               << QStringLiteral("The resolver printed more than 4194304 bytes");
+    QTest::newRow("endless warnings ended") << QByteArray("yes WARNING: again >&2") << false << QString() << Headers()
+                                            << QStringLiteral("The resolver printed more than 4194304 bytes");
 }
 
 void TestMediaResolver::readsTheAnswer()
@@ -315,6 +322,7 @@ void TestMediaResolver::endsAHangingResolver()
     QCOMPARE(result.ok, false);
     QCOMPARE(result.address, QString());
     QCOMPARE(result.errorLine, QStringLiteral("WARNING: waiting"));
+    QCOMPARE(result.runBrokeDown, !byStop);
     QTRY_VERIFY(!processGroupAlive(pid));
     QVERIFY(!resolver.isRunning());
     QTest::qWait(100);
@@ -356,6 +364,37 @@ void TestMediaResolver::oneRunAnswersForSeveralPages()
     QCOMPARE(results.value(gone).errorLine, QStringLiteral("ERROR: [youtube] gone: Video unavailable"));
     QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts).mid(7),
         QStringList({ first, broken, gone, last }));
+}
+
+void TestMediaResolver::brokenRunLeavesThePagesAfterUnanswered_data()
+{
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<bool>("brokeDown");
+    QTest::newRow("crash") << QByteArray("kill -KILL $$") << true;
+    QTest::newRow("time limit") << QByteArray("sleep 30") << true;
+    QTest::newRow("endless output") << QByteArray("yes y") << true;
+    QTest::newRow("the page's own failure")
+        << QByteArray("echo 'ERROR: [youtube] second: Video unavailable' >&2\nexit 1") << false;
+}
+
+// The run answers for its first page, then ends as told: the second page failed on its own only
+// when a line says so; otherwise it got no answer, which the run can try again.
+void TestMediaResolver::brokenRunLeavesThePagesAfterUnanswered()
+{
+    QFETCH(QByteArray, end);
+    QFETCH(bool, brokeDown);
+    const QString first = QStringLiteral("http://www.youtube.com/watch?v=first");
+    const QString second = QStringLiteral("http://www.youtube.com/watch?v=second");
+    const QByteArray script = "printf '%s\\n' '{\"url\": \"http://127.0.0.1:9/first.m4a\", \"original_url\": \""
+        + first.toUtf8() + "\"}'\n" + end;
+    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"), script), m_env->programFolder());
+    resolver.setTimeLimit(1000);
+    const QMap<QString, ResolvedMedia> results = resolveAll(resolver, { first, second });
+    QCOMPARE(results.size(), 2);
+    QVERIFY(results.value(first).ok);
+    QVERIFY(!results.value(first).runBrokeDown);
+    QVERIFY(!results.value(second).ok);
+    QCOMPARE(results.value(second).runBrokeDown, brokeDown);
 }
 
 void TestMediaResolver::realYtDlpResolvesADirectMediaAddress()

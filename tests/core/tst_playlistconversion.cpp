@@ -88,7 +88,6 @@ void TestPlaylistConversion::addListedRows(const QString& listTitle, const QList
         JobListModel::Job job;
         job.url = page(row.id);
         job.title = row.title;
-        job.status = u"Ready..."_s;
         job.listTitle = listTitle;
         job.listPosition = row.position;
         jobs.append(job);
@@ -151,8 +150,8 @@ void TestPlaylistConversion::convertedBeforeIsNotFetchedAgain()
     const QList<ListedRow> firstListing { { u"one"_s, u"One"_s, 1 }, { u"two"_s, u"Two"_s, 2 } };
     addListedRows(u"Mix"_s, firstListing);
     QVERIFY(runToEnd());
-    QCOMPARE(m_world->jobs->job(0).status, u"Completed!"_s);
-    QCOMPARE(m_world->jobs->job(1).status, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(1).statusText, u"Completed!"_s);
     const QDateTime oneMade = modifiedAt(u"One.mp3"_s);
     const QDateTime twoMade = modifiedAt(u"Two.mp3"_s);
     QVERIFY(oneMade.isValid() && twoMade.isValid());
@@ -163,10 +162,11 @@ void TestPlaylistConversion::convertedBeforeIsNotFetchedAgain()
     int calls = int(m_world->resolver->calls().size());
     QVERIFY(runToEnd());
     QCOMPARE(resolvedSince(calls), QStringList { page(u"three"_s) });
-    QCOMPARE(m_world->jobs->job(0).status, u"Converted before"_s);
-    QCOMPARE(m_world->jobs->job(1).status, u"Converted before"_s);
-    QCOMPARE(m_world->jobs->job(2).status, u"Completed!"_s);
-    QCOMPARE(m_world->jobs->job(0).detail, QDir::toNativeSeparators(m_world->settings.folder + u"One.mp3"_s));
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Converted before"_s);
+    QCOMPARE(m_world->jobs->job(1).statusText, u"Converted before"_s);
+    QCOMPARE(m_world->jobs->job(2).statusText, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(0).stage.kind, RowStage::Kind::ConvertedBefore);
+    QCOMPARE(m_world->jobs->job(0).stage.details, QDir::toNativeSeparators(m_world->settings.folder + u"One.mp3"_s));
     QCOMPARE(modifiedAt(u"One.mp3"_s), oneMade);
     QCOMPARE(modifiedAt(u"Two.mp3"_s), twoMade);
     QCOMPARE(m_world->run->tally().made, 1);
@@ -177,8 +177,8 @@ void TestPlaylistConversion::convertedBeforeIsNotFetchedAgain()
     calls = int(m_world->resolver->calls().size());
     QVERIFY(runToEnd());
     QCOMPARE(resolvedSince(calls), QStringList { page(u"one"_s) });
-    QCOMPARE(m_world->jobs->job(0).status, u"Completed!"_s);
-    QCOMPARE(m_world->jobs->job(1).status, u"Converted before"_s);
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(1).statusText, u"Converted before"_s);
     QCOMPARE(modifiedAt(u"Two.mp3"_s), twoMade);
     m_world->settings.encoder.formatIndex = 5;
     calls = int(m_world->resolver->calls().size());
@@ -193,7 +193,7 @@ void TestPlaylistConversion::withTheSettingOffEveryRowConvertsAgain()
     const int calls = int(m_world->resolver->calls().size());
     QVERIFY(runToEnd());
     QCOMPARE(resolvedSince(calls), QStringList({ page(u"one"_s), page(u"two"_s) }));
-    QCOMPARE(m_world->jobs->job(0).status, u"Completed!"_s);
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Completed!"_s);
     QCOMPARE(QDir(m_world->settings.folder).entryList(QDir::Files), QStringList({ u"One.mp3"_s, u"Two.mp3"_s }));
 }
 

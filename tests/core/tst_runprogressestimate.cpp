@@ -1,5 +1,6 @@
 #include "core/conversion/runprogressestimate.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/language/textlookup.h"
 
 #include <QtTest>
 
@@ -16,34 +17,37 @@ private Q_SLOTS:
     void durationText();
 };
 
-using Kind = JobActivity::Kind;
-
 void TestRunProgressEstimate::fractionOfTheRunsRows_data()
 {
-    QTest::addColumn<QList<JobActivity>>("rows"); // every row is in the run
+    QTest::addColumn<QList<RowStage>>("rows"); // every row is in the run
     QTest::addColumn<double>("fraction");
 
-    QTest::newRow("all ready") << QList<JobActivity> { {}, {} } << 0.0;
-    QTest::newRow("one done of two") << QList<JobActivity> { { Kind::Completed }, {} } << 0.5;
+    const RowStage ready = RowStage::ready();
+    QTest::newRow("all ready") << QList<RowStage> { ready, ready } << 0.0;
+    QTest::newRow("one done of two") << QList<RowStage> { RowStage::completed(), ready } << 0.5;
     QTest::newRow("failed and stopped count as done")
-        << QList<JobActivity> { { Kind::Failed }, { Kind::Stopped } } << 1.0;
-    QTest::newRow("half downloaded") << QList<JobActivity> { { Kind::Downloading, 50, 100 } } << 0.25;
-    QTest::newRow("size unknown") << QList<JobActivity> { { Kind::Downloading, 50, 0 } } << 0.0;
-    QTest::newRow("half converted") << QList<JobActivity> { { Kind::Converting, 30, 60 } } << 0.75;
+        << QList<RowStage> { RowStage::failed(RowStage::Failure::CannotDownload), RowStage::stopped() } << 1.0;
+    QTest::newRow("converted before counts as done") << QList<RowStage> { RowStage::convertedBefore(u"/a.mp3"_s) }
+                                                     << 1.0;
+    QTest::newRow("resolving has not begun") << QList<RowStage> { RowStage::resolving() } << 0.0;
+    QTest::newRow("half downloaded") << QList<RowStage> { RowStage::downloading(RowProgress { 50, 100 }) } << 0.25;
+    QTest::newRow("size unknown") << QList<RowStage> { RowStage::downloading(RowProgress { 50, 0 }) } << 0.0;
+    QTest::newRow("half converted") << QList<RowStage> { RowStage::converting(RowProgress { 30, 60 }) } << 0.75;
 }
 
 void TestRunProgressEstimate::fractionOfTheRunsRows()
 {
-    QFETCH(QList<JobActivity>, rows);
+    QFETCH(QList<RowStage>, rows);
     QFETCH(double, fraction);
 
-    JobListModel jobs;
-    jobs.appendJob(u"http://www.youtube.com/watch?v=outside"_s, {}, {});
-    jobs.setActivity(0, { Kind::Converting, 1, 100 });
+    const TextLookup texts;
+    JobListModel jobs(texts);
+    jobs.appendJob(u"http://www.youtube.com/watch?v=outside"_s, {});
+    jobs.setStage(0, RowStage::converting(RowProgress { 1, 100 }));
     QList<quint64> ids;
-    for (const JobActivity& activity : rows) {
-        jobs.appendJob(u"http://www.youtube.com/watch?v=%1"_s.arg(jobs.rowCount()), {}, {});
-        jobs.setActivity(jobs.rowCount() - 1, activity);
+    for (const RowStage& stage : rows) {
+        jobs.appendJob(u"http://www.youtube.com/watch?v=%1"_s.arg(jobs.rowCount()), {});
+        jobs.setStage(jobs.rowCount() - 1, stage);
         ids.append(jobs.job(jobs.rowCount() - 1).id);
     }
     RunProgressEstimate estimate(jobs);

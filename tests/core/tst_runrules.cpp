@@ -2,13 +2,10 @@
 
 #include "core/conversion/outputname.h"
 #include "core/conversion/runstatus.h"
-#include "core/language/textlookup.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-Q_DECLARE_METATYPE(RunStatus)
 
 class TestRunRules : public QObject {
     Q_OBJECT
@@ -21,7 +18,6 @@ private Q_SLOTS:
     void windowsNames();
     void rowOutcome_data();
     void rowOutcome();
-    void statusTextsComeFromTheLanguagePack();
 };
 
 void TestRunRules::baseNameFromTitle_data()
@@ -107,17 +103,19 @@ void TestRunRules::rowOutcome_data()
     QTest::addColumn<bool>("stopRequested");
     QTest::addColumn<QString>("transcodeError");
     QTest::addColumn<qint64>("outputSize");
-    QTest::addColumn<RunStatus>("outcome");
+    QTest::addColumn<RowStage>("outcome");
 
-    QTest::newRow("5001 bytes complete") << false << QString() << qint64(5001) << RunStatus::Completed;
-    QTest::newRow("5000 bytes too small") << false << QString() << qint64(5000) << RunStatus::CannotDownload;
-    QTest::newRow("empty output") << false << QString() << qint64(0) << RunStatus::CannotDownload;
-    QTest::newRow("no output") << false << QString() << qint64(-1) << RunStatus::CannotDownload;
-    QTest::newRow("beyond 4 GiB") << false << QString() << qint64(5000000000) << RunStatus::Completed;
+    const RowStage tooSmall = RowStage::failed(RowStage::Failure::CannotDownload);
+    QTest::newRow("5001 bytes complete") << false << QString() << qint64(5001) << RowStage::completed();
+    QTest::newRow("5000 bytes too small") << false << QString() << qint64(5000) << tooSmall;
+    QTest::newRow("empty output") << false << QString() << qint64(0) << tooSmall;
+    QTest::newRow("no output") << false << QString() << qint64(-1) << tooSmall;
+    QTest::newRow("beyond 4 GiB") << false << QString() << qint64(5000000000) << RowStage::completed();
     QTest::newRow("error beats a good size")
-        << false << QStringLiteral("DURATION_UNKNOWN") << qint64(90000) << RunStatus::TranscodeFailed;
+        << false << QStringLiteral("DURATION_UNKNOWN") << qint64(90000)
+        << RowStage::failed(RowStage::Failure::TranscodeFailed, {}, QStringLiteral("DURATION_UNKNOWN"));
     QTest::newRow("stop beats everything")
-        << true << QStringLiteral("Unknown encoder") << qint64(90000) << RunStatus::Stopped;
+        << true << QStringLiteral("Unknown encoder") << qint64(90000) << RowStage::stopped();
 }
 
 void TestRunRules::rowOutcome()
@@ -126,25 +124,6 @@ void TestRunRules::rowOutcome()
     QFETCH(QString, transcodeError);
     QFETCH(qint64, outputSize);
     QTEST(decideRowOutcome(stopRequested, transcodeError, outputSize), "outcome");
-}
-
-void TestRunRules::statusTextsComeFromTheLanguagePack()
-{
-    TextLookup texts;
-    QCOMPARE(runStatusText(texts, RunStatus::TranscodeFailed, QStringLiteral("DURATION_UNKNOWN")),
-        QStringLiteral("Error: DURATION_UNKNOWN"));
-    QCOMPARE(runStatusText(texts, RunStatus::Converting), QStringLiteral("Converting... Please wait..."));
-
-    QTemporaryDir folder;
-    QFile pack(folder.filePath(QStringLiteral("Deutsch.ini")));
-    QVERIFY(pack.open(QIODevice::WriteOnly));
-    pack.write("[Language]\nsMex8=Fehler:\nsMex9=Fertig!\n");
-    pack.close();
-    texts.setLanguageFile(pack.fileName());
-    QCOMPARE(runStatusText(texts, RunStatus::Completed), QStringLiteral("Fertig!"));
-    QCOMPARE(runStatusText(texts, RunStatus::TranscodeFailed, QStringLiteral("Unknown encoder")),
-        QStringLiteral("Fehler: Unknown encoder"));
-    QCOMPARE(runStatusText(texts, RunStatus::Stopped), QStringLiteral("Stopped"));
 }
 
 QTEST_GUILESS_MAIN(TestRunRules)

@@ -7,6 +7,20 @@
 
 #include <optional>
 
+namespace {
+
+// A whole log read at once; finished: the transcoder has ended, so an unfinished last line counts.
+TranscoderLogReader readWhole(const QString& log, bool finished = true)
+{
+    TranscoderLogReader reader;
+    reader.take(log.toUtf8());
+    if (finished)
+        reader.finish();
+    return reader;
+}
+
+} // namespace
+
 class TestTranscoderLog : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -53,7 +67,7 @@ void TestTranscoderLog::findsErrorLine()
 {
     QFETCH(QString, log);
     QFETCH(QString, error);
-    QCOMPARE(findErrorLine(log), error);
+    QCOMPARE(readWhole(log).errorLine(), error);
 }
 
 void TestTranscoderLog::formatsErrorLine_data()
@@ -102,9 +116,10 @@ void TestTranscoderLog::readsDuration()
     QFETCH(QString, durationText);
     QFETCH(std::optional<int>, seconds);
     QFETCH(bool, complete);
-    QCOMPARE(extractDurationText(log), durationText);
+    QCOMPARE(readWhole(log).durationText(), durationText);
     QCOMPARE(timeTextToSecondsOrNothing(durationText), seconds);
-    QCOMPARE(hasCompleteDurationLine(log), complete);
+    // ffmpeg writes the line in pieces: it counts once written to its end.
+    QCOMPARE(readWhole(log, false).hasDurationLine(), complete);
 }
 
 void TestTranscoderLog::readsProgress_data()
@@ -178,8 +193,9 @@ void TestTranscoderLog::tagsAreTheMediasTextNotFfmpegs()
     QFETCH(QString, tags);
     QFETCH(QString, error);
     QFETCH(QString, durationText);
-    QCOMPARE(findErrorLine(tags), error);
-    QCOMPARE(extractDurationText(tags), durationText);
+    const TranscoderLogReader reader = readWhole(tags);
+    QCOMPARE(reader.errorLine(), error);
+    QCOMPARE(reader.durationText(), durationText);
 }
 
 // The reader takes the log in pieces cut anywhere (in a line, in a UTF-8 sequence) and finds the

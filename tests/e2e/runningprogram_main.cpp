@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
     AppServices services { *settings, userSettings, texts, AppPaths(arguments.at(1), {}), power, network, notifier };
     AppWindows windows(services);
     TerminationRequests termination;
-    QObject::connect(&termination, &TerminationRequests::requested, &application, &QApplication::closeAllWindows);
+    windows.followTerminationRequests(termination);
     MainWindow& form = *windows.mainWindow();
     form.show();
     if (arguments.size() == 2) {
@@ -58,17 +58,18 @@ int main(int argc, char* argv[])
         return QApplication::exec();
     }
     JobListModel& jobs = form.jobs();
-    QObject::connect(&jobs, &JobListModel::dataChanged, &jobs, [&jobs] {
-        static bool told = false;
-        if (jobs.rowCount() > 0)
-            std::fprintf(stderr, "status: %s\n", qPrintable(jobs.job(0).status));
-        if (!told && jobs.rowCount() > 0 && jobs.job(0).status == u"Converting... Please wait...") {
-            told = true;
-            std::printf("converting\n");
-            std::fflush(stdout);
-        }
-    });
-    jobs.appendJob(arguments.at(2), arguments.at(3), QStringLiteral("Ready..."));
+    QObject::connect(&jobs, &JobListModel::dataChanged, &jobs,
+        [&jobs](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            static bool told = false;
+            if (jobs.rowCount() > 0 && roles.contains(Qt::DisplayRole))
+                std::fprintf(stderr, "status: %s\n", qPrintable(jobs.job(0).statusText));
+            if (!told && jobs.rowCount() > 0 && jobs.job(0).stage.kind == RowStage::Kind::Converting) {
+                told = true;
+                std::printf("converting\n");
+                std::fflush(stdout);
+            }
+        });
+    jobs.appendJob(arguments.at(2), arguments.at(3));
     QTimer::singleShot(0, &form, &MainWindow::startConversion);
     return QApplication::exec();
 }

@@ -142,7 +142,7 @@ void TestConversion::everyFormat()
     control<QComboBox>(m_form, u"cbAudioCodec"_s)->setCurrentIndex(formatIndex);
 
     convertToTheEnd(30000);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Completed!"));
     const QString output
         = control<QLineEdit>(m_form, u"edOutputDir"_s)->text() + QStringLiteral("Tone amp Echo.") + extension;
     QCOMPARE(QDir(control<QLineEdit>(m_form, u"edOutputDir"_s)->text()).entryList(QDir::Files),
@@ -180,7 +180,7 @@ void TestConversion::windowStaysResponsiveWhileTheToolsWork()
     ticker.stop();
     const CpuTimes after = CpuTimes::now();
 
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Completed!"));
     qInfo("run of %lld ms: program %lld ms CPU (window thread %lld ms), tools %lld ms CPU; longest gap between 10 ms "
           "ticks %lld ms",
         static_cast<long long>(wall.elapsed()), static_cast<long long>(after.program - before.program),
@@ -215,7 +215,7 @@ void TestConversion::titleAndAddressTags()
     const QString title = u"Caf\u00e9 \"Live\" \u2013 l'\u00e9t\u00e9 \U0001F3B5 & more"_s;
     const QUrl page = m_service.addWatchPage(QStringLiteral("tags%1").arg(formatIndex), "Tags");
     m_window->resolver.answer(page, m_clips.shortClip);
-    m_form->jobs().appendJob(page.toString(), title, u"Ready..."_s);
+    m_form->jobs().appendJob(page.toString(), title);
     control<QComboBox>(m_form, u"cbAudioCodec"_s)->setCurrentIndex(formatIndex);
     // The user works in another window meanwhile: the end of the run is told as a notice.
     QWidget elsewhere;
@@ -224,7 +224,7 @@ void TestConversion::titleAndAddressTags()
     QTRY_VERIFY(!m_form->isActiveWindow());
 
     convertToTheEnd(30000);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Completed!"));
     const QDir folder(control<QLineEdit>(m_form, u"edOutputDir"_s)->text());
     const QStringList outputs = folder.entryList(QDir::Files);
     QCOMPARE(outputs.size(), 1);

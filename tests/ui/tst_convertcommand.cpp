@@ -2,6 +2,7 @@
 // progress bar, and Stop, Exit and the close command in the middle of a run.
 
 #include "core/joblist/joblistmodel.h"
+#include "core/platform/terminationrequests.h"
 #include "environment/leftbehind.h"
 #include "http/fakevideoservice.h"
 #include "media/servedclips.h"
@@ -22,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -60,6 +63,7 @@ private Q_SLOTS:
     void buttonsFollowTheRun();
     void progressBarFollowsTheTranscoder();
     void exitStopsTheRun();
+    void closeCommandEndsTheRunThenTheProgram_data();
     void closeCommandEndsTheRunThenTheProgram();
     void cookiesChosenInSettingsReachTheResolver_data();
     void cookiesChosenInSettingsReachTheResolver();
@@ -109,7 +113,7 @@ void TestConvertCommand::addRow(const QString& id, const QString& title, const Q
 {
     if (!media.isEmpty())
         m_window->resolver.answer(page(id), media);
-    m_form->jobs().appendJob(page(id).toString(), title, QStringLiteral("Ready..."));
+    m_form->jobs().appendJob(page(id).toString(), title);
 }
 
 QList<bool> TestConvertCommand::buttons() const
@@ -169,8 +173,7 @@ void TestConvertCommand::startChecks()
 void TestConvertCommand::buttonsFollowTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(
-        page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
     // Both requests are left over from before; the run starts without them.
     m_form->stopConversion();
     QCloseEvent closing;
@@ -191,7 +194,7 @@ void TestConvertCommand::buttonsFollowTheRun()
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QVERIFY(finished.wait(5000));
     QCOMPARE(buttons(), idle);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(m_window->resolver.calls().size(), 1);
@@ -210,15 +213,14 @@ void TestConvertCommand::progressBarFollowsTheTranscoder()
     QTest::mouseClick(control<QPushButton>(m_form, u"btnStop"_s), Qt::LeftButton);
     QTRY_VERIFY(!m_form->batchRun().isActive());
     QCOMPARE(control<QProgressBar>(m_form, u"ProgressBar1"_s)->value(), 0);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 
 void TestConvertCommand::exitStopsTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(
-        page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"), QStringLiteral("Ready..."));
+    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE(m_window->resolver.calls().size(), 1);
 
@@ -227,13 +229,26 @@ void TestConvertCommand::exitStopsTheRun()
     QTRY_VERIFY(!m_form->batchRun().isActive());
     QVERIFY(m_form->stopRequested());
     QVERIFY(!m_form->closeRequested());
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
+}
+
+void TestConvertCommand::closeCommandEndsTheRunThenTheProgram_data()
+{
+    QTest::addColumn<bool>("bySignal");
+    QTest::addColumn<int>("powerOffs");
+    QTest::newRow("close box") << false << 1;
+    // What a logout sends: the program ends the same way, but never powers the computer off.
+    QTest::newRow("SIGTERM") << true << 0;
 }
 
 // The window closes at once; the program ends only when the run has unwound: the row cut short,
 // its partial output deleted, the tools ended, the end-of-run actions done.
 void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
 {
+    QFETCH(bool, bySignal);
+    QFETCH(int, powerOffs);
+    TerminationRequests termination;
+    m_window->windows.followTerminationRequests(termination);
     m_window->env.userSettings().setConversionsAtOnce(1);
     addRow(QStringLiteral("long"), QStringLiteral("Long"), m_clips.longClip);
     addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
@@ -257,17 +272,22 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
         runActiveAtQuit = m_form->batchRun().isActive();
         soundsEndedAtQuit = m_window->sound.ended;
     });
-    QTimer::singleShot(0, m_form, [this] { m_form->close(); });
+    QTimer::singleShot(0, m_form, [this, bySignal] {
+        if (bySignal)
+            ::raise(SIGTERM);
+        else
+            m_form->close();
+    });
     QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); }); // a program that never ends fails
     QCOMPARE(QApplication::exec(), 0);
 
     QVERIFY(m_form->closeRequested());
     QVERIFY(!runActiveAtQuit);
     QCOMPARE(soundsEndedAtQuit, 1);
-    QCOMPARE(m_window->env.power().requests, 1);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_window->env.power().requests, powerOffs);
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
     // The next row was being prepared while the first converted: it had started too.
-    QCOMPARE(m_form->jobs().job(1).status, QStringLiteral("Stopped"));
+    QCOMPARE(m_form->jobs().job(1).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 
@@ -303,7 +323,7 @@ void TestConvertCommand::cookiesChosenInSettingsReachTheResolver()
     addRow(QStringLiteral("abc"), QStringLiteral("Song"), m_clips.shortClip);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
-    QCOMPARE(m_form->jobs().job(0).status, QStringLiteral("Completed!"));
+    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Completed!"));
     const QStringList options = optionsOf(m_window->resolver.lastArguments());
     QVERIFY(!options.isEmpty());
     const qsizetype at = options.indexOf(u"--cookies-from-browser"_s);
@@ -344,7 +364,7 @@ void TestConvertCommand::cookiesFileIsAskedForAndNeverShown()
     // The resolver fails naming the file: the row's tooltip does not.
     m_window->resolver.fail(page(u"abc"_s),
         u"ERROR: [youtube] abc: Sign in to confirm you're not a bot (cookies loaded from "_s + cookiesFile + u')');
-    m_form->jobs().appendJob(page(u"abc"_s).toString(), u"Song"_s, u"Ready..."_s);
+    m_form->jobs().appendJob(page(u"abc"_s).toString(), u"Song"_s);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
     const QStringList options = optionsOf(m_window->resolver.lastArguments());
@@ -352,10 +372,10 @@ void TestConvertCommand::cookiesFileIsAskedForAndNeverShown()
     QVERIFY(at >= 0);
     QCOMPARE(options.mid(at, 2), (QStringList { u"--cookies"_s, cookiesFile }));
     const JobListModel::Job& row = m_form->jobs().job(0);
-    QCOMPARE(row.status, QStringLiteral("Error: Cannot download this video"));
-    QVERIFY2(row.detail.contains(u"Menu > Settings > Use cookies from"_s), qPrintable(row.detail));
-    QVERIFY2(row.detail.contains(u"cookies.txt)"_s), qPrintable(row.detail));
-    QVERIFY2(!row.detail.contains(cookiesFile), qPrintable(row.detail));
+    QCOMPARE(row.statusText, QStringLiteral("Error: Cannot download this video"));
+    QVERIFY2(row.stage.details.contains(u"Menu > Settings > Use cookies from"_s), qPrintable(row.stage.details));
+    QVERIFY2(row.stage.details.contains(u"cookies.txt)"_s), qPrintable(row.stage.details));
+    QVERIFY2(!row.stage.details.contains(cookiesFile), qPrintable(row.stage.details));
 }
 
 #include "tst_convertcommand.moc"

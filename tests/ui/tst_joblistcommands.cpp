@@ -133,7 +133,7 @@ void TestJobListCommands::startRunThatHangs(const QString& address)
 {
     m_resolver->hang(QUrl(address));
     if (!jobs().containsUrl(address))
-        jobs().appendJob(address, u"Hangs"_s, u"Ready..."_s);
+        jobs().appendJob(address, u"Hangs"_s);
     QTest::mouseClick(control<QPushButton>(&form(), u"btnConvert"_s), Qt::LeftButton);
     QVERIFY(form().batchRun().isActive());
     QTRY_COMPARE(m_resolver->calls().size(), 1);
@@ -149,7 +149,7 @@ void TestJobListCommands::stopRun()
 QStringList TestJobListCommands::row(int index) const
 {
     const JobListModel::Job& job = jobs().job(index);
-    return { job.url, job.title, job.status };
+    return { job.url, job.title, job.statusText };
 }
 
 QList<FakeRequest> TestJobListCommands::pageRequests() const
@@ -327,7 +327,7 @@ void TestJobListCommands::removeAndClear()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (const QString& name : { u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s })
-        jobs().appendJob(u"http://www.youtube.com/watch?v="_s + name, name, u"Ready..."_s);
+        jobs().appendJob(u"http://www.youtube.com/watch?v="_s + name, name);
 
     QTreeView* list = control<QTreeView>(&window, u"Lv"_s);
     QVERIFY(!list->header()->sectionsClickable());
@@ -361,7 +361,7 @@ void TestJobListCommands::windowStaysUsableWhileAPageLoads()
     window.setPageFetchLimits({ .stallLimit = 30s }); // the page takes longer than the tests' usual limit
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    jobs().appendJob(u"http://www.youtube.com/watch?v=old"_s, u"Old"_s, u"Ready..."_s);
+    jobs().appendJob(u"http://www.youtube.com/watch?v=old"_s, u"Old"_s);
     control<QTreeView>(&window, u"Lv"_s)->selectAll();
     const QUrl slow = m_service.addWatchPage(u"slow"_s, "Slow Song");
     m_service.addRoute(slow, FakeRoute::page(FakeVideoService::watchPageHtml("Slow Song - YouTube")).delayedBy(1500));
@@ -394,7 +394,7 @@ void TestJobListCommands::runStartedDuringAFetchKeepsPasteDisabled()
 {
     m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=during"_s),
         FakeRoute::page(FakeVideoService::watchPageHtml("During - YouTube")).delayedBy(100));
-    jobs().appendJob(u"http://www.youtube.com/watch?v=hangs"_s, u"Hangs"_s, u"Ready..."_s);
+    jobs().appendJob(u"http://www.youtube.com/watch?v=hangs"_s, u"Hangs"_s);
     paste(u"http://www.youtube.com/watch?v=during"_s);
     // A batch run starts meanwhile and disables the list commands.
     startRunThatHangs(u"http://www.youtube.com/watch?v=hangs"_s);
@@ -421,12 +421,14 @@ void TestJobListCommands::closingTheWindowDuringAFetch()
 
 void TestJobListCommands::severalAddressesAtOnce()
 {
-    // The first page answers last: the rows still come in the clipboard's order.
+    // The first page answers last: the rows still come in the clipboard's order. Its delay must
+    // stay far inside the stall limit on a slow (sanitized, loaded) build, or the row is dropped.
+    form().setPageFetchLimits({ .stallLimit = 5s });
     m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=one"_s),
         FakeRoute::page(FakeVideoService::watchPageHtml("One - YouTube")).delayedBy(150));
     m_service.addWatchPage(u"two"_s, "Two");
     m_service.addWatchPage(u"three"_s, "Three");
-    jobs().appendJob(u"http://www.youtube.com/watch?v=listed"_s, u"Listed"_s, u"Ready..."_s);
+    jobs().appendJob(u"http://www.youtube.com/watch?v=listed"_s, u"Listed"_s);
 
     paste(u"http://www.youtube.com/watch?v=one\r\nnot-an-address, www.youtube.com/watch?v=two\t"
           "http://www.youtube.com/watch?v=listed http://www.youtube.com/watch?v=three\n"_s);
@@ -517,7 +519,7 @@ void TestJobListCommands::pasteAndDeleteKeysOverTheList()
     QTRY_COMPARE(jobs().rowCount(), 1);
     QCOMPARE(row(0).at(1), u"Keyed"_s);
 
-    jobs().appendJob(u"http://www.youtube.com/watch?v=other"_s, u"Other"_s, u"Ready..."_s);
+    jobs().appendJob(u"http://www.youtube.com/watch?v=other"_s, u"Other"_s);
     list->setCurrentIndex(jobs().index(0, 0));
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(jobs().rowCount(), 1);

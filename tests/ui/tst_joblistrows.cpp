@@ -3,6 +3,8 @@
 // runs use the stand-in row tools, so a row fails, hangs or finishes when the test says.
 
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/rowstagetext.h"
+#include "core/language/textlookup.h"
 #include "run/standinrowtools.h"
 #include "window/windowundertest.h"
 
@@ -25,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Kind = JobActivity::Kind;
+using Kind = RowStage::Kind;
 using Step = StandInRowTools::Step;
 using Outcome = StandInRowTools::Outcome;
 
@@ -129,7 +131,7 @@ void TestJobListRows::cleanup()
 
 void TestJobListRows::addRow(const QString& id)
 {
-    m_form->jobs().appendJob(page(id), u"Title "_s + id, u"Ready..."_s);
+    m_form->jobs().appendJob(page(id), u"Title "_s + id);
 }
 
 void TestJobListRows::selectRow(int row)
@@ -157,34 +159,32 @@ void TestJobListRows::runToTheEnd()
 
 void TestJobListRows::statusCellDrawsABarWhileAtWork_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<qint64>("done");
-    QTest::addColumn<qint64>("total");
+    QTest::addColumn<RowStage>("stage");
     QTest::addColumn<int>("progress"); // -1: no bar
     QTest::addColumn<int>("maximum");
     QTest::addColumn<QString>("description");
 
-    QTest::newRow("downloading") << int(Kind::Downloading) << 3LL * 1024 * 1024 * 1024 << 12LL * 1024 * 1024 * 1024
+    QTest::newRow("downloading") << RowStage::downloading(RowProgress { 3LL * 1024 * 1024 * 1024, 12LL * 1024 * 1024 * 1024 })
                                  << 250 << 1000 << u"25%"_s;
-    QTest::newRow("downloading, size unknown") << int(Kind::Downloading) << 5000LL << 0LL << 0 << 0 << QString();
-    QTest::newRow("converting") << int(Kind::Converting) << 150LL << 200LL << 750 << 1000 << u"75%"_s;
-    QTest::newRow("completed") << int(Kind::Completed) << 0LL << 0LL << -1 << 0 << QString();
-    QTest::newRow("failed") << int(Kind::Failed) << 0LL << 0LL << -1 << 0 << QString();
-    QTest::newRow("ready") << int(Kind::Ready) << 0LL << 0LL << -1 << 0 << QString();
+    QTest::newRow("downloading, size unknown") << RowStage::downloading(RowProgress { 5000, 0 }) << 0 << 0 << QString();
+    QTest::newRow("downloading, nothing counted yet") << RowStage::downloading() << 0 << 0 << QString();
+    QTest::newRow("converting") << RowStage::converting(RowProgress { 150, 200 }) << 750 << 1000 << u"75%"_s;
+    QTest::newRow("completed") << RowStage::completed(u"/music/a.mp3"_s) << -1 << 0 << QString();
+    QTest::newRow("failed") << RowStage::failed(RowStage::Failure::CannotDownload) << -1 << 0 << QString();
+    QTest::newRow("resolving") << RowStage::resolving() << -1 << 0 << QString();
+    QTest::newRow("ready") << RowStage::ready() << -1 << 0 << QString();
 }
 
 void TestJobListRows::statusCellDrawsABarWhileAtWork()
 {
-    QFETCH(int, kind);
-    QFETCH(qint64, done);
-    QFETCH(qint64, total);
+    QFETCH(RowStage, stage);
     QFETCH(int, progress);
     QFETCH(int, maximum);
     QFETCH(QString, description);
 
     addRow(u"a"_s);
-    m_form->jobs().setStatus(0, u"Status words"_s);
-    m_form->jobs().setActivity(0, { Kind(kind), done, total });
+    m_form->jobs().setStage(0, stage);
+    const QString words = rowStageText(stage, TextLookup());
     // The delegate draws with the style of the widget it paints on.
     BarRecorder style;
     QWidget surface;
@@ -206,49 +206,54 @@ void TestJobListRows::statusCellDrawsABarWhileAtWork()
         QCOMPARE(style.bars.last().progress, progress);
         QCOMPARE(style.bars.last().maximum, maximum);
         // The status text stays the cell's text, drawn on the bar.
-        QCOMPARE(style.bars.last().text, u"Status words"_s);
+        QCOMPARE(style.bars.last().text, words);
     }
     const QModelIndex status = m_form->jobs().index(0, JobListModel::StatusColumn);
-    QCOMPARE(status.data(Qt::DisplayRole).toString(), u"Status words"_s);
+    QCOMPARE(status.data(Qt::DisplayRole).toString(), words);
     QCOMPARE(status.data(Qt::AccessibleDescriptionRole).toString(), description);
 }
 
 void TestJobListRows::menuEntriesFollowTheRows_data()
 {
-    QTest::addColumn<QList<int>>("kinds"); // the selected rows
+    QTest::addColumn<QList<RowStage>>("stages"); // the selected rows
     QTest::addColumn<bool>("duringRun");
     // Open file, Show in folder, Retry, Copy page address, Open page in browser, Remove.
     QTest::addColumn<QList<bool>>("enabled");
 
-    QTest::newRow("ready") << QList<int> { int(Kind::Ready) } << false
+    const RowStage completed = RowStage::completed(u"/music/a.mp3"_s);
+    const RowStage failed = RowStage::failed(RowStage::Failure::TranscodeFailed, {}, u"broken"_s);
+
+    QTest::newRow("ready") << QList<RowStage> { RowStage::ready() } << false
                            << QList<bool> { false, false, false, true, true, true };
-    QTest::newRow("completed") << QList<int> { int(Kind::Completed) } << false
+    QTest::newRow("completed") << QList<RowStage> { completed } << false
                                << QList<bool> { true, true, false, true, true, true };
-    QTest::newRow("failed") << QList<int> { int(Kind::Failed) } << false
+    QTest::newRow("failed") << QList<RowStage> { failed } << false
                             << QList<bool> { false, false, true, true, true, true };
-    QTest::newRow("stopped") << QList<int> { int(Kind::Stopped) } << false
+    QTest::newRow("stopped") << QList<RowStage> { RowStage::stopped() } << false
                              << QList<bool> { false, false, true, true, true, true };
-    QTest::newRow("completed and failed") << QList<int> { int(Kind::Completed), int(Kind::Failed) } << false
+    QTest::newRow("completed and failed") << QList<RowStage> { completed, failed } << false
                                           << QList<bool> { true, true, true, true, true, true };
-    QTest::newRow("failed, during a run") << QList<int> { int(Kind::Failed) } << true
+    QTest::newRow("failed, during a run") << QList<RowStage> { failed } << true
                                           << QList<bool> { false, false, true, true, true, false };
-    QTest::newRow("nothing selected") << QList<int> {} << false
+    QTest::newRow("converted before") << QList<RowStage> { RowStage::convertedBefore(u"/music/a.mp3"_s) } << false
+                                      << QList<bool> { false, false, false, true, true, true };
+    QTest::newRow("nothing selected") << QList<RowStage> {} << false
                                       << QList<bool> { false, false, false, false, false, false };
 }
 
 void TestJobListRows::menuEntriesFollowTheRows()
 {
-    QFETCH(QList<int>, kinds);
+    QFETCH(QList<RowStage>, stages);
     QFETCH(bool, duringRun);
     QFETCH(QList<bool>, enabled);
 
     addRow(u"hangs"_s);
-    for (qsizetype row = 0; row < kinds.size(); ++row) {
+    for (qsizetype row = 0; row < stages.size(); ++row) {
         addRow(QString::number(row));
-        m_form->jobs().setActivity(int(row + 1), { Kind(kinds.at(row)) });
+        m_form->jobs().setStage(int(row + 1), stages.at(row));
     }
     if (duringRun) {
-        // The run holds the first row only, so the others keep the kinds set here.
+        // The run holds the first row only, so the others keep the stages set here.
         m_tools->setOutcome(page(u"hangs"_s), Step::Resolver, Outcome::Hang);
         m_form->retryJobs({ m_form->jobs().job(0).id });
         QVERIFY(m_form->batchRun().isActive());
@@ -257,7 +262,7 @@ void TestJobListRows::menuEntriesFollowTheRows()
     view()->setFocus();
     view()->setCurrentIndex(m_form->jobs().index(0, 0));
     view()->selectionModel()->clearSelection();
-    for (qsizetype row = 0; row < kinds.size(); ++row)
+    for (qsizetype row = 0; row < stages.size(); ++row)
         view()->selectionModel()->select(
             m_form->jobs().index(int(row + 1), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
@@ -282,8 +287,8 @@ void TestJobListRows::retryOutsideARun()
     m_tools->setOutcome(page(u"fails"_s), Step::Download, Outcome::Fail);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     runToTheEnd();
-    QCOMPARE(m_form->jobs().job(1).activity.kind, Kind::Failed);
-    QVERIFY(m_form->jobs().job(1).outputPath.isEmpty());
+    QCOMPARE(m_form->jobs().job(1).stage.kind, Kind::Failed);
+    QVERIFY(m_form->jobs().job(1).stage.file.isEmpty());
 
     m_tools->setOutcome(page(u"fails"_s), Step::Download, Outcome::Finish);
     selectRow(1);
@@ -291,7 +296,7 @@ void TestJobListRows::retryOutsideARun()
     QVERIFY(menu != nullptr);
     QSignalSpy joined(&m_form->batchRun(), &BatchRun::rowsJoined);
     entry(u"actRetry"_s)->trigger();
-    QCOMPARE(m_form->jobs().job(1).status, u"Ready..."_s);
+    QCOMPARE(m_form->jobs().job(1).statusText, u"Ready..."_s);
     QVERIFY(m_form->batchRun().isActive());
     QVERIFY(!control<QPushButton>(m_form, u"btnConvert"_s)->isEnabled());
     runToTheEnd();
@@ -301,8 +306,8 @@ void TestJobListRows::retryOutsideARun()
     QCOMPARE(m_form->jobs().rowCount(), 3);
     QCOMPARE(m_form->jobs().job(1).url, page(u"fails"_s));
     QCOMPARE(m_form->jobs().job(1).title, u"Title fails"_s);
-    QCOMPARE(m_form->jobs().job(1).status, u"Completed!"_s);
-    QVERIFY(QFileInfo(m_form->jobs().job(1).outputPath).isFile());
+    QCOMPARE(m_form->jobs().job(1).statusText, u"Completed!"_s);
+    QVERIFY(QFileInfo(m_form->jobs().job(1).stage.file).isFile());
     QVERIFY(control<QPushButton>(m_form, u"btnConvert"_s)->isEnabled());
 }
 
@@ -314,14 +319,14 @@ void TestJobListRows::retryDuringARun()
     m_tools->setOutcome(page(u"fails"_s), Step::Transcoder, Outcome::Fail);
     m_tools->setOutcome(page(u"hangs"_s), Step::Transcoder, Outcome::Hang);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_COMPARE(m_form->jobs().job(0).activity.kind, Kind::Failed);
+    QTRY_COMPARE(m_form->jobs().job(0).stage.kind, Kind::Failed);
     QTRY_VERIFY(m_tools->isHanging(page(u"hangs"_s), Step::Transcoder));
 
     m_tools->setOutcome(page(u"fails"_s), Step::Transcoder, Outcome::Finish);
     selectRow(0);
     QVERIFY(openMenu() != nullptr);
     entry(u"actRetry"_s)->trigger();
-    QTRY_COMPARE(m_form->jobs().job(0).status, u"Completed!"_s);
+    QTRY_COMPARE(m_form->jobs().job(0).statusText, u"Completed!"_s);
     QVERIFY(m_form->batchRun().isActive());
     QCOMPARE(m_form->batchRun().tally().made, 1);
     QCOMPARE(m_form->batchRun().tally().failed, 0);
@@ -329,7 +334,7 @@ void TestJobListRows::retryDuringARun()
     m_tools->releaseHanging();
     runToTheEnd();
     QCOMPARE(m_form->jobs().rowCount(), 2);
-    QCOMPARE(m_form->jobs().job(1).status, u"Completed!"_s);
+    QCOMPARE(m_form->jobs().job(1).statusText, u"Completed!"_s);
     QCOMPARE(m_form->batchRun().tally().made, 2);
 }
 
@@ -340,7 +345,7 @@ void TestJobListRows::doubleClickAndEnterOpenTheFile()
     m_tools->setOutcome(page(u"b"_s), Step::Download, Outcome::Fail);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     runToTheEnd();
-    const QString file = m_form->jobs().job(0).outputPath;
+    const QString file = m_form->jobs().job(0).stage.file;
     QVERIFY(QFileInfo(file).isFile());
 
     OpenedUrls urls;
@@ -363,7 +368,7 @@ void TestJobListRows::menuOpensCopiesAndRemoves()
     addRow(u"b"_s);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     runToTheEnd();
-    const QString file = m_form->jobs().job(0).outputPath;
+    const QString file = m_form->jobs().job(0).stage.file;
 
     OpenedUrls urls;
     selectRow(0);

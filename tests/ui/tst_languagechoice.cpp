@@ -270,8 +270,8 @@ void TestLanguageChoice::newChoiceRewritesEveryWindow()
         QCOMPARE(text.shown(windows), asShown(text.key, u"Alpha "_s + text.key));
 
     JobListModel& jobs = windows.mainWindow()->jobs();
-    jobs.appendJob(
-        u"http://www.youtube.com/watch?v=abc"_s, u"A title"_s, env.texts().text(u"sMex9"_s, u"Completed!"_s));
+    jobs.appendJob(u"http://www.youtube.com/watch?v=abc"_s, u"A title"_s);
+    jobs.setStage(0, RowStage::completed());
     control<QLabel>(windows.updateNoticeDialog(), u"Label2"_s)->setText(u"Alpha version line"_s);
     const QStringList untouched = unkeyedTexts(windows);
 
@@ -289,7 +289,8 @@ void TestLanguageChoice::newChoiceRewritesEveryWindow()
         QCOMPARE(text.shown(windows), asShown(text.key, u"Beta "_s + text.key));
     QCOMPARE(env.texts().text(u"sMex9"_s, u"Completed!"_s), u"Beta sMex9"_s);
     // Texts placed earlier keep the language they were looked up in.
-    QCOMPARE(jobs.job(0).status, u"Alpha sMex9"_s);
+    QCOMPARE(jobs.job(0).statusText, u"Alpha sMex9"_s);
+    QCOMPARE(jobs.data(jobs.index(0, JobListModel::StatusColumn), Qt::DisplayRole).toString(), u"Alpha sMex9"_s);
     QCOMPARE(unkeyedTexts(windows), untouched);
 }
 

@@ -80,7 +80,7 @@ void TestLauncherProgress::runProgressReachesTheLauncher()
     window.form.batchRun().setRowTools(tools);
     window.env.userSettings().setConversionsAtOnce(3);
     for (const QString& id : { u"a"_s, u"b"_s, u"held"_s })
-        window.form.jobs().appendJob(page(id), id, u"Ready..."_s);
+        window.form.jobs().appendJob(page(id), id);
     tools.setOutcome(page(u"held"_s), StandInRowTools::Step::Download, StandInRowTools::Outcome::Hang);
 
     QTest::mouseClick(control<QPushButton>(&window.form, u"btnConvert"_s), Qt::LeftButton);

@@ -187,7 +187,7 @@ void TestListAdding::playlistAddsItsVideosInListOrder()
     QCOMPARE(jobs().job(1).listTitle, u"Road Trip"_s);
     QCOMPARE(jobs().job(1).listPosition, 3);
     QCOMPARE(jobs().job(2).listPosition, 5);
-    QCOMPARE(jobs().job(2).status, u"Ready..."_s);
+    QCOMPARE(jobs().job(2).statusText, u"Ready..."_s);
     QCOMPARE(watchPageRequests(), 0);
     const QStringList arguments = m_resolver->arguments();
     QVERIFY(arguments.contains(u"--flat-playlist"_s) && arguments.contains(u"-J"_s));
@@ -213,7 +213,7 @@ void TestListAdding::listedVideosAlreadyThereAreSkipped()
     QList<FakeListEntry> entries = numberedEntries(3, u"dupe"_s);
     entries.append(entries.at(0)); // a list may hold a video twice
     m_resolver->answer(playlist, flatListAnswer(u"PLroadtrip_1"_s, u"Road Trip"_s, entries));
-    jobs().appendJob(watch(entryId(u"DUPE"_s, 2)), u"Already here"_s, u"Ready..."_s);
+    jobs().appendJob(watch(entryId(u"DUPE"_s, 2)), u"Already here"_s);
     pasteAndWait(playlist);
     QCOMPARE(titles(), QStringList({ u"Already here"_s, u"Song 1"_s, u"Song 3"_s }));
     QCOMPARE(jobs().job(2).listPosition, 3);

@@ -269,7 +269,7 @@ void TestMainWindow::exitStopsWithoutTheCloseFlag()
     FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
     const QUrl hangs(u"http://www.youtube.com/watch?v=hangs"_s);
     resolver.hang(hangs);
-    form.jobs().appendJob(hangs.toString(), u"Hangs"_s, u"Ready..."_s);
+    form.jobs().appendJob(hangs.toString(), u"Hangs"_s);
     QTest::mouseClick(control<QPushButton>(&form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE(resolver.calls().size(), 1);
     QVERIFY(!control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());

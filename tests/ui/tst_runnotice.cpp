@@ -141,7 +141,7 @@ void TestRunNotice::runRowsToTheEnd(int rows)
 {
     form().jobs().clear();
     for (int row = 0; row < rows; ++row)
-        form().jobs().appendJob(u"http://www.example.net/watch?v=%1"_s.arg(row), u"Song"_s, u"Ready..."_s);
+        form().jobs().appendJob(u"http://www.example.net/watch?v=%1"_s.arg(row), u"Song"_s);
     QTest::mouseClick(control<QPushButton>(&form(), u"btnConvert"_s), Qt::LeftButton);
     QVERIFY(form().batchRun().isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!form().batchRun().isActive(), 10000);

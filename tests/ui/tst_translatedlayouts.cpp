@@ -1,5 +1,4 @@
 #include "app/appwindows.h"
-#include "core/conversion/downloadprogress.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/language/languagepacks.h"
 #include "core/language/textlookup.h"
@@ -108,22 +107,16 @@ void copyShippedPacks(const TestEnvironment& env)
 }
 
 // A list as a user would have it while a batch runs, so the picture shows rows.
-void fillJobList(const AppWindows& windows, TextLookup& texts)
+void fillJobList(const AppWindows& windows, const TextLookup& texts)
 {
     MainWindow& form = *windows.mainWindow();
     JobListModel& jobs = form.jobs();
-    jobs.appendJob(u"http://www.youtube.com/watch?v=8aRor905cCw"_s, u"Morning Piano Session (Live)"_s,
-        texts.text(u"sMex9"_s, u"Completed!"_s));
-    jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s,
-        texts.text(u"sMex13"_s, u"Converting... Please wait..."_s));
-    // A download shows its percentage and sizes, as the run words them.
-    DownloadProgress download;
-    download.setTotalSize(9600000);
-    jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s,
-        download.statusTextAt(4200000));
-    jobs.setActivity(0, { JobActivity::Kind::Completed });
-    jobs.setActivity(1, { JobActivity::Kind::Converting, 130, 300 });
-    jobs.setActivity(2, { JobActivity::Kind::Downloading, 4200000, 9600000 });
+    jobs.appendJob(u"http://www.youtube.com/watch?v=8aRor905cCw"_s, u"Morning Piano Session (Live)"_s);
+    jobs.setStage(0, RowStage::completed());
+    jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s);
+    jobs.setStage(1, RowStage::converting(RowProgress { 95, 240 }));
+    jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s);
+    jobs.setStage(2, RowStage::downloading(RowProgress { 4200000, 9600000 }));
     control<QProgressBar>(&form, u"ProgressBar1"_s)->setValue(40);
     // What the label beside the bar says two minutes into such a run.
     control<QLabel>(&form, u"lblTimeLeft"_s)

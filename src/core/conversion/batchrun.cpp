@@ -6,9 +6,11 @@
 #include "core/conversion/outputname.h"
 #include "core/conversion/resolvererror.h"
 #include "core/conversion/rowwork.h"
+#include "core/conversion/runstatus.h"
 #include "core/conversion/transcodercommand.h"
 #include "core/conversion/transcoderlog.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/rowstagetext.h"
 #include "core/language/textlookup.h"
 #include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
@@ -17,13 +19,12 @@
 #include "core/platform/runtempfolder.h"
 #include "core/services/appservices.h"
 #include "core/settings/batchrunsettings.h"
-#include "core/tools/toolsmaintenance.h"
+#include "core/tools/toolsupkeep.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoopLocker>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -35,6 +36,18 @@ QString completionSoundPath(const AppPaths& paths)
 }
 
 using Stage = RowWork::Stage;
+
+// Deletes the row's unfinished output; when the folder keeps it, what the row's tooltip says.
+QString discardPartial(PartialOutput& partial, const TextLookup& texts)
+{
+    const QString path = QDir::toNativeSeparators(partial.path());
+    if (partial.discard())
+        return {};
+    return withPlaceholder(texts.text(QStringLiteral("sPartialLeft"),
+                               QStringLiteral("The unfinished file %S could not be deleted:")),
+               path)
+        + u' ' + partial.errorString();
+}
 
 } // namespace
 
@@ -92,9 +105,15 @@ void BatchRun::setCompletionSound(CompletionSound& sound)
     m_sound = &sound;
 }
 
-void BatchRun::setToolsMaintenance(ToolsMaintenance* maintenance)
+void BatchRun::setToolsMaintenance(ToolsUpkeep* maintenance)
 {
+    disconnect(m_toolsUpdateConnection);
     m_toolsMaintenance = maintenance;
+    // One connection for the object's life, not one per waiting row: the rows waiting are looked
+    // for when an update ends, so one that ends after its run (or after its rows went) finds none.
+    if (maintenance != nullptr)
+        m_toolsUpdateConnection
+            = connect(maintenance, &ToolsUpkeep::updateFinished, this, &BatchRun::toolsUpdateFinished);
 }
 
 void BatchRun::setRateLimitWaits(const QList<std::chrono::milliseconds>& waits)
@@ -120,10 +139,7 @@ bool BatchRun::retry(const QList<quint64>& jobIds)
         const int index = m_jobs.rowOfJob(id);
         if (index < 0 || (m_active && rowOfJob(id) != nullptr && rowOfJob(id)->stage != Stage::Finished))
             continue;
-        m_jobs.setStatus(index, m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready...")));
-        m_jobs.setDetail(index, {});
-        m_jobs.setActivity(index, {});
-        m_jobs.setOutputPath(index, {});
+        m_jobs.setStage(index, RowStage::ready());
         ready.append(id);
     }
     if (ready.isEmpty())
@@ -136,10 +152,8 @@ bool BatchRun::retry(const QList<quint64>& jobIds)
     for (const quint64 id : ready) {
         if (const RowWork* earlier = rowOfJob(id)) {
             // Its first end no longer counts: the retry's does.
-            if (earlier->end && earlier->end->status == RunStatus::Completed)
-                --m_tally.made;
-            else if (earlier->end && earlier->end->status != RunStatus::Stopped)
-                --m_tally.failed;
+            if (earlier->end)
+                m_tally.count(*earlier->end, -1);
             m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [id](const auto& row) { return row->jobId == id; }));
         }
         m_rows.push_back(makeRowWork(m_jobs.job(m_jobs.rowOfJob(id))));
@@ -160,7 +174,7 @@ std::unique_ptr<RowWork> BatchRun::makeRowWork(const JobListModel::Job& job)
     row->listTitle = job.listTitle;
     row->listPosition = job.listPosition;
     row->baseName = outputBaseName(job.title);
-    row->statusBeforeRun = job.status;
+    row->stageBeforeRun = job.stage;
     return row;
 }
 
@@ -178,12 +192,12 @@ void BatchRun::startRows(const QList<quint64>& jobIds)
     m_rows.clear();
     for (const quint64 id : jobIds)
         m_rows.push_back(makeRowWork(m_jobs.job(m_jobs.rowOfJob(id))));
+    m_convertedBefore = std::make_unique<ConvertedBefore>();
     const bool withCookies = m_settings.cookieSource().isSet();
     m_pacer.begin(static_cast<int>(m_rows.size()), withCookies);
     m_pacingNotice = pacingNotice(static_cast<int>(m_rows.size()), withCookies, m_services.texts);
     if (!m_pacingNotice.isEmpty())
         Q_EMIT noticeChanged(m_pacingNotice);
-    m_convertedBefore = std::make_unique<ConvertedBefore>();
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
     Q_EMIT rowsJoined(jobIds);
@@ -196,6 +210,12 @@ void BatchRun::requestStop()
         return;
     m_stopRequested = true;
     schedule();
+}
+
+void BatchRun::requestStopForTermination()
+{
+    m_terminationRequested = true;
+    requestStop();
 }
 
 // Every change of a row leads here through the event loop, so no tool is destroyed while it is
@@ -348,24 +368,27 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
             continue;
-        if (pages.size() >= batchSize)
+        // A row whose shared run broke down is resolved on its own.
+        if (pages.size() >= batchSize || (row->resolveAlone && !pages.isEmpty()))
             break;
         RowWork& work = *row;
-        m_jobs.setDetail(m_jobs.rowOfJob(work.jobId), {});
         if (endIfConvertedBefore(work))
             continue;
-        setStatus(work, runStatusText(m_services.texts, RunStatus::Downloading));
-        m_jobs.setActivity(m_jobs.rowOfJob(work.jobId), { JobActivity::Kind::Downloading });
+        setStage(work, RowStage::resolving());
         if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
-            endRow(work, RunStatus::WebsiteNotSupported);
+            endRow(work, RowStage::failed(RowStage::Failure::WebsiteNotSupported));
             continue;
         }
         if (!m_tempFolder->isValid()) {
-            endRow(work, RunStatus::CannotDownload, QStringLiteral("Cannot create a temporary folder"));
+            endRow(work,
+                RowStage::failed(
+                    RowStage::Failure::CannotDownload, QStringLiteral("Cannot create a temporary folder")));
             continue;
         }
         work.stage = Stage::Resolving;
         pages.append(work.pageAddress);
+        if (work.resolveAlone)
+            break;
     }
     return pages;
 }
@@ -380,13 +403,14 @@ bool BatchRun::endIfConvertedBefore(RowWork& row)
         row.pageAddress, m_settings.encoderSettings().formatIndex, m_settings.outputFolder());
     if (earlierFile.isEmpty())
         return false;
-    endRow(row, RunStatus::ConvertedBefore, QDir::toNativeSeparators(earlierFile));
+    endRow(row, RowStage::convertedBefore(QDir::toNativeSeparators(earlierFile)));
     return true;
 }
 
 void BatchRun::launchResolver(std::unique_ptr<PageResolver> resolver, const QStringList& pages)
 {
     m_resolver = std::move(resolver);
+    m_pagesInResolverRun = static_cast<int>(pages.size());
     connect(m_resolver.get(), &PageResolver::resolved, this, &BatchRun::mediaResolved);
     connect(m_resolver.get(), &PageResolver::finished, this, [this] {
         m_resolver.release()->deleteLater();
@@ -410,7 +434,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
         return;
     RowWork& row = **found;
     if (m_stopRequested)
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
     else if (!media.ok)
         resolutionFailed(row, media);
     else {
@@ -431,16 +455,22 @@ void BatchRun::resolutionFailed(RowWork& row, const ResolvedMedia& media)
     const QString detail = message.isEmpty() ? line
         : line.isEmpty()                     ? message
                                              : message + QStringLiteral("\n\n") + line;
+    if (media.runBrokeDown && m_pagesInResolverRun > 1 && !row.resolveAlone) {
+        row.resolveAlone = true;
+        row.stage = Stage::Waiting;
+        schedule();
+        return;
+    }
     if (media.error == ResolverError::RateLimited) {
         if (waitOutRateLimit(row))
             return;
         // Every wait has been waited and the limit still holds: the rows left would meet it too.
-        endRow(row, RunStatus::CannotDownload, detail);
+        endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
         failRowsNotResolved(message);
         return;
     }
     if (!retryAfterToolsUpdate(row, media, detail))
-        endRow(row, RunStatus::CannotDownload, detail);
+        endRow(row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
 }
 
 // YouTube limits requests: the row goes back to wait with those the resolver has not reached,
@@ -455,29 +485,27 @@ bool BatchRun::waitOutRateLimit(RowWork& row)
         showRateLimitWait();
     else {
         row.showsRateLimitWait = true;
-        setStatus(row, rateLimitWaitText());
+        setStage(row, rateLimitWaitStage());
     }
     return true;
 }
 
-QString BatchRun::rateLimitWaitText() const
+RowStage BatchRun::rateLimitWaitStage() const
 {
-    const QString until = QLocale().toString(m_rateLimitWait.waitsUntil().time(), QLocale::ShortFormat);
-    return withPlaceholder(
-        m_services.texts.text(QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)")),
-        until);
+    return RowStage::waitingForRateLimit(m_rateLimitWait.waitsUntil());
 }
 
 void BatchRun::showRateLimitWait()
 {
-    const QString text = rateLimitWaitText();
+    const RowStage waiting = rateLimitWaitStage();
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage != Stage::Waiting)
             continue;
         row->showsRateLimitWait = true;
-        setStatus(*row, text);
+        setStage(*row, waiting);
     }
-    Q_EMIT noticeChanged(text);
+    // The notice beside the progress bar says what the rows say.
+    Q_EMIT noticeChanged(rowStageText(waiting, m_services.texts));
 }
 
 void BatchRun::rateLimitWaitEnded()
@@ -485,7 +513,7 @@ void BatchRun::rateLimitWaitEnded()
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage == Stage::Waiting && row->showsRateLimitWait) {
             row->showsRateLimitWait = false;
-            setStatus(*row, row->statusBeforeRun);
+            setStage(*row, row->stageBeforeRun);
         }
     }
     Q_EMIT noticeChanged(m_pacingNotice);
@@ -496,33 +524,39 @@ void BatchRun::failRowsNotResolved(const QString& detail)
 {
     for (const std::unique_ptr<RowWork>& row : m_rows) {
         if (row->stage == Stage::Waiting)
-            endRow(*row, RunStatus::CannotDownload, detail);
+            endRow(*row, RowStage::failed(RowStage::Failure::CannotDownload, detail));
     }
 }
 
 bool BatchRun::retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail)
 {
-    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error)
-        || !m_toolsMaintenance->updateAfterFailure())
+    if (row.retriedAfterToolsUpdate || m_toolsMaintenance == nullptr || !meansToolsOutOfDate(media.error))
+        return false;
+    // An update already running (for an earlier row, the check at start or the menu command)
+    // brings the new copy for this row too.
+    if (!m_toolsMaintenance->isUpdating() && !m_toolsMaintenance->updateAfterFailure())
         return false;
     row.retriedAfterToolsUpdate = true;
     row.stage = Stage::WaitingForTools;
     row.pendingDetail = detail;
-    connect(
-        m_toolsMaintenance, &ToolsMaintenance::updateFinished, this,
-        [this, &row](const ToolUpdateResult& result) {
-            if (row.stage != Stage::WaitingForTools)
-                return;
-            if (m_stopRequested)
-                endRow(row, RunStatus::Stopped);
-            else if (result.outcome == ToolUpdateResult::Outcome::Installed) {
-                row.stage = Stage::Waiting; // the same row, with the new copy
-                schedule();
-            } else
-                endRow(row, RunStatus::CannotDownload, row.pendingDetail);
-        },
-        Qt::SingleShotConnection);
+    setStage(row, RowStage::waitingForToolsUpdate());
     return true;
+}
+
+// Every row of this run waiting for the update is tried once more with the new copy, or fails
+// with its own reason when there is none.
+void BatchRun::toolsUpdateFinished(const ToolUpdateResult& result)
+{
+    for (const std::unique_ptr<RowWork>& row : m_rows) {
+        if (row->stage != Stage::WaitingForTools)
+            continue;
+        if (result.outcome == ToolUpdateResult::Outcome::Installed) {
+            row->stage = Stage::Waiting;
+            schedule();
+        } else {
+            endRow(*row, RowStage::failed(RowStage::Failure::CannotDownload, row->pendingDetail));
+        }
+    }
 }
 
 void BatchRun::startDownload(RowWork& row)
@@ -530,6 +564,7 @@ void BatchRun::startDownload(RowWork& row)
     row.folder = std::make_unique<RunTempFolder>(m_tempFolder->path());
     row.mediaPath = row.folder->filePath(row.baseName + QStringLiteral(".flv"));
     row.stage = Stage::Downloading;
+    setStage(row, RowStage::downloading());
     row.download = m_tools->makeDownload();
     const quint64 id = row.jobId;
     connect(row.download.get(), &MediaFetcher::progressChanged, this, [this, id](qint64 position, qint64 maximum) {
@@ -538,8 +573,9 @@ void BatchRun::startDownload(RowWork& row)
         work.progressMaximum = maximum;
         showProgress(work);
     });
-    connect(row.download.get(), &MediaFetcher::statusTextChanged, this,
-        [this, id](const QString& text) { setStatus(*rowOfJob(id), text); });
+    connect(row.download.get(), &MediaFetcher::bytesCounted, this, [this, id](qint64 received, qint64 totalSize) {
+        setStage(*rowOfJob(id), RowStage::downloading(RowProgress { received, totalSize }));
+    });
     connect(row.download.get(), &MediaFetcher::finished, this,
         [this, id](bool ok, const QString& failure) { downloadFinished(*rowOfJob(id), ok, failure); });
     connect(row.download.get(), &MediaFetcher::addressRefused, this, [this, id] { resolveAgain(*rowOfJob(id)); });
@@ -592,9 +628,10 @@ void BatchRun::downloadFinished(RowWork& row, bool ok, const QString& failure)
 {
     row.download.release()->deleteLater();
     if (m_stopRequested)
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
     else if (!ok)
-        endRow(row, RunStatus::CannotDownload, failure.isEmpty() ? row.pendingDetail : failure);
+        endRow(
+            row, RowStage::failed(RowStage::Failure::CannotDownload, failure.isEmpty() ? row.pendingDetail : failure));
     else {
         row.stage = Stage::Downloaded;
         schedule();
@@ -607,7 +644,7 @@ void BatchRun::startConversion(RowWork& row)
     row.progressValue = 0;
     row.progressMaximum = 0;
     showProgress(row);
-    setStatus(row, runStatusText(m_services.texts, RunStatus::Converting));
+    setStage(row, RowStage::converting());
     const EncoderSettings encoder = m_settings.encoderSettings();
     row.formatIndex = encoder.formatIndex;
     const QString folder = m_settings.outputFolder();
@@ -616,7 +653,7 @@ void BatchRun::startConversion(RowWork& row)
     PartialOutput::removeAbandoned(folder);
     row.partialOutput = std::make_unique<PartialOutput>(folder, extension);
     if (!row.partialOutput->isValid()) {
-        endRow(row, RunStatus::TranscodeFailed, {}, row.partialOutput->errorString());
+        endRow(row, RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString()));
         return;
     }
     row.outputPath = m_outputNames.claim(folder, row.baseName, extension);
@@ -627,12 +664,12 @@ void BatchRun::startConversion(RowWork& row)
     connect(row.transcoder.get(), &MediaTranscoder::durationKnown, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressMaximum = seconds;
-        showProgress(work);
+        showConversionProgress(work);
     });
     connect(row.transcoder.get(), &MediaTranscoder::progress, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressValue = seconds;
-        showProgress(work);
+        showConversionProgress(work);
     });
     connect(row.transcoder.get(), &MediaTranscoder::finished, this,
         [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
@@ -644,31 +681,29 @@ void BatchRun::startConversion(RowWork& row)
 void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
 {
     row.transcoder.release()->deleteLater();
-    RunStatus outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
-    QString error = transcodeError;
-    if (outcome == RunStatus::Completed && !row.partialOutput->commit(row.outputPath)) {
-        outcome = RunStatus::TranscodeFailed;
-        error = row.partialOutput->errorString();
-    }
-    // Only what this row made goes: its own partial file, never a file under the final name.
+    RowStage outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
+    if (outcome.kind == RowStage::Kind::Completed && !row.partialOutput->commit(row.outputPath))
+        outcome = RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString());
+    // Only what this row made goes: its own partial file, never a file under the final name. One
+    // the folder no longer lets us delete is named, so the user can remove it.
+    outcome.details = discardPartial(*row.partialOutput, m_services.texts);
     row.partialOutput.reset();
-    if (outcome != RunStatus::Completed)
+    if (outcome.kind != RowStage::Kind::Completed)
         m_outputNames.release(row.outputPath);
-    else
+    else {
+        outcome.file = row.outputPath;
         m_convertedBefore->record(row.pageAddress, row.formatIndex, row.outputPath);
-    endRow(row, outcome, {}, error);
+    }
+    endRow(row, outcome);
 }
 
-void BatchRun::endRow(RowWork& row, RunStatus status, const QString& detail, const QString& transcodeError)
+void BatchRun::endRow(RowWork& row, const RowStage& end)
 {
     row.folder.reset();
     row.stage = Stage::Finished;
-    row.end = RowWork::End { status, detail, transcodeError };
+    row.end = end;
     ++m_rowsFinished;
-    if (status == RunStatus::Completed)
-        ++m_tally.made;
-    else if (status != RunStatus::Stopped && status != RunStatus::ConvertedBefore)
-        ++m_tally.failed;
+    m_tally.count(end, 1);
     if (!oneAtATime()) {
         showEnd(row);
         Q_EMIT progressChanged(m_rowsFinished, static_cast<qint64>(m_rows.size()));
@@ -681,10 +716,7 @@ void BatchRun::showEnd(RowWork& row)
     row.endShown = true;
     if (!row.end)
         return;
-    setStatus(row, runStatusText(m_services.texts, row.end->status, row.end->transcodeError));
-    showEndActivity(row);
-    if (!row.end->detail.isEmpty())
-        m_jobs.setDetail(m_jobs.rowOfJob(row.jobId), row.end->detail);
+    setStage(row, *row.end);
     if (!oneAtATime())
         return;
     Q_EMIT progressChanged(0, row.progressMaximum);
@@ -725,16 +757,16 @@ void BatchRun::stopRow(RowWork& row)
     switch (row.stage) {
     case Stage::Resolved:
     case Stage::Downloaded:
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
         break;
     case Stage::WaitingForTools:
-        endRow(row, RunStatus::Stopped);
+        endRow(row, RowStage::stopped());
         break;
     case Stage::Downloading:
         if (row.mediaWait) {
             // Still waiting for the moment the address may be fetched: nothing has started.
             row.mediaWait.reset();
-            endRow(row, RunStatus::Stopped);
+            endRow(row, RowStage::stopped());
             break;
         }
         if (row.reresolver) {
@@ -749,7 +781,7 @@ void BatchRun::stopRow(RowWork& row)
     case Stage::Waiting:
         // Not started, or sent back to wait out YouTube's limit: it keeps its own status.
         if (row.showsRateLimitWait)
-            setStatus(row, row.statusBeforeRun);
+            setStage(row, row.stageBeforeRun);
         row.stage = Stage::Finished;
         row.endShown = true;
         ++m_rowsFinished;
@@ -764,31 +796,11 @@ void BatchRun::stopRow(RowWork& row)
 // counts the rows finished (see endRow).
 void BatchRun::showProgress(const RowWork& row)
 {
-    // Converting from the moment the transcoder is asked for, before it has started.
-    const auto kind = row.stage == Stage::Downloading ? JobActivity::Kind::Downloading : JobActivity::Kind::Converting;
-    m_jobs.setActivity(m_jobs.rowOfJob(row.jobId), { kind, row.progressValue, row.progressMaximum });
     if (!oneAtATime())
         return;
     const auto head = std::find_if(m_rows.cbegin(), m_rows.cend(), [](const auto& work) { return !work->endShown; });
     if (head != m_rows.cend() && head->get() == &row)
         Q_EMIT progressChanged(row.progressValue, row.progressMaximum);
-}
-
-void BatchRun::showEndActivity(const RowWork& row)
-{
-    const int index = m_jobs.rowOfJob(row.jobId);
-    switch (row.end->status) {
-    case RunStatus::Completed:
-        m_jobs.setOutputPath(index, row.outputPath);
-        m_jobs.setActivity(index, { JobActivity::Kind::Completed });
-        break;
-    case RunStatus::Stopped:
-        m_jobs.setActivity(index, { JobActivity::Kind::Stopped });
-        break;
-    default:
-        m_jobs.setActivity(index, { JobActivity::Kind::Failed });
-        break;
-    }
 }
 
 void BatchRun::endRun()
@@ -799,7 +811,7 @@ void BatchRun::endRun()
     Q_EMIT noticeChanged({});
     m_rows.clear();
     m_tempFolder.reset();
-    if (m_settings.powerOffWhenDone())
+    if (m_settings.powerOffWhenDone() && !m_terminationRequested)
         m_services.power.powerOff();
     const QString sound = completionSoundPath(m_services.paths);
     if (m_settings.playSoundWhenDone() && QFileInfo::exists(sound)) {
@@ -818,7 +830,13 @@ void BatchRun::runEnded()
     Q_EMIT finished();
 }
 
-void BatchRun::setStatus(const RowWork& row, const QString& text)
+void BatchRun::showConversionProgress(const RowWork& row)
 {
-    m_jobs.setStatus(m_jobs.rowOfJob(row.jobId), text);
+    setStage(row, RowStage::converting(RowProgress { row.progressValue, row.progressMaximum }));
+    showProgress(row);
+}
+
+void BatchRun::setStage(const RowWork& row, const RowStage& stage)
+{
+    m_jobs.setStage(m_jobs.rowOfJob(row.jobId), stage);
 }

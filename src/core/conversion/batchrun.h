@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/conversion/resolvedmedia.h"
 #include "core/conversion/outputfile.h"
 #include "core/conversion/ratelimitwait.h"
+#include "core/conversion/resolvedmedia.h"
 #include "core/conversion/resolverpacer.h"
-#include "core/conversion/runstatus.h"
 #include "core/joblist/joblistmodel.h"
 
 #include <QObject>
@@ -22,9 +21,11 @@ class PageResolver;
 class QEventLoopLocker;
 class RowToolFactory;
 class RunTempFolder;
-class ToolsMaintenance;
+class ToolsUpkeep;
 struct AppServices;
+struct RowStage;
 struct RowWork;
+struct ToolUpdateResult;
 
 // What "Convert" starts: the rows of the job list, each turned into an audio file in the output
 // folder. A row's steps: the address test, the resolver (the media address), the download into
@@ -62,7 +63,7 @@ public:
     // Who keeps the YouTube tools current: when a row fails in a way that means the resolver is
     // out of date, an update is started (at most every 30 minutes) and the row is tried once more
     // after a new copy was installed. Without it, such a row just fails.
-    void setToolsMaintenance(ToolsMaintenance* maintenance);
+    void setToolsMaintenance(ToolsUpkeep* maintenance);
     // How long the run waits when YouTube limits requests (5, 15 and 30 minutes), shortened by
     // tests.
     void setRateLimitWaits(const QList<std::chrono::milliseconds>& waits);
@@ -72,6 +73,15 @@ public:
     struct Tally {
         int made = 0;
         int failed = 0;
+
+        // Counts a row's end (step 1), or takes it back (step -1) when the row is tried again.
+        void count(const RowStage& end, int step)
+        {
+            if (end.kind == RowStage::Kind::Completed)
+                made += step;
+            else if (end.kind != RowStage::Kind::Stopped && end.kind != RowStage::Kind::ConvertedBefore)
+                failed += step;
+        }
     };
     Tally tally() const { return m_tally; }
 
@@ -86,6 +96,9 @@ public:
     bool retry(const QList<quint64>& jobIds);
     // Stop, Exit or the close command.
     void requestStop();
+    // The system asks the program to end (a logout, a kill): a stop, after which no run powers
+    // the computer off, whatever the settings say: the session is ending, not the user's work.
+    void requestStopForTermination();
 
 Q_SIGNALS:
     // Where the progress bar stands. One at a time: the first unfinished row's bytes while it
@@ -132,10 +145,11 @@ private:
     void resolutionFailed(RowWork& row, const ResolvedMedia& media);
     bool waitOutRateLimit(RowWork& row);
     void showRateLimitWait();
-    QString rateLimitWaitText() const;
+    RowStage rateLimitWaitStage() const;
     void rateLimitWaitEnded();
     void failRowsNotResolved(const QString& detail);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
+    void toolsUpdateFinished(const ToolUpdateResult& result);
     void startFetching(RowWork& row);
     void resolveAgain(RowWork& row);
     void mediaResolved(const QString& pageAddress, const ResolvedMedia& media);
@@ -144,24 +158,26 @@ private:
     void startConversion(RowWork& row);
     void conversionFinished(RowWork& row, const QString& transcodeError);
     bool endIfConvertedBefore(RowWork& row);
-    void endRow(RowWork& row, RunStatus status, const QString& detail = {}, const QString& transcodeError = {});
+    void endRow(RowWork& row, const RowStage& end);
     void showEnd(RowWork& row);
     void dropIfRemoved(RowWork& row);
     // Ends the row's tools at once, without hearing from them again.
     void endTools(RowWork& row);
     void stopRow(RowWork& row);
     void showProgress(const RowWork& row);
-    void showEndActivity(const RowWork& row);
+    // The row's seconds in the list, and on the bar when it is the row the bar follows.
+    void showConversionProgress(const RowWork& row);
     void endRun();
     void runEnded();
-    void setStatus(const RowWork& row, const QString& text);
+    void setStage(const RowWork& row, const RowStage& stage);
     bool oneAtATime() const { return m_conversionsAtOnce == 1; }
 
     AppServices& m_services;
     JobListModel& m_jobs;
     BatchRunSettings& m_settings;
     CompletionSound* m_sound;
-    ToolsMaintenance* m_toolsMaintenance = nullptr;
+    ToolsUpkeep* m_toolsMaintenance = nullptr;
+    QMetaObject::Connection m_toolsUpdateConnection;
     QString m_tempBaseFolder;
     std::unique_ptr<InstalledRowTools> m_installedTools;
     RowToolFactory* m_tools;
@@ -180,8 +196,10 @@ private:
     bool m_active = false;
     bool m_ending = false;
     bool m_stopRequested = false;
+    bool m_terminationRequested = false;
     bool m_advanceScheduled = false;
     int m_conversionsAtOnce = 1;
     int m_rowsFinished = 0;
+    int m_pagesInResolverRun = 0;
     Tally m_tally;
 };

@@ -1,18 +1,13 @@
 #include "core/conversion/convertedbefore.h"
 
 #include "core/conversion/transcodercommand.h"
+#include "core/joblist/addressforms.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace {
-
-QString videoIdOf(const QString& pageAddress)
-{
-    return QUrlQuery(QUrl(pageAddress)).queryItemValue(QStringLiteral("v"));
-}
 
 // The format's name as the window lists it ("MP3", "FLAC"), which is what the history keeps.
 QString formatNameOf(int formatIndex)
@@ -29,7 +24,7 @@ ConvertedBefore::ConvertedBefore(const QString& historyFolder)
 
 QString ConvertedBefore::earlierFile(const QString& pageAddress, int formatIndex, const QString& folder) const
 {
-    const QString videoId = videoIdOf(pageAddress);
+    const QString videoId = videoIdOf(QUrl(pageAddress));
     const QString format = formatNameOf(formatIndex);
     if (videoId.isEmpty() || format.isEmpty())
         return {};
@@ -38,7 +33,7 @@ QString ConvertedBefore::earlierFile(const QString& pageAddress, int formatIndex
 
 void ConvertedBefore::record(const QString& pageAddress, int formatIndex, const QString& outputPath)
 {
-    const QString videoId = videoIdOf(pageAddress);
+    const QString videoId = videoIdOf(QUrl(pageAddress));
     const QString format = formatNameOf(formatIndex);
     if (videoId.isEmpty() || format.isEmpty())
         return;

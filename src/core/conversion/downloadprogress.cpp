@@ -1,7 +1,5 @@
 #include "core/conversion/downloadprogress.h"
 
-#include "core/platform/texthelpers.h"
-
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -20,22 +18,22 @@ qint64 DownloadProgress::position() const
     return std::min(m_received, m_totalSize);
 }
 
-std::optional<QString> DownloadProgress::addRead(qint64 byteCount)
+std::optional<qint64> DownloadProgress::addRead(qint64 byteCount)
 {
     m_received += byteCount;
     if (m_received % refreshStep != 0)
         return std::nullopt;
-    return statusText();
+    return m_received;
 }
 
-std::optional<QString> DownloadProgress::addReads(qint64 byteCount)
+std::optional<qint64> DownloadProgress::addReads(qint64 byteCount)
 {
     if (byteCount <= 0)
         return addRead(byteCount);
     const qint64 start = m_received;
     m_received += byteCount;
     if (m_received % refreshStep == 0)
-        return statusText();
+        return m_received;
     // The full blocks end at start + k * ReadBlockSize; their totals repeat modulo refreshStep
     // within refreshStep / gcd(ReadBlockSize, refreshStep) blocks, so looking that far back from
     // the last one finds the last refresh, if any.
@@ -44,26 +42,9 @@ std::optional<QString> DownloadProgress::addReads(qint64 byteCount)
     for (qint64 block = lastFullBlock; block >= 1 && block > lastFullBlock - cycle; --block) {
         const qint64 total = start + block * ReadBlockSize;
         if (total % refreshStep == 0)
-            return statusTextAt(total);
+            return total;
     }
     return std::nullopt;
-}
-
-QString DownloadProgress::statusText() const
-{
-    return statusTextAt(m_received);
-}
-
-QString DownloadProgress::statusTextAt(qint64 received) const
-{
-    const qint64 at = std::min(received, m_totalSize);
-    if (m_totalSize == 0 || at == 0)
-        return QStringLiteral("0%");
-    if (at == m_totalSize)
-        return QStringLiteral("100%");
-    const auto percent = static_cast<qint64>(100.0 / static_cast<double>(m_totalSize) * static_cast<double>(at));
-    return QString::number(percent) + QStringLiteral("% [ ") + formatByteSize(received) + QStringLiteral(" / ")
-        + formatByteSize(m_totalSize) + QStringLiteral(" ]");
 }
 
 BarPosition fitToBar(qint64 value, qint64 maximum)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QString>
 #include <QtGlobal>
 
 #include <optional>
 
-// The byte counts of one download and the status text its row shows. The text is rebuilt only
-// after a read that leaves the running total on an exact multiple of 4000 bytes (0 included,
-// and again after the final empty read), which keeps list updates rare on a fast line.
+// The byte counts of one download and the moments its row shows them: only after a read that
+// leaves the running total on an exact multiple of 4000 bytes (0 included, and again after the
+// final empty read), which keeps list updates rare on a fast line.
 class DownloadProgress {
 public:
     // Blocks the download reads at a time; the refresh rule above counts per block.
@@ -22,17 +21,12 @@ public:
     qint64 position() const;
 
     // Counts one read of byteCount bytes (0 for the read that finds the end of the data) and
-    // returns the new status text when this read refreshes it.
-    std::optional<QString> addRead(qint64 byteCount);
+    // returns the running total when the row shows this read.
+    std::optional<qint64> addRead(qint64 byteCount);
     // Counts byteCount bytes as reads of ReadBlockSize each (the last one shorter) and returns
-    // the text of the last of them that refreshes it: the status those reads would leave shown,
-    // worked out from the totals instead of block by block.
-    std::optional<QString> addReads(qint64 byteCount);
-
-    // "0%" before anything is known or received, "100%" at the end, otherwise e.g.
-    // "30% [ 2.86 MB / 9.54 MB ]".
-    QString statusText() const;
-    QString statusTextAt(qint64 received) const;
+    // the running total after the last of them the row shows: the count those reads would leave
+    // shown, worked out from the totals instead of block by block.
+    std::optional<qint64> addReads(qint64 byteCount);
 
 private:
     qint64 m_totalSize = 0;

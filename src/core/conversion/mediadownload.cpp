@@ -242,7 +242,7 @@ void MediaDownload::readAvailable()
     if (!m_reply || !takeAnswer())
         return;
     // What has arrived is taken many blocks at a time (one copy and one write each, not dozens)
-    // and counted from the totals: the status shown is the one reads of one block each would
+    // and counted from the totals: the count shown is the one reads of one block each would
     // have left, without the per-block work.
     bool moved = false;
     for (;;) {
@@ -255,8 +255,8 @@ void MediaDownload::readAvailable()
         }
         m_replyBytes += count;
         moved = true;
-        if (const auto text = m_progress.addReads(count))
-            Q_EMIT statusTextChanged(*text);
+        if (const auto received = m_progress.addReads(count))
+            Q_EMIT bytesCounted(*received, m_progress.totalSize());
     }
     if (moved)
         Q_EMIT progressChanged(m_progress.position(), m_progress.totalSize());
@@ -331,8 +331,8 @@ bool MediaDownload::resumeAfterDrop()
 void MediaDownload::complete()
 {
     // The read that finds the end of the data counts like any other.
-    if (const auto text = m_progress.addRead(0))
-        Q_EMIT statusTextChanged(*text);
+    if (const auto received = m_progress.addRead(0))
+        Q_EMIT bytesCounted(*received, m_progress.totalSize());
     Q_EMIT progressChanged(m_progress.position(), m_progress.totalSize());
     if (!m_file.flush()) {
         fail(QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));

@@ -52,7 +52,7 @@ public:
     bool isRunning() const { return m_running; }
 
     // addressRefused(): a 403 answered a piece (see setWaitForNewAddressOn403).
-    // statusTextChanged(): "0%", "30% [ 2.86 MB / 9.54 MB ]", "100%".
+    // bytesCounted(): at the moments DownloadProgress names.
     // finished(): ok, the whole media is in the file; failure, why not in a few words (empty
     // after stop()).
 

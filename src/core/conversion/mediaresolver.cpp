@@ -1,5 +1,6 @@
 #include "core/conversion/mediaresolver.h"
 
+#include "core/joblist/addressforms.h"
 #include "core/platform/childprocess.h"
 #include "core/tools/resolvercookies.h"
 #include "core/tools/resolverplan.h"
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-#include <QUrlQuery>
 
 namespace {
 
@@ -16,6 +16,9 @@ namespace {
 // kept only for its last lines. A longer line is a broken or hostile resolver.
 constexpr qsizetype longestAnswer = qsizetype(1024) * 1024;
 constexpr qsizetype errorTailKept = 64 * 1024;
+// All a run may print on both streams together, per page asked: an answer and the warnings
+// about it are a few kilobytes. Endless short lines are ended past this, not kept.
+constexpr qint64 printedPerPage = qint64(4) * 1024 * 1024;
 
 // A header line breaks apart at CR or LF (and NUL ends it early): such a name or value would
 // let the resolver's output add headers or requests of its own.
@@ -91,19 +94,19 @@ QString lastErrorLine(const QList<QByteArray>& lines)
     return lines.isEmpty() ? QString() : QString::fromLocal8Bit(lines.constLast());
 }
 
-// The video id a page address carries (its "v" parameter, else its last path part): the
-// resolver names the page by it in its error lines.
-QString videoIdOf(const QString& pageAddress)
+// The resolver names a page by its video id in its error lines; a page in none of the video
+// forms, by its last path part.
+QString pageIdOf(const QString& pageAddress)
 {
     const QUrl url(pageAddress);
-    const QString id = QUrlQuery(url).queryItemValue(QStringLiteral("v"));
+    const QString id = videoIdOf(url);
     return id.isEmpty() ? url.fileName() : id;
 }
 
 // The last "ERROR:" line that names the page's video.
 QString errorLineAbout(const QList<QByteArray>& lines, const QString& pageAddress)
 {
-    const QByteArray id = videoIdOf(pageAddress).toUtf8();
+    const QByteArray id = pageIdOf(pageAddress).toUtf8();
     if (id.isEmpty())
         return {};
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
@@ -184,6 +187,9 @@ void MediaResolver::start(const QStringList& pageAddresses)
     m_partialLine.clear();
     m_bareLines.clear();
     m_tooLong = false;
+    m_flooded = false;
+    m_brokeDown = false;
+    m_printed = 0;
     m_errorTail.clear();
     m_timeLimit.start(m_timeLimitPerPage * static_cast<int>(pageAddresses.size()));
     // The resolver's version decides which options it is given; it is asked once per file.
@@ -219,7 +225,21 @@ void MediaResolver::stop()
 
 void MediaResolver::timeLimitReached()
 {
+    m_brokeDown = true;
     stop();
+}
+
+bool MediaResolver::printedTooMuch(qsizetype moreBytes)
+{
+    m_printed += moreBytes;
+    if (m_printed <= printedPerPage * m_pageCount)
+        return false;
+    if (!m_flooded) {
+        m_flooded = true;
+        m_brokeDown = true;
+        stop();
+    }
+    return true;
 }
 
 // Answers in JSON name their page and are passed on as they come; a bare address can only be
@@ -228,10 +248,14 @@ void MediaResolver::readAnswers()
 {
     if (!m_running || m_cutShort)
         return;
-    m_partialLine += m_process->readAllStandardOutput();
+    const QByteArray output = m_process->readAllStandardOutput();
+    if (printedTooMuch(output.size()))
+        return;
+    m_partialLine += output;
     const qsizetype lastBreak = m_partialLine.lastIndexOf('\n');
     if (m_partialLine.size() - lastBreak > longestAnswer) {
         m_tooLong = true;
+        m_brokeDown = true;
         stop();
         return;
     }
@@ -277,16 +301,22 @@ void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
             answer(m_pending.constFirst(), bare);
     }
     // The pages left failed: each with the error line that names it, or, when one page alone is
-    // left, with the resolver's last error line.
+    // left, with the resolver's last error line. A page with no line of its own got no answer
+    // at all unless the run was stopped on request: the run broke down before it.
     const QStringList failed = m_pending;
+    const bool stoppedOnRequest = m_cutShort && !m_brokeDown;
     for (const QString& page : failed) {
         ResolvedMedia media;
-        if (m_tooLong) {
-            media.errorLine = QStringLiteral("The resolver's answer was longer than %1 bytes").arg(longestAnswer);
+        if (m_tooLong || m_flooded) {
+            media.errorLine = m_tooLong
+                ? QStringLiteral("The resolver's answer was longer than %1 bytes").arg(longestAnswer)
+                : QStringLiteral("The resolver printed more than %1 bytes").arg(printedPerPage * m_pageCount);
+            media.runBrokeDown = true;
             answer(page, media);
             continue;
         }
         media.errorLine = errorLineAbout(errorLines, page);
+        media.runBrokeDown = media.errorLine.isEmpty() && !stoppedOnRequest;
         if (media.errorLine.isEmpty() && failed.size() == 1) {
             media.errorLine = lastErrorLine(errorLines);
             media.error = classifyResolverError(QString::fromLocal8Bit(m_errorTail));
@@ -300,7 +330,10 @@ void MediaResolver::processEnded(int exitCode, QProcess::ExitStatus status)
 
 void MediaResolver::keepErrorTail()
 {
-    m_errorTail += m_process->readAllStandardError();
+    const QByteArray errors = m_process->readAllStandardError();
+    if (printedTooMuch(errors.size()))
+        return;
+    m_errorTail += errors;
     if (m_errorTail.size() > 2 * errorTailKept)
         m_errorTail.remove(0, m_errorTail.size() - errorTailKept);
 }

@@ -56,6 +56,8 @@ private:
     void finish(const QString& errorForTheRest);
     // Only the end of the error stream explains a failure; the rest is not kept.
     void keepErrorTail();
+    // Counts what the run printed; past its bound the run is ended (true).
+    bool printedTooMuch(qsizetype moreBytes);
 
     QString m_resolverPath;
     QString m_workingFolder;
@@ -72,6 +74,11 @@ private:
     bool m_running = false;
     bool m_cutShort = false;
     bool m_tooLong = false;
+    // Printed past the bound of the whole run (see printedTooMuch).
+    bool m_flooded = false;
+    // Ended by the time limit or by what it printed, not on request.
+    bool m_brokeDown = false;
+    qint64 m_printed = 0;
     int m_attempt = 0;
     QByteArray m_errorTail;
 };

@@ -97,6 +97,19 @@ bool PartialOutput::commit(const QString& finalPath)
     return true;
 }
 
+bool PartialOutput::discard()
+{
+    if (m_path.isEmpty())
+        return true;
+    QFile file(m_path);
+    if (!file.remove()) {
+        m_error = file.errorString();
+        return false;
+    }
+    m_path.clear();
+    return true;
+}
+
 void PartialOutput::removeAbandoned(const QString& folder)
 {
     const QFileInfoList entries

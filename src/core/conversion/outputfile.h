@@ -48,6 +48,9 @@ public:
     // Moves the finished file to finalPath, replacing what was there. False, with
     // errorString() set and the file left for the destructor, when that fails.
     bool commit(const QString& finalPath);
+    // Deletes the file now (nothing left to do after a commit). False, with errorString() set,
+    // when it stays: the folder no longer lets us delete it.
+    bool discard();
 
     // The name prefix of every partial output, with the process that writes it (for a person
     // looking at the folder).

@@ -18,4 +18,7 @@ struct ResolvedMedia {
     ResolverError error = ResolverError::Other;
     // When the address may first be fetched (seconds since 1970, UTC); 0 when at once.
     qint64 availableAt = 0;
+    // No answer about this page at all: the run that had it broke down first (it crashed, printed
+    // without end or ran out of time), so the failure may well be another page's.
+    bool runBrokeDown = false;
 };

@@ -53,8 +53,9 @@ Q_SIGNALS:
     void addressRefused();
     // Where the progress bar stands; maximum 0 while the size is unknown.
     void progressChanged(qint64 position, qint64 maximum);
-    // The row's new status text.
-    void statusTextChanged(const QString& text);
+    // The bytes received so far and the media's full size (0 while unknown), at the moments the
+    // row shows them: fewer than progressChanged(), which moves the bar at every read.
+    void bytesCounted(qint64 received, qint64 totalSize);
     // Exactly once per start, after start() and stop() have returned.
     void finished(bool ok, const QString& failure);
 };

@@ -3,7 +3,7 @@
 #include "core/conversion/outputfile.h"
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/rowtools.h"
-#include "core/conversion/runstatus.h"
+#include "core/joblist/rowstage.h"
 #include "core/platform/runtempfolder.h"
 
 #include <QString>
@@ -18,13 +18,6 @@ struct RowWork {
     // WaitingForTools: the resolver failed as an out-of-date one does; the row is tried once
     // more when the update it started has ended.
     enum class Stage { Waiting, Resolving, WaitingForTools, Resolved, Downloading, Downloaded, Converting, Finished };
-
-    // How the row ended: known once it is Finished, shown in the list when its turn comes.
-    struct End {
-        RunStatus status;
-        QString detail;
-        QString transcodeError;
-    };
 
     quint64 jobId = 0;
     QString pageAddress;
@@ -45,6 +38,9 @@ struct RowWork {
     std::unique_ptr<PageResolver> reresolver;
     QString pendingDetail;
     bool retriedAfterToolsUpdate = false;
+    // The resolver run it shared broke down before answering for it: it is resolved once more,
+    // in a run of its own, so no other page can spoil it.
+    bool resolveAlone = false;
     std::unique_ptr<MediaTranscoder> transcoder;
     // What the transcoder writes until the row completes, and the name it then takes.
     std::unique_ptr<PartialOutput> partialOutput;
@@ -53,10 +49,11 @@ struct RowWork {
     int formatIndex = -1;
     qint64 progressValue = 0;
     qint64 progressMaximum = 0;
-    std::optional<End> end;
+    // How the row ended: known once it is Finished, shown in the list when its turn comes.
+    std::optional<RowStage> end;
     bool endShown = false;
-    // The status the row had when the run started, shown again when a wait for YouTube's rate
+    // The stage the row had when the run started, shown again when a wait for YouTube's rate
     // limit no longer holds it back.
-    QString statusBeforeRun;
+    RowStage stageBeforeRun;
     bool showsRateLimitWait = false;
 };

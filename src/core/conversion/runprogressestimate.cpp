@@ -4,19 +4,24 @@
 
 namespace {
 
-double rowFraction(const JobActivity& activity)
+double rowFraction(const RowStage& stage)
 {
-    const double step = activity.total > 0 ? qBound(0.0, double(activity.done) / double(activity.total), 1.0) : 0.0;
-    switch (activity.kind) {
-    case JobActivity::Kind::Ready:
+    const RowProgress count = stage.progress.value_or(RowProgress {});
+    const double step = count.total > 0 ? qBound(0.0, double(count.done) / double(count.total), 1.0) : 0.0;
+    switch (stage.kind) {
+    case RowStage::Kind::Ready:
+    case RowStage::Kind::Resolving:
+    case RowStage::Kind::WaitingForToolsUpdate:
+    case RowStage::Kind::WaitingForRateLimit:
         return 0.0;
-    case JobActivity::Kind::Downloading:
+    case RowStage::Kind::Downloading:
         return step / 2;
-    case JobActivity::Kind::Converting:
+    case RowStage::Kind::Converting:
         return 0.5 + step / 2;
-    case JobActivity::Kind::Completed:
-    case JobActivity::Kind::Failed:
-    case JobActivity::Kind::Stopped:
+    case RowStage::Kind::Completed:
+    case RowStage::Kind::Stopped:
+    case RowStage::Kind::ConvertedBefore:
+    case RowStage::Kind::Failed:
         return 1.0;
     }
     return 0.0;
@@ -58,7 +63,7 @@ double RunProgressEstimate::fraction() const
     for (int row = 0; row < m_jobs.rowCount(); ++row) {
         const JobListModel::Job& job = m_jobs.job(row);
         if (m_jobIds.contains(job.id)) {
-            done += rowFraction(job.activity);
+            done += rowFraction(job.stage);
             ++present;
         }
     }

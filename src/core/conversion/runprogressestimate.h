@@ -9,7 +9,7 @@
 class JobListModel;
 
 // How far the run as a whole has come and how long it may still take, read from the rows' own
-// activity in the job list: a finished row counts whole, a downloading row up to one half by its
+// stages in the job list: a finished row counts whole, a downloading row up to one half by its
 // bytes, a converting row the other half by its seconds. The time left is the time taken so far
 // stretched over what is left at the same pace: rows done and the current rates together.
 class RunProgressEstimate final : public QObject {

@@ -1,6 +1,5 @@
 #include "core/conversion/transcoderlog.h"
 
-#include "core/conversion/transcoderlogreader.h"
 #include "core/platform/texthelpers.h"
 
 #include <stdexcept>
@@ -10,13 +9,6 @@ namespace {
 QString beforeFirstDot(const QString& text)
 {
     return text.section(u'.', 0, 0);
-}
-
-TranscoderLogReader readWhole(const QString& log)
-{
-    TranscoderLogReader reader;
-    reader.take(log.toUtf8());
-    return reader;
 }
 
 } // namespace
@@ -55,13 +47,6 @@ QString transcodeLogPath(const RunTempFolder& folder)
     return folder.filePath(QStringLiteral("conversion_output1.txt"));
 }
 
-QString findErrorLine(const QString& log)
-{
-    TranscoderLogReader reader = readWhole(log);
-    reader.finish();
-    return reader.errorLine();
-}
-
 QString formatErrorLine(const QString& entry)
 {
     QString formatted = entry;
@@ -74,18 +59,6 @@ QString formatErrorLine(const QString& entry)
 QString extractTimeValue(const QString& text)
 {
     return textBetween(text, QStringLiteral("time="), QStringLiteral(" bitrate="));
-}
-
-QString extractDurationText(const QString& log)
-{
-    TranscoderLogReader reader = readWhole(log);
-    reader.finish();
-    return reader.durationText();
-}
-
-bool hasCompleteDurationLine(const QString& log)
-{
-    return readWhole(log).hasDurationLine();
 }
 
 std::optional<int> latestProgressSeconds(const QString& log)

@@ -8,8 +8,9 @@
 
 #include <optional>
 
-// Reading the transcoder's log: everything ffmpeg prints, on both streams, lines separated by
-// line feeds or, for its progress lines, by carriage returns alone.
+// The rules for reading the transcoder's log: everything ffmpeg prints, on both streams, lines
+// separated by line feeds or, for its progress lines, by carriage returns alone.
+// TranscoderLogReader follows a log with them.
 
 // The run's transcoder log: the temporary folder + "conversion_output1.txt".
 QString transcodeLogPath(const RunTempFolder& folder);
@@ -18,10 +19,6 @@ QString transcodeLogPath(const RunTempFolder& folder);
 // case-sensitive).
 const QList<QStringView>& transcoderErrorTable();
 
-// The formatted text of the first known error text (in the table's order) on a line of log
-// where ffmpeg prints its messages (not inside a metadata block); empty when there is none.
-QString findErrorLine(const QString& log);
-
 // An error-table entry as the user sees it: every ": " removed, then a first letter a-z
 // upper-cased.
 QString formatErrorLine(const QString& entry);
@@ -29,14 +26,6 @@ QString formatErrorLine(const QString& entry);
 // What stands between the first "time=" and the next " bitrate=" after it; empty when either
 // is missing.
 QString extractTimeValue(const QString& text);
-
-// The input's reported duration, from ffmpeg's own "  Duration:" line (not a tag that says
-// "Duration: "): what stands between "Duration: " and ", ", cut before the first "."
-// ("00:03:25" for 00:03:25.47), or "N/A", or empty.
-QString extractDurationText(const QString& log);
-
-// True once the duration line has been written to its end (ffmpeg writes it in pieces).
-bool hasCompleteDurationLine(const QString& log);
 
 // The media time of the newest of the last three lines that reports one, in whole seconds;
 // nothing when none does or the value is no hours:minutes:seconds time.

@@ -29,7 +29,8 @@ public:
 
     // True once the duration line has been read to its end.
     bool hasDurationLine() const { return m_durationLineSeen; }
-    // Between "Duration: " and the next ", ", cut before the first "."; "N/A"; or empty.
+    // Between "Duration: " and the next ", ", cut before the first "." ("00:03:25" for
+    // 00:03:25.47); "N/A"; or empty.
     QString durationText() const { return m_durationText; }
     // The formatted first known error text in the error table's order, among those seen so far.
     QString errorLine() const;

@@ -27,42 +27,61 @@ QUrl parseWithScheme(const QString& text)
     return url;
 }
 
-// The identifier in the path or query of an address on one of the service's hosts; empty when
-// the address is none of the forms.
-QString videoIdOf(const QUrl& url)
+bool isShortHost(const QString& host)
 {
-    const QString host = url.host(); // QUrl gives host names in lower case
+    return host == u"youtu.be" || host == u"www.youtu.be";
+}
+
+// The privacy-enhanced player's host serves only the embedded player.
+bool isEmbedOnlyHost(const QString& host)
+{
+    return host == u"youtube-nocookie.com" || host == u"www.youtube-nocookie.com";
+}
+
+bool isServiceHost(const QString& host)
+{
+    return host == u"youtube.com" || host == u"www.youtube.com" || host == u"m.youtube.com"
+        || host == u"music.youtube.com";
+}
+
+// The path without a slash at its end.
+QString pathOf(const QUrl& url)
+{
     QString path = url.path();
     if (path.endsWith(u'/'))
         path.chop(1);
-    if (host == u"youtu.be" || host == u"www.youtu.be")
-        return path.mid(1).contains(u'/') ? QString() : path.mid(1);
+    return path;
+}
 
-    const bool mainHost = host == u"youtube.com" || host == u"www.youtube.com";
-    const bool otherHost = host == u"m.youtube.com" || host == u"music.youtube.com";
-    // The privacy-enhanced player's host serves only the embedded player.
-    const bool embedHost = host == u"youtube-nocookie.com" || host == u"www.youtube-nocookie.com";
-    static const QRegularExpression embedPath(QStringLiteral("^/embed/([^/]+)$"));
-    if (embedHost) {
-        const QRegularExpressionMatch match = embedPath.match(path);
-        return match.hasMatch() ? match.captured(1) : QString();
-    }
-    if (!mainHost && !otherHost)
+// The desktop watch address is already what the program uses: it stays as it was pasted.
+bool isDesktopWatchAddress(const QUrl& url)
+{
+    const QString host = url.host();
+    return (host == u"youtube.com" || host == u"www.youtube.com") && pathOf(url) == u"/watch";
+}
+
+} // namespace
+
+QString videoIdOf(const QUrl& address)
+{
+    const QString path = pathOf(address);
+    if (isShortHost(address.host())) // QUrl gives host names in lower case
+        return path.mid(1).contains(u'/') ? QString() : path.mid(1);
+    if (isEmbedOnlyHost(address.host()) && !path.startsWith(u"/embed/"))
         return {};
-    // The desktop watch address is already what the program uses: it stays as it was pasted.
-    if (otherHost && path == u"/watch")
-        return QUrlQuery(url).queryItemValue(QStringLiteral("v"), QUrl::FullyEncoded);
+    if (path == u"/watch")
+        return QUrlQuery(address).queryItemValue(QStringLiteral("v"), QUrl::FullyEncoded);
     static const QRegularExpression idPath(QStringLiteral("^/(?:shorts|live|embed)/([^/]+)$"));
     const QRegularExpressionMatch match = idPath.match(path);
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-} // namespace
-
 QString canonicalVideoAddress(const QString& text)
 {
     const QUrl url = parseWithScheme(text);
-    if (!url.isValid())
+    const QString host = url.host();
+    if (!url.isValid() || !(isShortHost(host) || isServiceHost(host) || isEmbedOnlyHost(host))
+        || isDesktopWatchAddress(url))
         return text;
     const QString id = videoIdOf(url);
     if (!isVideoId(id))

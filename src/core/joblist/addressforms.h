@@ -17,6 +17,15 @@
 // and stay for the address check to judge as before.
 QString canonicalVideoAddress(const QString& text);
 
+class QUrl;
+
+// The video id an address names, in every form the service's pages, share buttons and apps
+// give: a watch address's "v" parameter (watch?v=ID), youtu.be/ID, and /shorts/ID, /live/ID or
+// /embed/ID (only that on the privacy-enhanced player's host); empty for any other address. The
+// id is as written (not checked) and the host is not judged beyond that: whether the address is
+// the service's is its caller's question.
+QString videoIdOf(const QUrl& address);
+
 // The pieces of a pasted or dropped text that may each be an address: separated by line
 // breaks, blanks, control characters or commas, empty pieces dropped, in their order.
 QStringList splitAddressList(const QString& text);

@@ -82,7 +82,7 @@ void AddressIntake::setPageFetchLimits(const HttpGetLimits& limits)
 
 bool AddressIntake::isBusy() const
 {
-    return m_titles->isBusy() || hasUnjudgedPieces() || (m_lists != nullptr && m_lists->isBusy());
+    return m_titles->isBusy() || (m_lists != nullptr && m_lists->isBusy()) || hasUnjudgedPieces();
 }
 
 bool AddressIntake::hasUnjudgedPieces() const
@@ -150,8 +150,8 @@ void AddressIntake::judgeSlice()
         m_unjudged.clear();
         m_nextPiece = 0;
     }
-    // The pages arrive later; only the rows wait for them. Once every piece is judged, an empty
-    // queue finishes the intake here.
+    // The pages arrive later; only the rows wait for them. Once every piece is judged and no
+    // list is being read, an empty queue finishes the intake here.
     m_titles->enqueue(fresh);
 }
 
@@ -163,6 +163,11 @@ void AddressIntake::abandon()
     m_nextPiece = 0;
     m_titles->clear();
     m_outcome = {};
+    // A list being read is stopped; its own finished() then ends the intake, so it ends once.
+    if (m_lists != nullptr && m_lists->isBusy()) {
+        m_lists->cancel();
+        return;
+    }
     Q_EMIT finished({});
 }
 
@@ -222,9 +227,6 @@ void AddressIntake::finishWhenIdle()
 
 void AddressIntake::finish()
 {
-    // The first pages may all have answered before the last slice is judged.
-    if (hasUnjudgedPieces())
-        return;
     Q_EMIT finished(warnings(std::exchange(m_outcome, {})));
 }
 

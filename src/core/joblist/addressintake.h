@@ -30,8 +30,8 @@ class TitleFetchQueue;
 // warnings it gives. Texts taken while earlier ones are still being fetched join them, with one
 // outcome for all. A long text is judged in slices, so the window keeps answering while
 // thousands of addresses are taken in. Clearing the job list abandons the intake: the pieces not
-// yet judged and the pages not yet answered give no rows, and finished() comes at once, with no
-// warnings.
+// yet judged, the pages not yet answered and a list being read give no rows, and finished()
+// comes with no warnings: at once, or once a list being read has stopped.
 class AddressIntake final : public QObject {
     Q_OBJECT
 public:

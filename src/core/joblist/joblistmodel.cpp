@@ -1,12 +1,16 @@
 #include "core/joblist/joblistmodel.h"
 
+#include "core/joblist/rowstagetext.h"
+
 #include <algorithm>
 
-JobListModel::JobListModel(QObject* parent)
+JobListModel::JobListModel(const TextLookup& texts, QObject* parent)
     : QAbstractTableModel(parent)
+    , m_texts(texts)
+    , m_countRepaints(std::chrono::milliseconds(100))
     , m_columnTitles { QStringLiteral("URL"), QStringLiteral("Title"), QStringLiteral("Status") }
 {
-    m_clock.start();
+    connect(&m_countRepaints, &RowRepaintPacer::due, this, &JobListModel::tellCounts);
 }
 
 int JobListModel::rowCount(const QModelIndex& parent) const
@@ -25,12 +29,14 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
         return {};
     const Job& row = m_jobs.at(index.row());
     if (role == Qt::ToolTipRole)
-        return row.detail.isEmpty() ? QVariant() : QVariant(row.detail);
-    if (index.column() == StatusColumn && role == ActivityRole)
-        return QVariant::fromValue(row.activity);
+        return row.stage.details.isEmpty() ? QVariant() : QVariant(row.stage.details);
+    if (role == StageRole)
+        return index.column() == StatusColumn ? QVariant::fromValue(row.stage) : QVariant();
     // A screen reader hears how far the row has come, which the bar shows.
-    if (index.column() == StatusColumn && role == Qt::AccessibleDescriptionRole)
-        return row.activity.percent() >= 0 ? QVariant(QStringLiteral("%1%").arg(row.activity.percent())) : QVariant();
+    if (role == Qt::AccessibleDescriptionRole) {
+        const int percent = stagePercent(row.stage);
+        return index.column() == StatusColumn && percent >= 0 ? QVariant(QStringLiteral("%1%").arg(percent)) : QVariant();
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -39,7 +45,7 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
     case TitleColumn:
         return row.title;
     case StatusColumn:
-        return row.status;
+        return row.statusText;
     default:
         return {};
     }
@@ -58,13 +64,12 @@ void JobListModel::setColumnTitle(Column column, const QString& title)
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void JobListModel::appendJob(const QString& url, const QString& title, const QString& status)
+void JobListModel::appendJob(const QString& url, const QString& title)
 {
-    const int row = static_cast<int>(m_jobs.size());
-    beginInsertRows({}, row, row);
-    m_jobs.append(Job { url, title, status, {}, ++m_lastId, {}, 0, {}, {} });
-    m_urls.add(url);
-    endInsertRows();
+    Job job;
+    job.url = url;
+    job.title = title;
+    appendJobs({ job });
 }
 
 void JobListModel::appendJobs(QVector<Job> jobs)
@@ -72,7 +77,11 @@ void JobListModel::appendJobs(QVector<Job> jobs)
     if (jobs.isEmpty())
         return;
     const int first = static_cast<int>(m_jobs.size());
+    const RowStage ready = RowStage::ready();
+    const QString readyText = rowStageText(ready, m_texts);
     for (Job& job : jobs) {
+        job.stage = ready;
+        job.statusText = readyText;
         job.id = ++m_lastId;
         m_urls.add(job.url);
     }
@@ -91,46 +100,50 @@ bool JobListModel::containsUrl(const QString& address) const
     return m_urls.contains(address);
 }
 
-void JobListModel::setStatus(int row, const QString& status)
+void JobListModel::setStage(int row, const RowStage& stage)
 {
-    if (row < 0 || row >= m_jobs.size() || m_jobs[row].status == status)
-        return;
-    m_jobs[row].status = status;
-    const QModelIndex cell = index(row, StatusColumn);
-    Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole });
-}
-
-void JobListModel::setDetail(int row, const QString& detail)
-{
-    if (row < 0 || row >= m_jobs.size())
-        return;
-    m_jobs[row].detail = detail;
-    Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), { Qt::ToolTipRole });
-}
-
-void JobListModel::setActivity(int row, const JobActivity& activity)
-{
-    if (row < 0 || row >= m_jobs.size() || m_jobs[row].activity == activity)
+    if (row < 0 || row >= m_jobs.size() || m_jobs[row].stage == stage)
         return;
     Job& job = m_jobs[row];
-    const bool sameKind = job.activity.kind == activity.kind;
-    job.activity = activity;
-    const qint64 now = m_clock.elapsed();
-    auto shown = m_activityShownAt.find(job.id);
-    if (sameKind && shown != m_activityShownAt.end() && now - shown.value() < 100)
-        return;
-    if (activity.isWorking())
-        m_activityShownAt.insert(job.id, now);
-    else
-        m_activityShownAt.remove(job.id);
+    QList<int> roles { StageRole };
+    const StageWording wording = stageWording(stage);
+    if (wording != stageWording(job.stage)) {
+        const QString text = wordingText(wording, m_texts);
+        if (text != job.statusText) {
+            job.statusText = text;
+            roles.append(Qt::DisplayRole);
+        }
+    }
+    const bool detailsChanged = stage.details != job.stage.details;
+    const bool newCount = isFurtherCount(job.stage, stage);
+    job.stage = stage;
+    if (newCount) {
+        if (!m_countRepaints.mayTellCount(job.id, roles))
+            return;
+    } else
+        m_countRepaints.told(job.id);
     const QModelIndex cell = index(row, StatusColumn);
-    Q_EMIT dataChanged(cell, cell, { ActivityRole, Qt::AccessibleDescriptionRole });
+    Q_EMIT dataChanged(cell, cell, roles);
+    // The tooltip is the whole row's.
+    if (detailsChanged)
+        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), { Qt::ToolTipRole });
 }
 
-void JobListModel::setOutputPath(int row, const QString& path)
+void JobListModel::setCountInterval(std::chrono::milliseconds interval)
 {
-    if (row >= 0 && row < m_jobs.size())
-        m_jobs[row].outputPath = path;
+    m_countRepaints.setInterval(interval);
+}
+
+// One walk over the rows, however many have counts due.
+void JobListModel::tellCounts(const QHash<quint64, QList<int>>& rows)
+{
+    for (qsizetype row = 0; row < m_jobs.size(); ++row) {
+        const auto roles = rows.constFind(m_jobs.at(row).id);
+        if (roles == rows.cend())
+            continue;
+        const QModelIndex cell = index(static_cast<int>(row), StatusColumn);
+        Q_EMIT dataChanged(cell, cell, roles.value());
+    }
 }
 
 int JobListModel::rowOfJob(quint64 id) const
@@ -150,7 +163,7 @@ void JobListModel::removeJobs(QVector<int> rows)
         if (row < 0 || row >= m_jobs.size())
             continue;
         beginRemoveRows({}, row, row);
-        m_activityShownAt.remove(m_jobs.at(row).id);
+        m_countRepaints.forget(m_jobs.at(row).id);
         m_urls.remove(m_jobs.at(row).url);
         m_jobs.remove(row);
         endRemoveRows();
@@ -161,7 +174,7 @@ void JobListModel::clear()
 {
     beginResetModel();
     m_jobs.clear();
-    m_activityShownAt.clear();
+    m_countRepaints.clear();
     m_urls.clear();
     endResetModel();
 }

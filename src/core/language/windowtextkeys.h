@@ -61,6 +61,6 @@ inline constexpr std::array<WindowTextKey, 46> WindowTextKeys { {
     { u"FrmUpdate2.btnNo.Caption", u"No" },
     { u"Form1.UpdateYouTubetools1.Caption", u"Update YouTube tools" },
     { u"FrmSettings.cbxUpdateTools.Caption", u"Keep the YouTube tools up to date" },
-    { u"FrmSettings.lblCookies.Caption", u"Use cookies from" },
     { u"FrmSettings.cbxSkipConverted.Caption", u"Skip videos converted before" },
+    { u"FrmSettings.lblCookies.Caption", u"Use cookies from" },
 } };

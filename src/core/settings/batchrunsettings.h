@@ -23,10 +23,10 @@ public:
     // Read when the run ends.
     virtual bool powerOffWhenDone() const = 0;
     virtual bool playSoundWhenDone() const = 0;
-    // The user's cookies for YouTube; read for every resolver run.
-    virtual CookieSource cookieSource() const = 0;
     // Whether a row whose video was converted before to the same format into the same folder,
     // its file still there, ends at once instead of being converted again. Read when a row
     // starts; off unless the user turned it on.
     virtual bool skipConvertedBefore() const { return false; }
+    // The user's cookies for YouTube; read for every resolver run.
+    virtual CookieSource cookieSource() const = 0;
 };

@@ -165,6 +165,16 @@ void UserSettings::setKeepToolsUpToDate(bool on)
     m_store.write(SettingsDialogNames::updateToolsBox, on);
 }
 
+bool UserSettings::skipConvertedBefore() const
+{
+    return boolOr(SettingsDialogNames::skipConvertedBox, defaultSkipConverted);
+}
+
+void UserSettings::setSkipConvertedBefore(bool on)
+{
+    m_store.write(SettingsDialogNames::skipConvertedBox, on);
+}
+
 CookieSource UserSettings::cookieSource() const
 {
     return cookieSourceFromStored(textOr(SettingsDialogNames::cookiesList, noCookiesChoice),
@@ -176,16 +186,6 @@ void UserSettings::setCookieSource(const CookieSource& source)
     if (source.kind == CookieSource::Kind::File)
         m_store.write(SettingsDialogNames::cookiesFileValue, source.file);
     m_store.write(SettingsDialogNames::cookiesList, storedCookieChoice(source));
-}
-
-bool UserSettings::skipConvertedBefore() const
-{
-    return boolOr(SettingsDialogNames::skipConvertedBox, defaultSkipConverted);
-}
-
-void UserSettings::setSkipConvertedBefore(bool on)
-{
-    m_store.write(SettingsDialogNames::skipConvertedBox, on);
 }
 
 QString UserSettings::language() const

@@ -1,9 +1,9 @@
 #include "core/tools/toolsmaintenance.h"
 
-#include "core/tools/toollookup.h"
 #include "core/platform/apppaths.h"
 #include "core/settings/usersettings.h"
 #include "core/tools/resolverplan.h"
+#include "core/tools/toollookup.h"
 #include "core/tools/toolplacement.h"
 #include "core/tools/toolreleases.h"
 #include "core/tools/toolsfolder.h"
@@ -12,7 +12,7 @@
 
 ToolsMaintenance::ToolsMaintenance(
     QNetworkAccessManager& network, const AppPaths& paths, UserSettings& settings, QObject* parent)
-    : QObject(parent)
+    : ToolsUpkeep(parent)
     , m_toolsFolder(paths.toolsFolder())
     , m_programFolder(paths.programFolder())
     , m_settings(settings)

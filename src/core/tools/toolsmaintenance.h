@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/tools/toolinstaller.h"
+#include "core/tools/toolsupkeep.h"
 #include "core/tools/toolupdateresult.h"
 
 #include <QDateTime>
-#include <QObject>
 
 class QNetworkAccessManager;
 
@@ -18,7 +18,7 @@ class UserSettings;
 // part runs only while "Keep the YouTube tools up to date" is on. After yt-dlp, Deno is installed
 // or updated in the tools folder when no other qualifying JavaScript runtime is found. Made at
 // start, it first puts back a copy that a placement killed half-way left aside.
-class ToolsMaintenance final : public QObject {
+class ToolsMaintenance final : public ToolsUpkeep {
     Q_OBJECT
 public:
     ToolsMaintenance(
@@ -30,18 +30,15 @@ public:
     void updateNow();
     // The check at start (asynchronous).
     void checkAtStart();
-    // A conversion failed in a way that means "tools out of date". Returns true when an update
-    // was started (the caller may try the row once more after updateFinished).
-    bool updateAfterFailure();
-    bool isUpdating() const { return m_busy; }
+    // At most every 30 minutes, never while an update runs.
+    bool updateAfterFailure() override;
+    bool isUpdating() const override { return m_busy; }
     // Ends an update in flight (the program is closing).
     void stop();
 
 Q_SIGNALS:
     // Bytes of the file being downloaded (total 0 when unknown).
     void progressChanged(qint64 received, qint64 total);
-    // askedByUser: the menu command asked for this update, so its outcome deserves an answer.
-    void updateFinished(const ToolUpdateResult& result, bool askedByUser);
 
 private:
     void startUpdate(bool askedByUser);

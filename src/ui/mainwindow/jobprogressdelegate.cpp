@@ -18,8 +18,8 @@ constexpr int barSteps = 1000;
 
 void JobProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const auto activity = index.data(JobListModel::ActivityRole).value<JobActivity>();
-    if (index.column() != JobListModel::StatusColumn || !activity.isWorking() || option.widget == nullptr) {
+    const auto stage = index.data(JobListModel::StageRole).value<RowStage>();
+    if (index.column() != JobListModel::StatusColumn || !isAtWork(stage) || option.widget == nullptr) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -36,10 +36,10 @@ void JobProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     bar.rect = option.rect.adjusted(1, 1, -1, -1);
     bar.minimum = 0;
     // Minimum and maximum 0: the style's busy bar, for a total not known yet.
-    bar.maximum = activity.total > 0 ? barSteps : 0;
-    bar.progress = activity.total > 0
-        ? static_cast<int>(std::clamp<qint64>(activity.done * barSteps / activity.total, 0, barSteps))
-        : 0;
+    const RowProgress count = stage.progress.value_or(RowProgress {});
+    bar.maximum = count.total > 0 ? barSteps : 0;
+    bar.progress
+        = count.total > 0 ? static_cast<int>(std::clamp<qint64>(count.done * barSteps / count.total, 0, barSteps)) : 0;
     bar.text = index.data(Qt::DisplayRole).toString();
     bar.textVisible = true;
     bar.textAlignment = Qt::AlignCenter;

@@ -16,11 +16,11 @@
 
 namespace {
 
-using Kind = JobActivity::Kind;
+using Kind = RowStage::Kind;
 
 bool isOfKind(const JobListModel& jobs, int row, std::initializer_list<Kind> kinds)
 {
-    const Kind kind = jobs.job(row).activity.kind;
+    const Kind kind = jobs.job(row).stage.kind;
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
@@ -88,8 +88,8 @@ void JobRowMenu::prepare(const QList<int>& rows, bool canRetry, bool canRemove)
 void JobRowMenu::openFileOfRow(const JobListModel& jobs, int row)
 {
     const JobListModel::Job& job = jobs.job(row);
-    if (job.activity.kind == Kind::Completed)
-        openFileInShell(job.outputPath);
+    if (job.stage.kind == Kind::Completed && !job.stage.file.isEmpty())
+        openFileInShell(job.stage.file);
 }
 
 QList<int> JobRowMenu::completedRows() const
@@ -111,7 +111,7 @@ void JobRowMenu::showFolders() const
 {
     QSet<QString> shown;
     for (const int row : completedRows()) {
-        const QString folder = QFileInfo(m_jobs.job(row).outputPath).absolutePath();
+        const QString folder = QFileInfo(m_jobs.job(row).stage.file).absolutePath();
         if (!shown.contains(folder))
             openFolderInShell(folder);
         shown.insert(folder);

@@ -67,7 +67,7 @@ template <typename Widget> Widget* named(Widget* widget, const QString& name)
 MainWindow::MainWindow(AppServices& services)
     : m_services(services)
     , m_state(new MainWindowState(this))
-    , m_jobs(new JobListModel(this))
+    , m_jobs(new JobListModel(services.texts, this))
     , m_intake(new AddressIntake(services.network, *m_jobs, services.texts, this))
     , m_lists(new ListIntake(services.paths, this))
 {

@@ -4,7 +4,6 @@
 
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
-#include "core/language/textlookup.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/mainwindowstate.h"
 #include "ui/widgets/messagebox.h"
@@ -36,14 +35,11 @@ void MainWindow::addAddresses(const QString& text)
 
 void MainWindow::addIntakeRow(const QString& address, const QString& title)
 {
-    m_jobs->appendJob(address, title, m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready...")));
+    m_jobs->appendJob(address, title);
 }
 
 void MainWindow::addIntakeRows(QVector<JobListModel::Job> jobs)
 {
-    const QString ready = m_services.texts.text(QStringLiteral("sMex1"), QStringLiteral("Ready..."));
-    for (JobListModel::Job& job : jobs)
-        job.status = ready;
     m_jobs->appendJobs(std::move(jobs));
 }
 

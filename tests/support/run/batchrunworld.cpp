@@ -5,7 +5,7 @@
 BatchRunWorld::BatchRunWorld()
     : env(std::make_unique<TestEnvironment>())
     , resolver(std::make_unique<FakeResolver>(env->programFolder(), env->rootFolder()))
-    , jobs(std::make_unique<JobListModel>())
+    , jobs(std::make_unique<JobListModel>(env->texts()))
     , tempBase(env->rootFolder() + QStringLiteral("tmp"))
     , sound(std::make_unique<RecordingSound>())
 {

@@ -10,8 +10,8 @@ public:
     int conversionsAtOnce() const override { return atOnce; }
     bool powerOffWhenDone() const override { return powerOff; }
     bool playSoundWhenDone() const override { return sound; }
-    CookieSource cookieSource() const override { return cookies; }
     bool skipConvertedBefore() const override { return skipConverted; }
+    CookieSource cookieSource() const override { return cookies; }
 
     QString folder;
     EncoderSettings encoder;

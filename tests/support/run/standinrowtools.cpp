@@ -34,6 +34,8 @@ QString errorLineOf(Outcome outcome)
         return QStringLiteral("ERROR: [youtube] id: Video unavailable. This content isn't available, try again later.");
     case Outcome::BotCheck:
         return QStringLiteral("ERROR: [youtube] id: Sign in to confirm you're not a bot.");
+    case Outcome::OutOfDate:
+        return QStringLiteral("ERROR: [youtube] id: unable to download video data: HTTP Error 403: Forbidden");
     default:
         return QStringLiteral("ERROR: stand-in failure");
     }
@@ -46,7 +48,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // What each stand-in shares: its step is counted while it runs, and it ends once.
-template<typename Tool> class StandIn : public Tool {
+template <typename Tool> class StandIn : public Tool {
 public:
     StandIn(StandInRowTools& tools, Step step)
         : m_tools(tools)
@@ -71,7 +73,7 @@ protected:
     }
     // Does what the page's outcome says, through the event loop; a hanging tool waits to be
     // stopped or released (see StandInRowTools::releaseHanging).
-    template<typename Finish, typename Fail> void act(const QString& page, Finish finish, Fail fail)
+    template <typename Finish, typename Fail> void act(const QString& page, Finish finish, Fail fail)
     {
         const Outcome outcome = m_tools.outcome(page, m_step);
         if (outcome == Outcome::Hang) {
@@ -83,7 +85,7 @@ protected:
         else
             later(finish);
     }
-    template<typename Then> void later(Then then)
+    template <typename Then> void later(Then then)
     {
         QTimer::singleShot(0, this, [this, then] {
             if (!m_running)
@@ -111,6 +113,7 @@ public:
     void start(const QStringList& pages) override
     {
         begin();
+        m_tools.resolverRuns.append(pages);
         m_pending = pages;
         for (const QString& page : pages) {
             if (m_tools.outcome(page, Step::Resolver) != Outcome::Hang)
@@ -129,6 +132,10 @@ public:
 private:
     void answer(const QString& page, Outcome outcome)
     {
+        if (outcome == Outcome::BreakDown && m_pending.contains(page)) {
+            breakDown();
+            return;
+        }
         if (!m_pending.removeOne(page))
             return;
         if (outcome == Outcome::RateLimitedOnce)
@@ -143,6 +150,17 @@ private:
             end();
             Q_EMIT finished();
         }
+    }
+    void breakDown()
+    {
+        ResolvedMedia none;
+        none.runBrokeDown = true;
+        const QStringList rest = m_pending;
+        m_pending.clear();
+        for (const QString& page : rest)
+            Q_EMIT resolved(page, none);
+        end();
+        Q_EMIT finished();
     }
     void answerTheRest(Outcome outcome)
     {
@@ -170,7 +188,7 @@ public:
             page,
             [this, page, destination] {
                 Q_EMIT progressChanged(page.size(), page.size());
-                Q_EMIT statusTextChanged(QStringLiteral("100%"));
+                Q_EMIT bytesCounted(page.size(), page.size());
                 Q_EMIT finished(writeFile(destination, page.toUtf8()), {});
             },
             [this] { Q_EMIT finished(false, QStringLiteral("HTTP 404")); });
@@ -199,7 +217,8 @@ public:
             [this, destination] {
                 Q_EMIT durationKnown(60);
                 Q_EMIT progress(60);
-                Q_EMIT finished(writeFile(destination, QByteArray(6000, 'a')) ? QString() : QStringLiteral("unwritable"));
+                Q_EMIT finished(
+                    writeFile(destination, QByteArray(6000, 'a')) ? QString() : QStringLiteral("unwritable"));
             },
             [this] { Q_EMIT finished(QStringLiteral("Invalid data found when processing input")); });
     }

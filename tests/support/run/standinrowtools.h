@@ -16,8 +16,10 @@ class StandInRowTools final : public RowToolFactory {
 public:
     enum class Step { Resolver, Download, Transcoder };
     // The resolver may also answer as YouTube does when it limits requests (every time, or
-    // only the first time it is asked about the page) or asks for the bot check.
-    enum class Outcome { Finish, Fail, Hang, RateLimited, RateLimitedOnce, BotCheck };
+    // only the first time it is asked about the page) or asks for the bot check; fail the way
+    // an out-of-date resolver does (OutOfDate); or break down at this page (BreakDown), leaving
+    // it and the pages not answered yet without an answer.
+    enum class Outcome { Finish, Fail, Hang, RateLimited, RateLimitedOnce, BotCheck, OutOfDate, BreakDown };
     static constexpr int StepCount = 3;
 
     void setOutcome(const QString& page, Step step, Outcome outcome);
@@ -32,6 +34,8 @@ public:
     // Tools started plus tools ended so far: whether anything happened.
     int startsAndEnds() const { return m_startsAndEnds; }
     int hangingCount() const { return static_cast<int>(m_hanging.size()); }
+    // The pages of each resolver run, in the order the runs started.
+    QList<QStringList> resolverRuns;
 
     std::unique_ptr<PageResolver> makeResolver(const QString& workingFolder) override;
     std::unique_ptr<MediaFetcher> makeDownload() override;

@@ -1,0 +1,43 @@
+#include "environment/permissionsobeyed.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+bool readCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    return ::syscall(SYS_capget, &header, data) == 0;
+}
+
+bool writeCapabilities(__user_cap_data_struct (&data)[2])
+{
+    __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+PermissionsObeyed::PermissionsObeyed()
+{
+    __user_cap_data_struct data[2] {};
+    if (!readCapabilities(data))
+        return;
+    m_effective[0] = data[0].effective;
+    m_effective[1] = data[1].effective;
+    for (const int capability : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER })
+        data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+    m_changed = writeCapabilities(data);
+}
+
+PermissionsObeyed::~PermissionsObeyed()
+{
+    __user_cap_data_struct data[2] {};
+    if (!m_changed || !readCapabilities(data))
+        return;
+    data[0].effective = m_effective[0];
+    data[1].effective = m_effective[1];
+    writeCapabilities(data);
+}
