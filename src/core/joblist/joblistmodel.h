@@ -71,10 +71,10 @@ public:
     void clear();
 
 private:
-    const TextLookup& m_texts;
-    QVector<Job> m_jobs;
     void tellCounts(const QHash<quint64, QList<int>>& rows);
 
+    const TextLookup& m_texts;
+    QVector<Job> m_jobs;
     RowRepaintPacer m_countRepaints;
     // The rows' URLs, for containsUrl without a walk over every row.
     AddressTally m_urls;

@@ -20,7 +20,7 @@ public:
     // 0: every count is told at once.
     void setInterval(std::chrono::milliseconds interval);
     // A new count of the row whose change touches these roles: true when it may be told now;
-    // otherwise the roles are kept and told with the row's next due() .
+    // otherwise the roles are kept and told with the row's next due().
     bool mayTellCount(quint64 id, const QList<int>& roles);
     // The row told of a change at once (a new stage, say): what was held back is in it.
     void told(quint64 id);
