@@ -58,6 +58,7 @@ started=$SECONDS
 run 120 bench_startup DISPLAY="$virtual_display"
 run 180 bench_download
 run 300 bench_transcode
+run 300 bench_music
 run 240 bench_responsiveness
 run 120 bench_paste
 run 120 bench_listadding

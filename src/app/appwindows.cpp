@@ -86,8 +86,10 @@ void AppWindows::showToolsUpdateAnswer(const ToolUpdateResult& result, bool aske
 {
     const bool failed = result.outcome == ToolUpdateResult::Outcome::Failed;
     // An automatic update speaks up only when it refused a release: a user keeps converting with
-    // what is installed, but should know that a download was not trusted.
-    const bool refused = failed && result.problem != ToolUpdateResult::Problem::Unreachable;
+    // what is installed, but should know that a download was not trusted. Another window's update
+    // refused nothing.
+    const bool refused = failed && result.problem != ToolUpdateResult::Problem::Unreachable
+        && result.problem != ToolUpdateResult::Problem::AnotherUpdate;
     if (failed) // also for whoever reads the program's log
         qWarning("YouTube tools update failed: %s", qUtf8Printable(toolUpdateMessage(result, m_services.texts)));
     if (result.outcome == ToolUpdateResult::Outcome::Stopped || (!askedByUser && !refused))

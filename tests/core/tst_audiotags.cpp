@@ -131,6 +131,22 @@ void TestAudioTags::writesTagsAndCover()
     if (ffprobeShowsCover)
         QVERIFY(probePictureStream(path).isEmpty());
     QCOMPARE(probeTags(path).value(u"title").toString(), track.title);
+
+    // An unknown year and no place in a list: neither is written, not even as a 0.
+    TrackInfo unnumbered = track;
+    unnumbered.year = 0;
+    unnumbered.trackNumber = 0;
+    QCOMPARE(writeAudioTags(path, unnumbered).outcome, TagWriteOutcome::Written);
+    const QJsonObject unnumberedTags = probeTags(path);
+    QCOMPARE(unnumberedTags.value(u"album").toString(), track.album);
+    QVERIFY2(!unnumberedTags.contains(u"track"), qPrintable(unnumberedTags.value(u"track").toString()));
+    QVERIFY2(!unnumberedTags.contains(u"date"), qPrintable(unnumberedTags.value(u"date").toString()));
+    {
+        const TagLib::FileRef file(QFile::encodeName(path).constData());
+        QVERIFY(!file.isNull() && file.tag());
+        QCOMPARE(file.tag()->track(), 0u);
+        QCOMPARE(file.tag()->year(), 0u);
+    }
 }
 
 void TestAudioTags::untaggedFormatsAreLeftAlone_data()

@@ -21,8 +21,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
 
 #include <algorithm>
 #include <memory>
@@ -36,6 +43,19 @@ using Kind = RowStage::Kind;
 QUrl page(const QString& id)
 {
     return QUrl(QStringLiteral("http://www.youtube.com/watch?v=") + id);
+}
+
+
+// The integrated loudness ffmpeg's ebur128 filter reports for a file, in LUFS (0 when none).
+double integratedLoudness(const QString& path)
+{
+    bool succeeded = false;
+    const QString log = QString::fromUtf8(runMediaTool(u"ffmpeg"_s,
+        { u"-hide_banner"_s, u"-nostats"_s, u"-i"_s, path, u"-af"_s, u"ebur128"_s, u"-f"_s, u"null"_s, u"-"_s },
+        &succeeded, QProcess::StandardError));
+    static const QRegularExpression summary(uR"(Integrated loudness:\s*I:\s*(-?[\d.]+) LUFS)"_s);
+    const QRegularExpressionMatch match = summary.match(log);
+    return succeeded && match.hasMatch() ? match.captured(1).toDouble() : 0.0;
 }
 
 // Some of the media is in, not all of it: the row shows "NN% [ x MB / y MB ]".
@@ -86,6 +106,9 @@ private Q_SLOTS:
     void rowsOfOneRunNeverShareAName();
     void convertingAgainReplacesTheOldFile();
     void outputFolderThatTakesNoFile();
+    void musicFilesCarryTagsAndCover_data();
+    void musicFilesCarryTagsAndCover();
+    void normalizeBringsAQuietClipToTheTarget();
 
 private:
     void addRow(const QString& id, const QString& title, const QUrl& media = {});
@@ -707,6 +730,93 @@ void TestBatchRun::refusedAddressIsResolvedAgain()
     QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Completed!"));
     QCOMPARE(m_world->resolver->calls().size(), 2);
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Renewed.mp3") });
+}
+
+void TestBatchRun::musicFilesCarryTagsAndCover_data()
+{
+    QTest::addColumn<int>("formatIndex");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("thumbnailServed");
+    QTest::newRow("mp3") << 0 << u"mp3"_s << true;
+    QTest::newRow("flac") << 5 << u"flac"_s << true;
+    QTest::newRow("ogg") << 4 << u"ogg"_s << true;
+    QTest::newRow("wma") << 3 << u"wma"_s << true;
+    QTest::newRow("thumbnail answers 404") << 0 << u"mp3"_s << false;
+}
+
+// The resolver names the album, the channel and a wide thumbnail; the title is split into artist
+// and song. Each file carries them, with the thumbnail's centre square as its cover when the
+// thumbnail could be had, and the file is complete without it when not.
+void TestBatchRun::musicFilesCarryTagsAndCover()
+{
+    QFETCH(int, formatIndex);
+    QFETCH(QString, extension);
+    QFETCH(bool, thumbnailServed);
+    const QUrl thumbnail = m_service.url(u"/vi/music/maxresdefault.jpg"_s);
+    const QString picture = m_world->env->rootFolder() + u"wide.jpg"_s;
+    QVERIFY(makePicture(picture, 1280, 720));
+    m_service.addRoute(thumbnail, thumbnailServed ? FakeRoute::file(picture, "image/jpeg") : FakeRoute::status(404));
+    const QJsonObject answer { { u"url"_s, m_clips.shortClip.toString() },
+        { u"original_url"_s, page(u"music"_s).toString() }, { u"channel"_s, u"Orla Finch VEVO"_s },
+        { u"album"_s, u"Harbour Songs"_s }, { u"upload_date"_s, u"20240517"_s },
+        { u"thumbnails"_s,
+            QJsonArray {
+                QJsonObject { { u"url"_s, thumbnail.toString() }, { u"width"_s, 1280 }, { u"height"_s, 720 } } } } };
+    m_world->resolver->print(page(u"music"_s), QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
+    addRow(u"music"_s, u"Orla Finch - Quiet Harbour (Official Video)"_s);
+    m_world->settings.encoder.formatIndex = formatIndex;
+
+    QVERIFY(runToEnd());
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Completed!"_s);
+    const QString output = m_world->settings.folder + u"Orla Finch - Quiet Harbour (Official Video)."_s + extension;
+    QCOMPARE(outputFiles(), QStringList { QFileInfo(output).fileName() });
+    const QJsonObject tags = probeTags(output);
+    QCOMPARE(tags.value(u"title").toString(), u"Quiet Harbour"_s);
+    QCOMPARE(tags.value(u"artist").toString(), u"Orla Finch"_s);
+    QCOMPARE(tags.value(u"album").toString(), u"Harbour Songs"_s);
+    {
+        const TagLib::FileRef file(QFile::encodeName(output).constData());
+        QVERIFY(!file.isNull() && file.tag());
+        QCOMPARE(QString::fromStdString(file.tag()->artist().to8Bit(true)), u"Orla Finch"_s);
+        QCOMPARE(QString::fromStdString(file.tag()->title().to8Bit(true)), u"Quiet Harbour"_s);
+        QCOMPARE(QString::fromStdString(file.tag()->album().to8Bit(true)), u"Harbour Songs"_s);
+        QCOMPARE(QString::fromStdString(file.tag()->comment().to8Bit(true)), page(u"music"_s).toString());
+        QCOMPARE(int(file.tag()->year()), 2024);
+    }
+    const QJsonObject cover = probePictureStream(output);
+    if (thumbnailServed) {
+        QCOMPARE(cover.value(u"width").toInt(), 720);
+        QCOMPARE(cover.value(u"height").toInt(), 720);
+        QCOMPARE(cover.value(u"disposition").toObject().value(u"attached_pic").toInt(), 1);
+    } else {
+        QVERIFY(cover.isEmpty());
+    }
+    QCOMPARE(probeAudioStream(output).value(u"codec_type").toString(), u"audio"_s);
+}
+
+// "Normalize loudness" measures the clip, then encodes it at -14 LUFS; the progress runs over
+// both passes (a 10-second clip: a maximum of 20) under "Converting... Please wait...".
+void TestBatchRun::normalizeBringsAQuietClipToTheTarget()
+{
+    const QString quiet = m_media.filePath(u"quiet.m4a"_s);
+    QVERIFY(makeToneClip(quiet, 10, { u"-af"_s, u"volume=-12dB"_s, u"-c:a"_s, u"aac"_s }));
+    const QUrl served = m_service.url(u"/media/quiet.m4a"_s);
+    m_service.addRoute(served, FakeRoute::file(quiet));
+    addRow(u"quiet"_s, u"Quiet"_s, served);
+    m_world->settings.encoder.normalizeLoudness = true;
+    m_world->settings.encoder.volumeDecibels = 20; // not applied: the loudness replaces it
+    QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
+
+    QVERIFY(runToEnd());
+    QCOMPARE(m_world->jobs->job(0).statusText, u"Completed!"_s);
+    QVERIFY(statusesOf(0).contains(u"Converting... Please wait..."_s));
+    const double before = integratedLoudness(quiet);
+    QVERIFY2(qAbs(before - -33) < 2, qPrintable(QString::number(before)));
+    const double after = integratedLoudness(m_world->settings.folder + u"Quiet.mp3"_s);
+    QVERIFY2(qAbs(after - -14) <= 1, qPrintable(QString::number(after)));
+    // The bar's last maximum is the conversion's (the download's bytes come before it).
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.constLast().at(1).toLongLong(), 20);
 }
 
 QTEST_GUILESS_MAIN(TestBatchRun)

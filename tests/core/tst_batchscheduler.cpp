@@ -262,11 +262,13 @@ void TestBatchScheduler::failureAtEachStep_data()
     QTest::addColumn<int>("atOnce");
     QTest::addColumn<QString>("status");
     const QString transcodeFailed = u"Error: Invalid data found when processing input"_s;
+    const QString tagsFailed = u"Error: Cannot write the title, artist and cover into the file"_s;
     for (const int atOnce : { 1, 2 }) {
         const QByteArray suffix = atOnce == 1 ? ", one at a time" : ", two at once";
         QTest::newRow("resolver" + suffix) << Step::Resolver << atOnce << cannotDownload;
         QTest::newRow("download" + suffix) << Step::Download << atOnce << cannotDownload;
         QTest::newRow("transcoder" + suffix) << Step::Transcoder << atOnce << transcodeFailed;
+        QTest::newRow("tagger" + suffix) << Step::Tagger << atOnce << tagsFailed;
     }
 }
 

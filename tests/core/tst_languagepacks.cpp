@@ -79,6 +79,8 @@ const QList<MessageKey> messageKeys{
     {u"sList14"_s, u"The list %S holds no video that can be converted."_s},
     {u"sList15"_s, u"The list %S could not be listed."_s},
     {u"sPartialLeft"_s, u"The unfinished file %S could not be deleted:"_s},
+    {u"sTagsFailed"_s, u"Cannot write the title, artist and cover into the file"_s},
+    {u"sToolsBusy"_s, u"Try again later: another Quaverly window is updating the tools."_s},
     {u"sRowMenu1"_s, u"Open file"_s},
     {u"sRowMenu2"_s, u"Show in folder"_s},
     {u"sRowMenu3"_s, u"Retry"_s},
@@ -179,7 +181,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 113);
+    QCOMPARE(expected.size(), 117);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

@@ -14,44 +14,40 @@ namespace {
 
 // The log of a real measuring pass over a quiet 10-second sine (ffmpeg 5.1).
 const QString capturedLog = QString::fromUtf8(
-        "Guessed Channel Layout for Input Stream #0.0 : stereo\n"
         "Input #0, wav, from 'file:quiet.wav':\n"
-        "  Metadata:\n"
-        "    encoder         : Lavf59.27.100\n"
-        "  Duration: 00:00:10.00, bitrate: 1411 kb/s\n"
-        "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 44100 Hz, stereo, s16, 1411 kb/s\n"
+        "  Duration: 00:00:10.00, bitrate: 1536 kb/s\n"
+        "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 48000 Hz, stereo, s16, 1536 kb/s\n"
         "Stream mapping:\n"
         "  Stream #0:0 -> #0:0 (pcm_s16le (native) -> pcm_s16le (native))\n"
         "Output #0, null, to 'pipe:':\n"
-        "  Metadata:\n"
-        "    encoder         : Lavf59.27.100\n"
-        "  Stream #0:0: Audio: pcm_s16le, 192000 Hz, stereo, s16, 6144 kb/s\n"
-        "    Metadata:\n"
-        "      encoder         : Lavc59.37.100 pcm_s16le\n"
-        "size=N/A time=00:00:10.00 bitrate=N/A speed=3.89x    \n"
-        "video:0kB audio:7500kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\n"
-        "[Parsed_loudnorm_0 @ 0x562f2b27edc0] \n"
-        "{\n"
-        "\t\"input_i\" : \"-33.75\",\n"
-        "\t\"input_tp\" : \"-33.07\",\n"
-        "\t\"input_lra\" : \"0.00\",\n"
-        "\t\"input_thresh\" : \"-43.75\",\n"
-        "\t\"output_i\" : \"-14.04\",\n"
-        "\t\"output_tp\" : \"-13.28\",\n"
-        "\t\"output_lra\" : \"0.00\",\n"
-        "\t\"output_thresh\" : \"-24.04\",\n"
-        "\t\"normalization_type\" : \"dynamic\",\n"
-        "\t\"target_offset\" : \"0.04\"\n"
-        "}\n");
+        "  Stream #0:0: Audio: pcm_s16le, 48000 Hz, stereo, s16, 1536 kb/s\n"
+        "size=N/A time=00:00:04.01 bitrate=N/A speed=80x    \r"
+        "size=N/A time=00:00:10.00 bitrate=N/A speed=86.4x    \n"
+        "video:0kB audio:1875kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\n"
+        "[Parsed_ebur128_0 @ 0x55ea770e0780] Summary:\n"
+        "\n"
+        "  Integrated loudness:\n"
+        "    I:         -33.1 LUFS\n"
+        "    Threshold: -43.1 LUFS\n"
+        "\n"
+        "  Loudness range:\n"
+        "    LRA:         0.0 LU\n"
+        "    Threshold: -53.1 LUFS\n"
+        "    LRA low:   -33.1 LUFS\n"
+        "    LRA high:  -33.1 LUFS\n"
+        "\n"
+        "  Sample peak:\n"
+        "    Peak:      -30.2 dBFS\n");
 
-// The JSON block a silent input gives.
-const QString silenceBlock = QStringLiteral("[Parsed_loudnorm_0 @ 0x55d0c1e2a040] \n{\n\t\"input_i\" : \"-inf\",\n"
-    "\t\"input_tp\" : \"-inf\",\n\t\"input_lra\" : \"0.00\",\n\t\"input_thresh\" : \"-70.00\",\n"
-    "\t\"normalization_type\" : \"linear\",\n\t\"target_offset\" : \"inf\"\n}\n");
+// The summary a silent input gives.
+const QString silenceSummary = QStringLiteral("[Parsed_ebur128_0 @ 0x557543d44a80] Summary:\n\n"
+    "  Integrated loudness:\n    I:         -70.0 LUFS\n    Threshold:   0.0 LUFS\n\n"
+    "  Loudness range:\n    LRA:         0.0 LU\n    Threshold:   0.0 LUFS\n    LRA low:     0.0 LUFS\n"
+    "    LRA high:    0.0 LUFS\n\n  Sample peak:\n    Peak:       -inf dBFS\n");
 
 LoudnessMeasurement measuredQuietClip()
 {
-    return { -33.75, -33.07, 0.00, -43.75, 0.04 };
+    return { -33.1, -30.2, 0.0, -43.1 };
 }
 
 // The integrated loudness ffmpeg's ebur128 filter reports for a file, in LUFS.
@@ -89,19 +85,19 @@ void TestLoudness::parsesTheMeasuringLog_data()
     QTest::addColumn<std::optional<LoudnessMeasurement>>("expected");
 
     QTest::newRow("real log") << capturedLog << std::optional(measuredQuietClip());
-    QTest::newRow("log without the block") << capturedLog.left(capturedLog.indexOf(u"[Parsed_loudnorm"))
+    QTest::newRow("log without the block") << capturedLog.left(capturedLog.indexOf(u"[Parsed_ebur128"))
                                            << std::optional<LoudnessMeasurement>();
     QTest::newRow("empty") << QString() << std::optional<LoudnessMeasurement>();
-    QTest::newRow("garbage") << QStringLiteral("\x01\x02{{{ [Parsed_loudnorm_0 @ x] { \"input_i\" : }} nonsense")
+    QTest::newRow("garbage") << QStringLiteral("\x01\x02{{{ [Parsed_ebur128_0 @ x] Summary: I: LUFS nonsense")
                              << std::optional<LoudnessMeasurement>();
     QTest::newRow("block cut short")
-        << capturedLog.left(capturedLog.indexOf(u"\"input_thresh\"")) << std::optional<LoudnessMeasurement>();
-    QTest::newRow("silence is not measured") << silenceBlock << std::optional<LoudnessMeasurement>();
+        << capturedLog.left(capturedLog.indexOf(u"  Sample peak")) << std::optional<LoudnessMeasurement>();
+    QTest::newRow("silence is not measured") << silenceSummary << std::optional<LoudnessMeasurement>();
     QTest::newRow("figure that is no number")
-        << QString(capturedLog).replace(QStringLiteral("\"-33.07\""), QStringLiteral("\"loud\""))
+        << QString(capturedLog).replace(QStringLiteral("-30.2 dBFS"), QStringLiteral("loud dBFS"))
         << std::optional<LoudnessMeasurement>();
     QTest::newRow("the last of two blocks")
-        << silenceBlock + capturedLog << std::optional(measuredQuietClip());
+        << silenceSummary + capturedLog << std::optional(measuredQuietClip());
     QTest::newRow("a brace-like text elsewhere in the log")
         << QStringLiteral("Input #0, from '{x}.wav':\n") + capturedLog << std::optional(measuredQuietClip());
 }
@@ -115,27 +111,26 @@ void TestLoudness::parsesTheMeasuringLog()
     if (!expected)
         return;
     QCOMPARE(parsed->inputIntegrated, expected->inputIntegrated);
-    QCOMPARE(parsed->inputTruePeak, expected->inputTruePeak);
+    QCOMPARE(parsed->inputPeak, expected->inputPeak);
     QCOMPARE(parsed->inputRange, expected->inputRange);
     QCOMPARE(parsed->inputThreshold, expected->inputThreshold);
-    QCOMPARE(parsed->targetOffset, expected->targetOffset);
 }
 
 void TestLoudness::measuringArguments()
 {
     // A file name that looks like an option or a protocol stays a file name.
     QCOMPARE(loudnessMeasuringArguments(QStringLiteral("-y http:x.wav")),
-        QStringList({ QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-nostats"),
-            QStringLiteral("-i"), QStringLiteral("file:-y http:x.wav"), QStringLiteral("-vn"), QStringLiteral("-af"),
-            QStringLiteral("loudnorm=I=-14:TP=-1:LRA=11:print_format=json"), QStringLiteral("-f"),
+        QStringList({ QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-i"),
+            QStringLiteral("file:-y http:x.wav"), QStringLiteral("-vn"), QStringLiteral("-af"),
+            QStringLiteral("ebur128=peak=sample:framelog=verbose"), QStringLiteral("-f"),
             QStringLiteral("null"), QStringLiteral("-") }));
 }
 
 void TestLoudness::normalisingFilter()
 {
     QCOMPARE(loudnessNormalisingFilter(measuredQuietClip()),
-        QStringLiteral("loudnorm=I=-14:TP=-1:LRA=11:measured_I=-33.75:measured_TP=-33.07:measured_LRA=0.00"
-                       ":measured_thresh=-43.75:offset=0.04:linear=true:print_format=summary"));
+        QStringLiteral("loudnorm=I=-14:TP=-1:LRA=11:measured_I=-33.10:measured_TP=-29.20:measured_LRA=0.00"
+                       ":measured_thresh=-43.10:linear=true:print_format=summary"));
 }
 
 void TestLoudness::bringsAQuietClipToTheTarget()

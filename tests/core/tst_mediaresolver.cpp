@@ -181,7 +181,7 @@ void TestMediaResolver::passesThePageAsOneArgument_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QStringList>("options");
     const QStringList ytDlp { QStringLiteral("-f"), QStringLiteral("ba/b"), QStringLiteral("--print"),
-        QStringLiteral("%(.{url,http_headers,original_url})j"), QStringLiteral("--ignore-errors"),
+        QStringLiteral("%(.{url,http_headers,original_url,track,artist,artists,creator,album,track_number,release_year,release_date,upload_date,channel,uploader,thumbnail,thumbnails})j"), QStringLiteral("--ignore-errors"),
         QStringLiteral("--no-playlist"), QStringLiteral("--") };
     const QStringList youtubeDl { QStringLiteral("-g"), QStringLiteral("-f"), QStringLiteral("bestaudio/best"),
         QStringLiteral("--no-playlist"), QStringLiteral("--") };
@@ -282,11 +282,11 @@ void TestMediaResolver::optionsFollowTheResolverVersion()
         }
         expected << QStringLiteral("-f")
                  << QStringLiteral("ba[protocol^=http][protocol!*=dash]/b[protocol^=http][protocol!*=dash]")
-                 << QStringLiteral("--print") << QStringLiteral("%(.{url,http_headers,available_at,original_url})j")
+                 << QStringLiteral("--print") << QStringLiteral("%(.{url,http_headers,available_at,original_url,track,artist,artists,creator,album,track_number,release_year,release_date,upload_date,channel,uploader,thumbnail,thumbnails})j")
                  << QStringLiteral("--ignore-errors");
     } else {
         expected << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("--print")
-                 << QStringLiteral("%(.{url,http_headers,original_url})j") << QStringLiteral("--ignore-errors");
+                 << QStringLiteral("%(.{url,http_headers,original_url,track,artist,artists,creator,album,track_number,release_year,release_date,upload_date,channel,uploader,thumbnail,thumbnails})j") << QStringLiteral("--ignore-errors");
     }
     expected << QStringLiteral("--no-playlist") << QStringLiteral("--") << page;
     QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts), expected);

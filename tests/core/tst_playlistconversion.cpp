@@ -1,6 +1,7 @@
 // Rows that came from a playlist, converted by the batch run with its real parts (the fake
 // resolver script, downloads from the fake video service, the real ffmpeg): the files carry the
-// list's title and the video's place as album and track, and with "Skip videos converted before"
+// list's title and the video's place as album and track (written by the tag writer after the
+// transcoder, as TagLib and ffprobe read them back), and with "Skip videos converted before"
 // on, a list converted again converts only what is new.
 
 #include "environment/leftbehind.h"
@@ -15,6 +16,9 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
 
 #include <memory>
 
@@ -135,6 +139,12 @@ void TestPlaylistConversion::filesCarryAlbumAndTrack()
     const QJsonObject first = probeTags(m_world->settings.folder + u"First."_s + extension);
     QCOMPARE(first.value(u"album").toString(), u"Road Trip \u00e9t\u00e9 -y"_s);
     QCOMPARE(first.value(u"track").toString(), u"3"_s);
+    {
+        const TagLib::FileRef file(QFile::encodeName(m_world->settings.folder + u"First."_s + extension).constData());
+        QVERIFY(!file.isNull() && file.tag());
+        QCOMPARE(QString::fromStdString(file.tag()->album().to8Bit(true)), u"Road Trip \u00e9t\u00e9 -y"_s);
+        QCOMPARE(file.tag()->track(), 3u);
+    }
     const QJsonObject second = probeTags(m_world->settings.folder + u"Second."_s + extension);
     QCOMPARE(second.value(u"track").toString(), u"7"_s);
     QCOMPARE(second.value(u"title").toString(), u"Second"_s);

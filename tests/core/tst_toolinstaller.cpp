@@ -1,4 +1,5 @@
 #include "core/platform/fileexchange.h"
+#include "core/platform/ownerlock.h"
 #include "core/tools/releaseverifier.h"
 #include "core/tools/resolverplan.h"
 #include "core/tools/toolinstaller.h"
@@ -6,6 +7,8 @@
 #include "core/tools/toolreleases.h"
 #include "core/tools/toolsmaintenance.h"
 #include "core/tools/toolsfolder.h"
+#include "core/tools/toolsfolderlock.h"
+#include "core/tools/toolupdatemessage.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "tools/fakerelease.h"
@@ -18,6 +21,7 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -117,6 +121,11 @@ private Q_SLOTS:
     void placementKilledBetweenRenamesIsUndoneAtStart_data() { eachTool(); }
     void placementKilledBetweenRenamesIsUndoneAtStart();
     void exchangeSwapsTwoFilesInOneStep();
+    void twoUpdatesAtOnceInstallOnce_data() { eachTool(); }
+    void twoUpdatesAtOnceInstallOnce();
+    void lockLeftInTheToolsFolder_data();
+    void lockLeftInTheToolsFolder();
+    void largeUnpackLeavesTheCallingThreadFree();
 
 private:
     static void eachTool();
@@ -487,6 +496,115 @@ void TestToolInstaller::exchangeSwapsTwoFilesInOneStep()
         QCOMPARE(file.readAll(), bytes);
     }
     QVERIFY(!exchangeFiles(first, m_env->toolsFolder() + QStringLiteral("missing")));
+}
+
+void TestToolInstaller::twoUpdatesAtOnceInstallOnce()
+{
+    QFETCH(Tool, tool);
+    FakeRelease served = release(tool, programOf(tool, tool == Tool::YtDlp ? "2026.10.26" : "2.5.4") + padding(256 * 1024));
+    // Slow enough for the two downloads to overlap, were there two.
+    served.buildRoute = FakeRoute::bytes(served.build).paced(16384, 20);
+    served.serve(*m_service);
+    ToolInstaller first(*m_network, m_env->toolsFolder(), described(tool));
+    ToolInstaller second(*m_network, m_env->toolsFolder(), described(tool));
+    QSignalSpy firstFinished(&first, &ToolInstaller::finished);
+    QSignalSpy secondFinished(&second, &ToolInstaller::finished);
+    first.start();
+    second.start();
+    QTRY_VERIFY_WITH_TIMEOUT(firstFinished.count() == 1 && secondFinished.count() == 1, 30000);
+
+    const ToolUpdateResult installing = firstFinished.at(0).at(0).value<ToolUpdateResult>();
+    const ToolUpdateResult turnedAway = secondFinished.at(0).at(0).value<ToolUpdateResult>();
+    for (const ToolUpdateResult& result : { installing, turnedAway }) {
+        const QString message = toolUpdateMessage(result, m_env->texts()) + result.detail;
+        QVERIFY2(!message.contains(u"checksum", Qt::CaseInsensitive), qPrintable(message));
+    }
+    QCOMPARE(installing.outcome, ToolUpdateResult::Outcome::Installed);
+    QCOMPARE(turnedAway.outcome, ToolUpdateResult::Outcome::Failed);
+    QCOMPARE(turnedAway.problem, ToolUpdateResult::Problem::AnotherUpdate);
+    QVERIFY2(toolUpdateMessage(turnedAway, m_env->texts()).contains(u"another Quaverly window is updating the tools"),
+        qPrintable(toolUpdateMessage(turnedAway, m_env->texts())));
+    QCOMPARE(installedBytes(tool), served.program);
+    QStringList expected { QStringLiteral("tools.json"), served.tool.installedName };
+    expected.sort();
+    QCOMPARE(toolsFolderEntries(), expected);
+}
+
+void TestToolInstaller::lockLeftInTheToolsFolder_data()
+{
+    QTest::addColumn<bool>("holderAlive");
+    QTest::newRow("by a running program") << true;
+    QTest::newRow("by a program that died") << false;
+}
+
+void TestToolInstaller::lockLeftInTheToolsFolder()
+{
+    QFETCH(bool, holderAlive);
+    const FakeRelease served = release(Tool::YtDlp, programOf(Tool::YtDlp, "2026.10.26"));
+    served.serve(*m_service);
+    const QString lockPath = ToolsFolderLock::path(m_env->toolsFolder());
+    ToolsRecord checkedYesterday;
+    checkedYesterday.lastCheck = QDateTime::currentDateTimeUtc().addDays(-1);
+    QVERIFY(checkedYesterday.save(m_env->toolsFolder()));
+    QVERIFY(QDir().mkpath(partFolder(Tool::YtDlp)));
+    const QString othersWork = QDir(partFolder(Tool::YtDlp)).filePath(served.tool.installedName);
+    QVERIFY(QFile(othersWork).open(QIODevice::WriteOnly));
+    std::unique_ptr<OwnerLock> holder = std::make_unique<OwnerLock>(lockPath);
+    QVERIFY(holder->isHeld());
+    if (!holderAlive) {
+        // Its file stays, its lock goes: what a killed program leaves.
+        QVERIFY(QFile::copy(lockPath, lockPath + QStringLiteral(".kept")));
+        holder.reset();
+        QVERIFY(QFile::rename(lockPath + QStringLiteral(".kept"), lockPath));
+    }
+
+    const ToolUpdateResult result = update(Tool::YtDlp);
+    if (holderAlive) {
+        QCOMPARE(result.outcome, ToolUpdateResult::Outcome::Failed);
+        QCOMPARE(result.problem, ToolUpdateResult::Problem::AnotherUpdate);
+        // Nothing of the other program's is touched, and no check is noted: the next start asks again.
+        QVERIFY(QFileInfo::exists(othersWork));
+        QVERIFY(QFileInfo::exists(lockPath));
+        QVERIFY(ToolsRecord::load(m_env->toolsFolder()).lastCheck < QDateTime::currentDateTimeUtc().addSecs(-3600));
+        QVERIFY(!QFileInfo::exists(installed(Tool::YtDlp)));
+        QVERIFY(m_service->requests().isEmpty());
+    } else {
+        QCOMPARE(result.outcome, ToolUpdateResult::Outcome::Installed);
+        QCOMPARE(installedBytes(Tool::YtDlp), served.program);
+        QVERIFY(!QFileInfo::exists(lockPath));
+        QVERIFY(!QFileInfo::exists(partFolder(Tool::YtDlp)));
+    }
+}
+
+void TestToolInstaller::largeUnpackLeavesTheCallingThreadFree()
+{
+    // 128 MiB of zeros: a small zip that takes a while to unpack, and no program at all.
+    const QByteArray program(128 * 1024 * 1024, '\0');
+    const FakeRelease served = release(Tool::Deno, program);
+    served.serve(*m_service);
+    const QString unpacked = QDir(partFolder(Tool::Deno)).filePath(served.tool.installedName);
+    ToolInstaller installer(*m_network, m_env->toolsFolder(), described(Tool::Deno));
+    QSignalSpy finished(&installer, &ToolInstaller::finished);
+    // A timer on this thread that finds the program half-written can only have fired during the unpack.
+    int ticksDuringUnpack = 0;
+    QTimer watch;
+    watch.setInterval(1);
+    connect(&watch, &QTimer::timeout, &installer, [&] {
+        const qint64 size = QFileInfo(unpacked).size();
+        if (size > 0 && size < program.size())
+            ++ticksDuringUnpack;
+    });
+    watch.start();
+    installer.start();
+    QVERIFY(finished.wait(60000));
+    watch.stop();
+
+    const ToolUpdateResult result = finished.at(0).at(0).value<ToolUpdateResult>();
+    QCOMPARE(result.outcome, ToolUpdateResult::Outcome::Failed);
+    QCOMPARE(result.problem, ToolUpdateResult::Problem::DoesNotRun);
+    QVERIFY(ticksDuringUnpack > 0);
+    QVERIFY(!QFileInfo::exists(partFolder(Tool::Deno)));
+    QVERIFY(!QFileInfo::exists(installed(Tool::Deno)));
 }
 
 QTEST_GUILESS_MAIN(TestToolInstaller)

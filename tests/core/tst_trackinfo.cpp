@@ -169,10 +169,21 @@ void TestTrackInfo::albumTrackNumberAndComment()
     QCOMPARE(fromPlaylist.trackNumber, 4);
     QCOMPARE(fromPlaylist.comment, QStringLiteral("https://www.youtube.com/watch?v=abc"));
 
-    const TrackInfo fromResolver
-        = trackInfoFor(resolverTrackFields(jsonObject(R"j({"album": "Tides", "track_number": 2})j")), video);
+    // The resolver's album wins; the place in the list the user converts numbers the track.
+    const ResolverTrackFields onAnAlbum = resolverTrackFields(jsonObject(R"j({"album": "Tides", "track_number": 2})j"));
+    const TrackInfo fromResolver = trackInfoFor(onAnAlbum, video);
     QCOMPARE(fromResolver.album, QStringLiteral("Tides"));
-    QCOMPARE(fromResolver.trackNumber, 2);
+    QCOMPARE(fromResolver.trackNumber, 4);
+    const TrackInfo outsideAList = trackInfoFor(onAnAlbum, videoNamed(QStringLiteral("Quiet Harbour")));
+    QCOMPARE(outsideAList.album, QStringLiteral("Tides"));
+    QCOMPARE(outsideAList.trackNumber, 2);
+
+    // A resolver that prints the address alone: the list still gives album and track.
+    const TrackInfo plain = plainTrackInfo(video);
+    QCOMPARE(plain.title, QStringLiteral("Orla Finch - Quiet Harbour"));
+    QCOMPARE(plain.album, QStringLiteral("Harbour Songs"));
+    QCOMPARE(plain.trackNumber, 4);
+    QCOMPARE(plain.comment, QStringLiteral("https://www.youtube.com/watch?v=abc"));
 
     const TrackInfo single = trackInfoFor({}, videoNamed(QStringLiteral("Quiet Harbour")));
     QCOMPARE(single.album, QString());

@@ -7,8 +7,8 @@ class TestTranscoderCommand : public QObject {
 private Q_SLOTS:
     void buildsArguments_data();
     void buildsArguments();
-    void tagsAreSingleArguments_data();
-    void tagsAreSingleArguments();
+    void loudnessFilterReplacesTheVolume_data();
+    void loudnessFilterReplacesTheVolume();
     void outputExtension_data();
     void outputExtension();
     void volumeFromFieldText_data();
@@ -68,43 +68,41 @@ void TestTranscoderCommand::buildsArguments()
     QCOMPARE(transcoderArguments(settings, source, destination), expected);
 }
 
-void TestTranscoderCommand::tagsAreSingleArguments_data()
+void TestTranscoderCommand::loudnessFilterReplacesTheVolume_data()
 {
-    QTest::addColumn<OutputTags>("tags");
-    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<EncoderSettings>("settings");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("options");
 
-    const QString address = QStringLiteral("https://www.youtube.com/watch?v=a&t=5");
-    const QString title = QStringLiteral("-y \"Caf\u00e9\" = l'\u00e9t\u00e9 \U0001F3B5");
-    QTest::newRow("title and address") << OutputTags { title, address, {}, 0 }
-                                       << QStringList { QStringLiteral("-metadata"), QStringLiteral("title=") + title,
-                                              QStringLiteral("-metadata"), QStringLiteral("comment=") + address };
-    QTest::newRow("no title") << OutputTags { QString(), address, {}, 0 }
-                              << QStringList { QStringLiteral("-metadata"), QStringLiteral("comment=") + address };
-    QTest::newRow("none") << OutputTags {} << QStringList();
-    const QString album = QStringLiteral("Mix -metadata title=x; rm -rf ~");
-    QTest::newRow("a playlist's video")
-        << OutputTags { title, address, album, 12 }
-        << QStringList { QStringLiteral("-metadata"), QStringLiteral("title=") + title, QStringLiteral("-metadata"),
-               QStringLiteral("comment=") + address, QStringLiteral("-metadata"), QStringLiteral("album=") + album,
-               QStringLiteral("-metadata"), QStringLiteral("track=12") };
-    QTest::newRow("a channel's video: no album, no track")
-        << OutputTags { title, address, QString(), 0 }
-        << QStringList { QStringLiteral("-metadata"), QStringLiteral("title=") + title, QStringLiteral("-metadata"),
-               QStringLiteral("comment=") + address };
+    const QString filter = QStringLiteral("loudnorm=I=-14:TP=-1:LRA=11:measured_I=-33.10:linear=true");
+    QTest::newRow("volume left out") << EncoderSettings { 0, 4, 2, 6 } << filter
+                                     << QStringList { QStringLiteral("-acodec"), QStringLiteral("libmp3lame"),
+                                            QStringLiteral("-af"), filter }
+            + list("-ab 128k -ar 48000 -ac 2 -vn");
+    QTest::newRow("the chosen rate kept") << EncoderSettings { 5, 4, 1, 0 } << filter
+                                          << QStringList { QStringLiteral("-acodec"), QStringLiteral("flac"),
+                                                 QStringLiteral("-af"), filter }
+            + list("-ab 128k -ar 44100 -ac 2 -vn");
+    QTest::newRow("no rate chosen: 48 kHz, not loudnorm's 192 kHz")
+        << EncoderSettings { 4, 4, -1, 0 } << filter
+        << QStringList { QStringLiteral("-acodec"), QStringLiteral("libvorbis"), QStringLiteral("-af"), filter }
+            + list("-ab 128k -ar 48000 -ac 2 -vn");
+    QTest::newRow("no filter: the volume as before") << EncoderSettings { 0, 4, 2, 6 } << QString()
+                                                     << list("-acodec libmp3lame -af volume=6dB -ab 128k -ar 48000 -ac 2 -vn");
 }
 
-// The tags come after the encoder options, before the destination, one argument each whatever
-// the title holds (a leading "-y", quotes, "=").
-void TestTranscoderCommand::tagsAreSingleArguments()
+// The transcoder only encodes: no tag options whatever the row is, the loudness filter in the
+// volume filter's place.
+void TestTranscoderCommand::loudnessFilterReplacesTheVolume()
 {
-    QFETCH(OutputTags, tags);
-    QFETCH(QStringList, expected);
+    QFETCH(EncoderSettings, settings);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, options);
     const QString source = QStringLiteral("/tmp/run/Song.flv");
     const QString destination = QStringLiteral("/music/Song.mp3");
-    const QStringList encoder = list("-acodec libmp3lame -ab 128k -ar 48000 -ac 2 -vn");
-    const QStringList whole = QStringList { QStringLiteral("-i"), source } + encoder + expected
-        + QStringList { QStringLiteral("-y"), destination };
-    QCOMPARE(transcoderArguments(EncoderSettings { 0, 4, 2, 0 }, source, destination, tags), whole);
+    const QStringList expected
+        = QStringList { QStringLiteral("-i"), source } + options + QStringList { QStringLiteral("-y"), destination };
+    QCOMPARE(transcoderArguments(settings, source, destination, filter), expected);
 }
 
 void TestTranscoderCommand::outputExtension_data()

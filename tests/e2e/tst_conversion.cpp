@@ -205,8 +205,8 @@ void TestConversion::titleAndAddressTags_data()
     QTest::newRow("AAC (ADTS)") << 7 << false;
 }
 
-// The row's title and page address end up in the file, every character intact: accents,
-// quotes, an apostrophe and an emoji reach the transcoder as one argument each.
+// The row's title, split at its dash into artist and song, and the page address end up in the
+// file, every character intact: accents, quotes, an apostrophe and an emoji.
 void TestConversion::titleAndAddressTags()
 {
     QFETCH(int, formatIndex);
@@ -230,7 +230,8 @@ void TestConversion::titleAndAddressTags()
     QCOMPARE(outputs.size(), 1);
     const QJsonObject tags = probeTags(folder.filePath(outputs.constFirst()));
     if (tagged) {
-        QCOMPARE(tags.value(u"title").toString(), title);
+        QCOMPARE(tags.value(u"title").toString(), u"l'\u00e9t\u00e9 \U0001F3B5 & more"_s);
+        QCOMPARE(tags.value(u"artist").toString(), u"Caf\u00e9 \"Live\""_s);
         QCOMPARE(tags.value(u"comment").toString(), page.toString());
     } else {
         QVERIFY2(!tags.contains(u"title"), QJsonDocument(tags).toJson().constData());

@@ -3,6 +3,7 @@
 #include "ui/widgets/messagebox.h"
 #include "window/controls.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void choosingFromTheListsStoresAtOnce();
     void volumeIsStoredAsTypedAndCorrectedOnLeaving();
     void encoderSettingsFollowTheControls();
+    void musicBoxesAreStoredAndNormalizeDisablesTheVolume();
 
 private:
     MaybeInteger stored(const QString& name) const;
@@ -249,6 +251,45 @@ void TestEncoderOptionsDialog::encoderSettingsFollowTheControls()
     QCOMPARE(settings.frequencyIndex, 0);
     QCOMPARE(settings.volumeDecibels, 17);
     QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(17));
+}
+
+// "Normalize loudness" starts off and "Embed cover art" on; each click is stored at once, and
+// while the loudness is normalised the volume increase, which it replaces, cannot be edited,
+// also when the dialog is opened again.
+void TestEncoderOptionsDialog::musicBoxesAreStoredAndNormalizeDisablesTheVolume()
+{
+    // On the box itself: a check box spans the dialog's width but takes clicks only on its box
+    // and text.
+    const auto clickBox = [](QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); };
+    {
+        auto dialog = showDialog();
+        QVERIFY(dialog);
+        auto* normalize = control<QCheckBox>(dialog.get(), u"cbxNormalize"_s);
+        auto* embedCover = control<QCheckBox>(dialog.get(), u"cbxEmbedCover"_s);
+        QVERIFY(!normalize->isChecked());
+        QVERIFY(embedCover->isChecked());
+        QVERIFY(control<QSpinBox>(dialog.get(), u"spDecibels"_s)->isEnabled());
+        QVERIFY(!m_env->settings().contains(u"cbxNormalize"_s));
+        QVERIFY(!m_env->settings().contains(u"cbxEmbedCover"_s));
+
+        clickBox(normalize);
+        QCOMPARE(m_env->settings().readBool(u"cbxNormalize"_s), true);
+        QVERIFY(!control<QSpinBox>(dialog.get(), u"spDecibels"_s)->isEnabled());
+        clickBox(embedCover);
+        QCOMPARE(m_env->settings().readBool(u"cbxEmbedCover"_s), false);
+    }
+    const EncoderSettings settings = m_env->userSettings().encoderSettings();
+    QVERIFY(settings.normalizeLoudness);
+    QVERIFY(!settings.embedCover);
+
+    auto again = showDialog();
+    QVERIFY(again);
+    QVERIFY(control<QCheckBox>(again.get(), u"cbxNormalize"_s)->isChecked());
+    QVERIFY(!control<QCheckBox>(again.get(), u"cbxEmbedCover"_s)->isChecked());
+    QVERIFY(!control<QSpinBox>(again.get(), u"spDecibels"_s)->isEnabled());
+    clickBox(control<QCheckBox>(again.get(), u"cbxNormalize"_s));
+    QVERIFY(control<QSpinBox>(again.get(), u"spDecibels"_s)->isEnabled());
+    QCOMPARE(m_env->settings().readBool(u"cbxNormalize"_s), false);
 }
 
 QTEST_MAIN(TestEncoderOptionsDialog)

@@ -287,14 +287,16 @@ void TestListAdding::longListIsAddedOnlyWhenConfirmed()
 
 void TestListAdding::stopOrEscapeEndsTheReading_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("Stop") << false;
-    QTest::newRow("Escape") << true;
+    // The button or key that ends it; Clear also ends what was being added.
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Stop") << u"btnStop"_s;
+    QTest::newRow("Escape") << QString();
+    QTest::newRow("Clear") << u"btnClearAll"_s;
 }
 
 void TestListAdding::stopOrEscapeEndsTheReading()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, how);
     m_resolver->run(playlist, "sleep 30");
     paste(playlist);
     QTRY_VERIFY(m_resolver->processId() > 0);
@@ -303,10 +305,10 @@ void TestListAdding::stopOrEscapeEndsTheReading()
     QVERIFY(stopButton()->isEnabled());
     QVERIFY(!control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
 
-    if (escape)
+    if (how.isEmpty())
         QTest::keyClick(&form(), Qt::Key_Escape);
     else
-        QTest::mouseClick(stopButton(), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(&form(), how), Qt::LeftButton);
     QTRY_VERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
     QTRY_VERIFY(!processGroupAlive(m_resolver->processId()));
     QCOMPARE(jobs().rowCount(), 0);

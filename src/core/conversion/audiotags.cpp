@@ -102,6 +102,12 @@ bool writeWma(TagLib::ASF::File& file, const TrackInfo& track, const QByteArray&
 {
     TagLib::ASF::Tag* tag = file.tag();
     writeText(*tag, track);
+    // ASF stores a 0 as the value itself where the other formats take it for none: a file
+    // outside a playlist would show track 0 and year 0.
+    if (track.year <= 0)
+        tag->removeItem("WM/Year");
+    if (track.trackNumber <= 0)
+        tag->removeItem("WM/TrackNumber");
     setFrontCover(*tag, jpeg);
     return file.save();
 }

@@ -171,10 +171,11 @@ std::unique_ptr<RowWork> BatchRun::makeRowWork(const JobListModel::Job& job)
     row->jobId = job.id;
     row->pageAddress = job.url;
     row->title = job.title;
-    row->listTitle = job.listTitle;
-    row->listPosition = job.listPosition;
     row->baseName = outputBaseName(job.title);
     row->stageBeforeRun = job.stage;
+    // The one place the row's own knowledge reaches its tags, the album and track number a
+    // playlist row takes from its list among it.
+    row->video = VideoDescription { job.title, {}, job.url, job.listTitle, job.listPosition };
     return row;
 }
 
@@ -440,6 +441,7 @@ void BatchRun::mediaResolved(const QString& pageAddress, const ResolvedMedia& me
     else {
         m_rateLimitWait.pageResolved();
         row.media = media;
+        row.track = media.trackFields ? trackInfoFor(*media.trackFields, row.video) : plainTrackInfo(row.video);
         row.stage = Stage::Resolved;
         schedule();
     }
@@ -579,6 +581,7 @@ void BatchRun::startDownload(RowWork& row)
     connect(row.download.get(), &MediaFetcher::finished, this,
         [this, id](bool ok, const QString& failure) { downloadFinished(*rowOfJob(id), ok, failure); });
     connect(row.download.get(), &MediaFetcher::addressRefused, this, [this, id] { resolveAgain(*rowOfJob(id)); });
+    startCover(row);
     // Some addresses may only be fetched from a given moment on; the first request waits for it
     // (at most 5 minutes, in case the clock is off).
     const qint64 wait
@@ -591,6 +594,26 @@ void BatchRun::startDownload(RowWork& row)
         return;
     }
     startFetching(row);
+}
+
+// The cover comes in beside the media; a row whose conversion starts first waits for it only
+// when it tags the file.
+void BatchRun::startCover(RowWork& row)
+{
+    const bool hasThumbnail = row.media.trackFields && row.media.trackFields->thumbnail.isValid();
+    if (!hasThumbnail || !m_settings.encoderSettings().embedCover)
+        return;
+    row.cover = m_tools->makeCoverFetcher();
+    const quint64 id = row.jobId;
+    connect(row.cover.get(), &CoverFetcher::finished, this, [this, id](const QByteArray& jpeg) {
+        RowWork& work = *rowOfJob(id);
+        work.cover.release()->deleteLater();
+        if (work.conversion)
+            work.conversion->setCover(jpeg);
+        else
+            work.coverJpeg = jpeg;
+    });
+    row.cover->start(row.media.trackFields->thumbnail, row.folder->path());
 }
 
 void BatchRun::startFetching(RowWork& row)
@@ -651,42 +674,55 @@ void BatchRun::startConversion(RowWork& row)
     const QString extension = outputExtension(encoder.formatIndex);
     // What a program that died while writing here left behind is no one's file but ours.
     PartialOutput::removeAbandoned(folder);
-    row.partialOutput = std::make_unique<PartialOutput>(folder, extension);
+    row.partialOutput = std::make_shared<PartialOutput>(folder, extension);
     if (!row.partialOutput->isValid()) {
         endRow(row, RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString()));
         return;
     }
     row.outputPath = m_outputNames.claim(folder, row.baseName, extension);
-    const QString logPath = transcodeLogPath(*row.folder);
     row.stage = Stage::Converting;
-    row.transcoder = m_tools->makeTranscoder(logPath);
+    row.conversion = std::make_unique<RowConversion>(*m_tools,
+        RowConversionPlan { encoder, row.mediaPath, transcodeLogPath(*row.folder),
+            row.folder->filePath(QStringLiteral("loudness_output.txt")), row.track },
+        row.partialOutput);
+    if (row.cover)
+        row.conversion->expectCover();
+    else
+        row.conversion->setCover(row.coverJpeg);
     const quint64 id = row.jobId;
-    connect(row.transcoder.get(), &MediaTranscoder::durationKnown, this, [this, id](int seconds) {
+    connect(row.conversion.get(), &RowConversion::durationKnown, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressMaximum = seconds;
         showConversionProgress(work);
     });
-    connect(row.transcoder.get(), &MediaTranscoder::progress, this, [this, id](int seconds) {
+    connect(row.conversion.get(), &RowConversion::progress, this, [this, id](int seconds) {
         RowWork& work = *rowOfJob(id);
         work.progressValue = seconds;
         showConversionProgress(work);
     });
-    connect(row.transcoder.get(), &MediaTranscoder::finished, this,
-        [this, id](const QString& transcodeError) { conversionFinished(*rowOfJob(id), transcodeError); });
-    row.transcoder->start(
-        transcoderArguments(encoder, row.mediaPath, row.partialOutput->path(),
-            { row.title, row.pageAddress, row.listTitle, row.listPosition }));
+    connect(row.conversion.get(), &RowConversion::finished, this,
+        [this, id](const QString& transcodeError, const QString& taggingFailure) {
+            conversionFinished(*rowOfJob(id), transcodeError, taggingFailure);
+        });
+    row.conversion->start();
 }
 
-void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
+void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError, const QString& taggingFailure)
 {
-    row.transcoder.release()->deleteLater();
+    row.conversion.release()->deleteLater();
     RowStage outcome = decideRowOutcome(m_stopRequested, transcodeError, fileSize64(row.partialOutput->path()));
-    if (outcome.kind == RowStage::Kind::Completed && !row.partialOutput->commit(row.outputPath))
+    const bool converted = outcome.kind == RowStage::Kind::Completed;
+    if (converted && !taggingFailure.isEmpty())
+        outcome = RowStage::failed(RowStage::Failure::TranscodeFailed, taggingFailure,
+            m_services.texts.text(QStringLiteral("sTagsFailed"),
+                QStringLiteral("Cannot write the title, artist and cover into the file")));
+    else if (converted && !row.partialOutput->commit(row.outputPath))
         outcome = RowStage::failed(RowStage::Failure::TranscodeFailed, {}, row.partialOutput->errorString());
     // Only what this row made goes: its own partial file, never a file under the final name. One
     // the folder no longer lets us delete is named, so the user can remove it.
-    outcome.details = discardPartial(*row.partialOutput, m_services.texts);
+    const QString leftBehind = discardPartial(*row.partialOutput, m_services.texts);
+    if (!leftBehind.isEmpty())
+        outcome.details = outcome.details.isEmpty() ? leftBehind : outcome.details + u'\n' + leftBehind;
     row.partialOutput.reset();
     if (outcome.kind != RowStage::Kind::Completed)
         m_outputNames.release(row.outputPath);
@@ -699,6 +735,10 @@ void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError)
 
 void BatchRun::endRow(RowWork& row, const RowStage& end)
 {
+    // The cover's files are in the row's folder: the fetcher goes first.
+    if (row.cover)
+        row.cover->disconnect(this);
+    row.cover.reset();
     row.folder.reset();
     row.stage = Stage::Finished;
     row.end = end;
@@ -728,13 +768,15 @@ void BatchRun::showEnd(RowWork& row)
 
 void BatchRun::endTools(RowWork& row)
 {
-    for (QObject* tool : { static_cast<QObject*>(row.download.get()), static_cast<QObject*>(row.transcoder.get()),
-             static_cast<QObject*>(row.reresolver.get()), static_cast<QObject*>(row.mediaWait.get()) }) {
+    for (QObject* tool : { static_cast<QObject*>(row.download.get()), static_cast<QObject*>(row.conversion.get()),
+             static_cast<QObject*>(row.reresolver.get()), static_cast<QObject*>(row.mediaWait.get()),
+             static_cast<QObject*>(row.cover.get()) }) {
         if (tool != nullptr)
             tool->disconnect(this);
     }
     row.download.reset();
-    row.transcoder.reset();
+    row.conversion.reset();
+    row.cover.reset();
     row.reresolver.reset();
     row.mediaWait.reset();
 }
@@ -776,7 +818,7 @@ void BatchRun::stopRow(RowWork& row)
         row.download->stop();
         break;
     case Stage::Converting:
-        row.transcoder->stop();
+        row.conversion->stop();
         break;
     case Stage::Waiting:
         // Not started, or sent back to wait out YouTube's limit: it keeps its own status.

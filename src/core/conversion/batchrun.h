@@ -28,8 +28,9 @@ struct RowWork;
 struct ToolUpdateResult;
 
 // What "Convert" starts: the rows of the job list, each turned into an audio file in the output
-// folder. A row's steps: the address test, the resolver (the media address), the download into
-// the run's private temporary folder, the transcoder. The steps of different rows overlap: one
+// folder. A row's steps: the address test, the resolver (the media address and what the tags
+// say), the download into the run's private temporary folder with the cover beside it, the
+// conversion (see RowConversion: loudness, transcoder, tags). The steps of different rows overlap: one
 // resolver run answers for several rows ahead, the next rows download while earlier ones
 // convert, and up to the settings' number of rows convert at once. With one at a time, rows
 // still finish one by one in list order. Every step is asynchronous; a stop request ends every
@@ -149,6 +150,7 @@ private:
     void rateLimitWaitEnded();
     void failRowsNotResolved(const QString& detail);
     bool retryAfterToolsUpdate(RowWork& row, const ResolvedMedia& media, const QString& detail);
+    void startCover(RowWork& row);
     void toolsUpdateFinished(const ToolUpdateResult& result);
     void startFetching(RowWork& row);
     void resolveAgain(RowWork& row);
@@ -156,7 +158,7 @@ private:
     void startDownload(RowWork& row);
     void downloadFinished(RowWork& row, bool ok, const QString& failure);
     void startConversion(RowWork& row);
-    void conversionFinished(RowWork& row, const QString& transcodeError);
+    void conversionFinished(RowWork& row, const QString& transcodeError, const QString& taggingFailure);
     bool endIfConvertedBefore(RowWork& row);
     void endRow(RowWork& row, const RowStage& end);
     void showEnd(RowWork& row);

@@ -1,7 +1,9 @@
 #include "core/conversion/installedrowtools.h"
 
+#include "core/conversion/backgroundtagger.h"
 #include "core/conversion/mediadownload.h"
 #include "core/conversion/mediaresolver.h"
+#include "core/conversion/thumbnailcover.h"
 #include "core/conversion/transcoderrun.h"
 #include "core/services/appservices.h"
 #include "core/settings/batchrunsettings.h"
@@ -37,4 +39,14 @@ std::unique_ptr<MediaFetcher> InstalledRowTools::makeDownload()
 std::unique_ptr<MediaTranscoder> InstalledRowTools::makeTranscoder(const QString& logPath)
 {
     return std::make_unique<TranscoderRun>(findTranscoder(m_services.paths), logPath);
+}
+
+std::unique_ptr<CoverFetcher> InstalledRowTools::makeCoverFetcher()
+{
+    return std::make_unique<ThumbnailCover>(m_services.network, findTranscoder(m_services.paths));
+}
+
+std::unique_ptr<FileTagger> InstalledRowTools::makeTagger()
+{
+    return std::make_unique<BackgroundTagger>();
 }

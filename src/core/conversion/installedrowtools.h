@@ -6,7 +6,8 @@ class BatchRunSettings;
 struct AppServices;
 
 // The real tools of a row: the resolver and transcoder the tool lookup finds now (the resolver
-// with the cookies the settings name now), and HTTP through the program's network access.
+// with the cookies the settings name now), HTTP through the program's network access, and
+// TagLib.
 class InstalledRowTools final : public RowToolFactory {
 public:
     InstalledRowTools(AppServices& services, const BatchRunSettings& settings);
@@ -17,6 +18,8 @@ public:
     std::unique_ptr<PageResolver> makeResolver(const QString& workingFolder) override;
     std::unique_ptr<MediaFetcher> makeDownload() override;
     std::unique_ptr<MediaTranscoder> makeTranscoder(const QString& logPath) override;
+    std::unique_ptr<CoverFetcher> makeCoverFetcher() override;
+    std::unique_ptr<FileTagger> makeTagger() override;
 
 private:
     AppServices& m_services;

@@ -54,6 +54,7 @@ ResolvedMedia parseJsonAnswer(const QByteArray& line, QString& page)
     page = answer.value(u"original_url").toString();
     media.availableAt = static_cast<qint64>(answer.value(u"available_at").toDouble());
     media.address = answer.value(u"url").toString();
+    media.trackFields = resolverTrackFields(answer);
     const QJsonObject headers = answer.value(u"http_headers").toObject();
     for (auto header = headers.constBegin(); header != headers.constEnd(); ++header) {
         const QByteArray name = header.key().toUtf8();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversion/resolvedmedia.h"
+#include "core/conversion/trackinfo.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,10 +13,13 @@
 
 #include <memory>
 
-// The three tools a row of a batch run drives, as the run sees them: what it starts, what it
-// stops and what it hears back. The real ones run yt-dlp, HTTP and ffmpeg (MediaResolver,
-// MediaDownload, TranscoderRun); the scheduler's tests put stand-ins in their place that
-// finish, fail or hang when told, so every order of events is tried in milliseconds.
+class PartialOutput;
+
+// The tools a row of a batch run drives, as the run sees them: what it starts, what it stops and
+// what it hears back. The real ones run yt-dlp, HTTP, ffmpeg and TagLib (MediaResolver,
+// MediaDownload, TranscoderRun, ThumbnailCover, BackgroundTagger); the scheduler's tests put
+// stand-ins in their place that finish, fail or hang when told, so every order of events is
+// tried in milliseconds.
 
 // Asks for the media addresses of several video pages in one go.
 class PageResolver : public QObject {
@@ -78,6 +82,38 @@ Q_SIGNALS:
     void finished(const QString& transcodeError);
 };
 
+// Makes a row's cover picture out of the video's thumbnail while its media downloads. A picture
+// that cannot be had is no failure: the file is then written without one.
+class CoverFetcher : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Anything it writes goes into workingFolder.
+    virtual void start(const QUrl& thumbnail, const QString& workingFolder) = 0;
+    // finished() follows without a picture.
+    virtual void stop() = 0;
+
+Q_SIGNALS:
+    // Exactly once per start, after start() has returned: the cover as JPEG, empty when none.
+    void finished(const QByteArray& jpeg);
+};
+
+// Writes the tags of a finished file. The file is kept while the writing goes on, even when the
+// row is dropped meanwhile, so it is never deleted under the writer.
+class FileTagger : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual void start(std::shared_ptr<PartialOutput> file, const TrackInfo& track, const QByteArray& cover) = 0;
+
+Q_SIGNALS:
+    // Exactly once per start, after start() has returned; empty when the file is done (tagged,
+    // or of a format without tags), else what went wrong.
+    void finished(const QString& failure);
+};
+
 // Makes a row's tools when the run needs them.
 class RowToolFactory {
 public:
@@ -88,4 +124,6 @@ public:
     virtual std::unique_ptr<MediaFetcher> makeDownload() = 0;
     // A transcoder that writes everything it prints to logPath.
     virtual std::unique_ptr<MediaTranscoder> makeTranscoder(const QString& logPath) = 0;
+    virtual std::unique_ptr<CoverFetcher> makeCoverFetcher() = 0;
+    virtual std::unique_ptr<FileTagger> makeTagger() = 0;
 };

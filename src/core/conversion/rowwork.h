@@ -2,6 +2,7 @@
 
 #include "core/conversion/outputfile.h"
 #include "core/conversion/resolvedmedia.h"
+#include "core/conversion/rowconversion.h"
 #include "core/conversion/rowtools.h"
 #include "core/joblist/rowstage.h"
 #include "core/platform/runtempfolder.h"
@@ -22,10 +23,10 @@ struct RowWork {
     quint64 jobId = 0;
     QString pageAddress;
     QString title;
-    // The playlist the row came from and its place there, for the album and track tags.
-    QString listTitle;
-    int listPosition = 0;
     QString baseName;
+    // What the tags are made from, and what they say once the resolver has answered.
+    VideoDescription video;
+    TrackInfo track;
     Stage stage = Stage::Waiting;
     ResolvedMedia media;
     // The row's own part of the run's folder: its media file and transcoder log.
@@ -41,9 +42,13 @@ struct RowWork {
     // The resolver run it shared broke down before answering for it: it is resolved once more,
     // in a run of its own, so no other page can spoil it.
     bool resolveAlone = false;
-    std::unique_ptr<MediaTranscoder> transcoder;
-    // What the transcoder writes until the row completes, and the name it then takes.
-    std::unique_ptr<PartialOutput> partialOutput;
+    // Made while the media downloads; the cover stays here if it comes before the conversion.
+    std::unique_ptr<CoverFetcher> cover;
+    QByteArray coverJpeg;
+    std::unique_ptr<RowConversion> conversion;
+    // What the transcoder writes until the row completes, and the name it then takes. Shared
+    // with the tag writer while it works.
+    std::shared_ptr<PartialOutput> partialOutput;
     QString outputPath;
     // The format the row is converted to, read when it reached the transcoder.
     int formatIndex = -1;

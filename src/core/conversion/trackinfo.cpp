@@ -143,7 +143,19 @@ TrackInfo trackInfoFor(const ResolverTrackFields& resolver, const VideoDescripti
         track.year = yearOfDate(resolver.releaseDate);
     if (track.year <= 0)
         track.year = yearOfDate(resolver.uploadDate);
-    track.trackNumber = resolver.trackNumber > 0 ? resolver.trackNumber : qMax(video.playlistPosition, 0);
+    // A playlist row is numbered by its place in the list the user converts, so that the files
+    // of one list play in its order.
+    track.trackNumber = video.playlistPosition > 0 ? video.playlistPosition : qMax(resolver.trackNumber, 0);
+    track.comment = video.pageAddress;
+    return track;
+}
+
+TrackInfo plainTrackInfo(const VideoDescription& video)
+{
+    TrackInfo track;
+    track.title = video.title;
+    track.album = video.playlistTitle.trimmed();
+    track.trackNumber = qMax(video.playlistPosition, 0);
     track.comment = video.pageAddress;
     return track;
 }

@@ -48,7 +48,7 @@ struct VideoDescription {
     QString channel;     // the channel's name; the resolver's channel or uploader when empty
     QString pageAddress; // becomes the comment
     QString playlistTitle;     // the album when the resolver names none
-    int playlistPosition = 0;  // the track number when the resolver names none
+    int playlistPosition = 0;  // the track number, before the resolver's; 0 outside a playlist
 };
 
 // The track information of one video. Each field the resolver names wins; the others come from
@@ -59,6 +59,11 @@ struct VideoDescription {
 // " - Topic" and "VEVO" YouTube adds to music channels' names. The year is the release year, else
 // the year of the release date, else of the upload date.
 TrackInfo trackInfoFor(const ResolverTrackFields& resolver, const VideoDescription& video);
+
+// The track information when the resolver said nothing of the music (one that prints the
+// address alone): the video title as the song's title and the page as the comment, as files
+// were always tagged, and a playlist row's list title and place as album and track number.
+TrackInfo plainTrackInfo(const VideoDescription& video);
 
 // The parts of a video title alone: the title without its marketing notes and, when the title
 // has an artist separator, the artist before it (empty otherwise).

@@ -45,27 +45,22 @@ QString outputExtension(int formatIndex)
 }
 
 QStringList transcoderArguments(
-    const EncoderSettings& settings, const QString& source, const QString& destination, const OutputTags& tags)
+    const EncoderSettings& settings, const QString& source, const QString& destination, const QString& loudnessFilter)
 {
     QStringList arguments{QStringLiteral("-i"), source};
     if (const AudioFormat* format = entryAt(formats, settings.formatIndex))
         arguments << QStringLiteral("-acodec") << format->encoder.toString();
-    if (settings.volumeDecibels > 0)
+    if (!loudnessFilter.isEmpty())
+        arguments << QStringLiteral("-af") << loudnessFilter;
+    else if (settings.volumeDecibels > 0)
         arguments << QStringLiteral("-af") << QStringLiteral("volume=%1dB").arg(settings.volumeDecibels);
     if (const QStringView* bitrate = entryAt(bitrates, settings.bitrateIndex))
         arguments << QStringLiteral("-ab") << bitrate->toString() + u'k';
     if (const QStringView* frequency = entryAt(frequencies, settings.frequencyIndex))
         arguments << QStringLiteral("-ar") << frequency->toString();
+    else if (!loudnessFilter.isEmpty())
+        arguments << QStringLiteral("-ar") << QStringLiteral("48000");
     arguments << QStringLiteral("-ac") << QStringLiteral("2") << QStringLiteral("-vn");
-    // One argument each: no character of a title can end the value or start another option.
-    if (!tags.title.isEmpty())
-        arguments << QStringLiteral("-metadata") << QStringLiteral("title=") + tags.title;
-    if (!tags.address.isEmpty())
-        arguments << QStringLiteral("-metadata") << QStringLiteral("comment=") + tags.address;
-    if (!tags.album.isEmpty())
-        arguments << QStringLiteral("-metadata") << QStringLiteral("album=") + tags.album;
-    if (tags.track > 0)
-        arguments << QStringLiteral("-metadata") << QStringLiteral("track=") + QString::number(tags.track);
     arguments << QStringLiteral("-y") << destination;
     return arguments;
 }

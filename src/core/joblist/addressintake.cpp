@@ -118,7 +118,6 @@ void AddressIntake::judgeSlice()
     QElapsedTimer clock;
     clock.start();
     QStringList fresh;
-    QSet<QString> freshFolded;
     while (hasUnjudgedPieces() && !clock.hasExpired(judgingSlice.count())) {
         const QString& piece = m_unjudged.at(m_nextPiece++);
         if (m_lists != nullptr) {
@@ -139,8 +138,8 @@ void AddressIntake::judgeSlice()
         if (m_jobs.containsUrl(*address) || m_titles->contains(*address))
             continue;
         const QString folded = address->toCaseFolded();
-        if (!freshFolded.contains(folded)) {
-            freshFolded.insert(folded);
+        if (!m_outcome.queuedFolded.contains(folded)) {
+            m_outcome.queuedFolded.insert(folded);
             fresh.append(*address);
         }
     }

@@ -5,6 +5,7 @@
 #include "core/network/httpgettext.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +67,9 @@ private:
         int unreachable = 0;
         QList<PlaylistListing> failedLists; // without their videos
         int privateEntries = 0;
+        // Every address this intake queued, letter case folded: a repeat judged in a later slice
+        // is passed over even when the first one has already left the title queue.
+        QSet<QString> queuedFolded;
     };
 
     // The address form of a piece, or nothing when the piece is refused.

@@ -72,6 +72,8 @@ inline const QString frequencyList = QStringLiteral("cbFrequency");
 inline const QString volumeLabel = QStringLiteral("Label3");
 inline const QString volumeField = QStringLiteral("spDecibels");
 inline const QString volumeUnitLabel = QStringLiteral("Label9");
+inline const QString normalizeBox = QStringLiteral("cbxNormalize");
+inline const QString embedCoverBox = QStringLiteral("cbxEmbedCover");
 inline const QString okButton = QStringLiteral("btnOK");
 } // namespace EncoderOptionsNames
 

@@ -16,7 +16,7 @@ struct WindowTextKey {
 // title; "Hint" is a tooltip; "Lv.Columns[n]" is a heading of the job list. The settings
 // dialog's title is kept under the main window's key "Form1.btnSettings.Caption" (the window
 // has no such control); language packs in use rely on that name.
-inline constexpr std::array<WindowTextKey, 46> WindowTextKeys { {
+inline constexpr std::array<WindowTextKey, 48> WindowTextKeys { {
     { u"Form1.Label3.Caption", u"Convert YouTube videos to MP3 files" },
     { u"Form1.btnAddFiles.Caption", u"Paste URL" },
     { u"Form1.btnAddFiles.Hint", u"Paste YouTube URL" },
@@ -63,4 +63,6 @@ inline constexpr std::array<WindowTextKey, 46> WindowTextKeys { {
     { u"FrmSettings.cbxUpdateTools.Caption", u"Keep the YouTube tools up to date" },
     { u"FrmSettings.cbxSkipConverted.Caption", u"Skip videos converted before" },
     { u"FrmSettings.lblCookies.Caption", u"Use cookies from" },
+    { u"FrmEncoderOptions.cbxNormalize.Caption", u"Normalize loudness" },
+    { u"FrmEncoderOptions.cbxEmbedCover.Caption", u"Embed cover art" },
 } };

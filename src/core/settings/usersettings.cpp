@@ -108,10 +108,30 @@ void UserSettings::setVolumeDecibels(int decibels)
     m_store.write(EncoderOptionsNames::volumeField, qint32 { decibels });
 }
 
+bool UserSettings::normalizeLoudness() const
+{
+    return boolOr(EncoderOptionsNames::normalizeBox, defaultEncoder.normalizeLoudness);
+}
+
+void UserSettings::setNormalizeLoudness(bool on)
+{
+    m_store.write(EncoderOptionsNames::normalizeBox, on);
+}
+
+bool UserSettings::embedCover() const
+{
+    return boolOr(EncoderOptionsNames::embedCoverBox, defaultEncoder.embedCover);
+}
+
+void UserSettings::setEmbedCover(bool on)
+{
+    m_store.write(EncoderOptionsNames::embedCoverBox, on);
+}
+
 EncoderSettings UserSettings::encoderSettings() const
 {
     return { formatIndex(), bitrateIndex(), frequencyIndex(),
-        storedVolumeDecibels().value_or(defaultEncoder.volumeDecibels) };
+        storedVolumeDecibels().value_or(defaultEncoder.volumeDecibels), normalizeLoudness(), embedCover() };
 }
 
 int UserSettings::conversionsAtOnce() const

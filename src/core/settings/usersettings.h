@@ -33,6 +33,10 @@ public:
     // Nothing when no volume is stored (the field keeps what it shows).
     std::optional<int> storedVolumeDecibels() const;
     void setVolumeDecibels(int decibels);
+    bool normalizeLoudness() const;
+    void setNormalizeLoudness(bool on);
+    bool embedCover() const;
+    void setEmbedCover(bool on);
     EncoderSettings encoderSettings() const override;
     int conversionsAtOnce() const override;
     void setConversionsAtOnce(int count);

@@ -20,6 +20,10 @@ bool isYoutubeDl(const QString& resolverPath)
 
 namespace {
 
+// What a music player shows of the video (see trackinfo.h), asked for with the address.
+const QString musicFields = QStringLiteral(
+    "track,artist,artists,creator,album,track_number,release_year,release_date,upload_date,channel,uploader,thumbnail,thumbnails");
+
 struct RuntimeCandidate {
     JsRuntimeKind kind;
     QString path;
@@ -100,7 +104,8 @@ QStringList resolverPlanArguments(const ResolverPlan& plan, const QString& cache
         arguments << QStringLiteral("-g") << QStringLiteral("-f") << QStringLiteral("bestaudio/best");
     } else if (!plan.isModern()) {
         arguments << QStringLiteral("-f") << QStringLiteral("ba/b") << QStringLiteral("--print")
-                  << QStringLiteral("%(.{url,http_headers,original_url})j") << QStringLiteral("--ignore-errors");
+                  << QStringLiteral("%(.{url,http_headers,original_url,") + musicFields + QStringLiteral("})j")
+                  << QStringLiteral("--ignore-errors");
     } else {
         arguments << QStringLiteral("--ignore-config") << QStringLiteral("--no-update");
         if (!cacheFolder.isEmpty())
@@ -112,7 +117,8 @@ QStringList resolverPlanArguments(const ResolverPlan& plan, const QString& cache
         }
         arguments << QStringLiteral("-f")
                   << QStringLiteral("ba[protocol^=http][protocol!*=dash]/b[protocol^=http][protocol!*=dash]")
-                  << QStringLiteral("--print") << QStringLiteral("%(.{url,http_headers,available_at,original_url})j")
+                  << QStringLiteral("--print")
+                  << QStringLiteral("%(.{url,http_headers,available_at,original_url,") + musicFields + QStringLiteral("})j")
                   << QStringLiteral("--ignore-errors");
     }
     arguments << cookieArguments(cookies, isYoutubeDl(plan.resolverPath));

@@ -39,7 +39,8 @@ void planResolver(const QString& resolverPath, const QString& toolsFolder, QObje
 
 // The resolver's arguments for page addresses. youtube-dl (named so) takes one page and prints
 // the address alone. yt-dlp takes many pages in one run and prints, for each, the chosen
-// stream's address, headers and the page it belongs to as one JSON line, going on past a page
+// stream's address, headers, the page it belongs to and the video's music fields (track, artist,
+// album, dates, channel, thumbnails: see trackinfo.h) as one JSON line, going on past a page
 // that fails; older yt-dlp gets only options it knows. yt-dlp from 2025.11.12 on also ignores
 // configuration files and its own updater, uses our cache folder and UTF-8, the qualifying
 // runtime alone, chooses only plain HTTP files (no DASH or HLS pieces) and prints available_at

@@ -1,11 +1,12 @@
 #include "core/tools/toolinstaller.h"
 
 #include "core/platform/apppaths.h"
+#include "core/tools/assetcheck.h"
 #include "core/tools/releaseverifier.h"
 #include "core/tools/toolplacement.h"
 #include "core/tools/toolsfolder.h"
+#include "core/tools/toolsfolderlock.h"
 #include "core/tools/versionprobe.h"
-#include "core/tools/zipentry.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,18 @@ ToolInstaller::ToolInstaller(
 
 ToolInstaller::~ToolInstaller()
 {
+    if (m_step != Step::Idle)
+        dropWork();
+}
+
+void ToolInstaller::dropWork()
+{
     m_download.reset();
     m_smokeTestContext.reset();
-    if (m_step != Step::Idle)
+    // A worker still checking the asset removes the folder itself once it is done with it.
+    if (m_assetCheck)
+        m_assetCheck.reset();
+    else
         QDir(partFolder()).removeRecursively();
 }
 
@@ -43,6 +53,19 @@ void ToolInstaller::start()
 {
     if (m_step != Step::Idle)
         return;
+    m_step = Step::ChecksumFiles;
+    QDir().mkpath(m_toolsFolder);
+    ToolsFolderLock folder = ToolsFolderLock::take(m_toolsFolder);
+    if (folder.outcome == ToolsFolderLock::Outcome::HeldByAnother) {
+        finishFailed(ToolUpdateResult::Problem::AnotherUpdate,
+            QStringLiteral("another program holds %1").arg(ToolsFolderLock::path(m_toolsFolder)));
+        return;
+    }
+    if (folder.outcome != ToolsFolderLock::Outcome::Taken) {
+        finishFailed(ToolUpdateResult::Problem::CannotInstall, QStringLiteral("cannot write in %1").arg(m_toolsFolder));
+        return;
+    }
+    m_folderLock = std::move(folder.lock);
     m_base = releasesBase();
     m_checksumBodies.clear();
     m_wantedSha256.clear();
@@ -50,7 +73,6 @@ void ToolInstaller::start()
     m_download->setLimits(m_limits);
     connect(m_download.get(), &ReleaseDownload::finished, this, &ToolInstaller::fetched);
     connect(m_download.get(), &ReleaseDownload::progressChanged, this, &ToolInstaller::progressChanged);
-    m_step = Step::ChecksumFiles;
     fetchNextChecksumFile();
 }
 
@@ -58,9 +80,7 @@ void ToolInstaller::stop()
 {
     if (m_step == Step::Idle)
         return;
-    m_download.reset();
-    m_smokeTestContext.reset();
-    QDir(partFolder()).removeRecursively();
+    dropWork();
     ToolUpdateResult stopped;
     stopped.outcome = ToolUpdateResult::Outcome::Stopped;
     finish(stopped);
@@ -138,21 +158,20 @@ void ToolInstaller::checkAsset()
 {
     const QString program = partPath(m_release.installedName);
     const QString downloaded = m_release.archiveEntry.isEmpty() ? program : partPath(m_release.asset);
-    const QString actual = fileSha256(downloaded);
-    if (actual != m_wantedSha256) {
-        fail(ToolUpdateResult::Problem::ChecksumMismatch,
-            checksumMismatchDetail(m_release.checksumSource, m_release.asset, actual, m_wantedSha256));
+    m_step = Step::AssetCheck;
+    m_assetCheck = std::make_unique<AssetCheck>(m_release, partFolder(), downloaded, program, m_wantedSha256, m_folderLock);
+    connect(m_assetCheck.get(), &AssetCheck::finished, this, &ToolInstaller::assetChecked);
+}
+
+void ToolInstaller::assetChecked(const AssetCheckResult& result)
+{
+    // The sender, done with: it goes once its signal has returned.
+    m_assetCheck.release()->deleteLater();
+    if (result.problem != ToolUpdateResult::Problem::None) {
+        fail(result.problem, result.detail);
         return;
     }
-    if (!m_release.archiveEntry.isEmpty()) {
-        QString error;
-        if (!extractZipEntry(downloaded, m_release.archiveEntry, program, m_release.maxProgramBytes, error)) {
-            fail(ToolUpdateResult::Problem::DoesNotRun, error);
-            return;
-        }
-        QFile::remove(downloaded);
-    }
-    smokeTest(program);
+    smokeTest(partPath(m_release.installedName));
 }
 
 void ToolInstaller::smokeTest(const QString& program)
@@ -202,6 +221,11 @@ void ToolInstaller::fail(ToolUpdateResult::Problem problem, const QString& detai
 {
     QDir(partFolder()).removeRecursively();
     noteCheck();
+    finishFailed(problem, detail);
+}
+
+void ToolInstaller::finishFailed(ToolUpdateResult::Problem problem, const QString& detail)
+{
     ToolUpdateResult failed;
     failed.outcome = ToolUpdateResult::Outcome::Failed;
     failed.problem = problem;
@@ -221,6 +245,7 @@ void ToolInstaller::finish(ToolUpdateResult result)
     if (m_step == Step::Idle)
         return;
     m_step = Step::Idle;
+    m_folderLock.reset();
     QMetaObject::invokeMethod(
         this, [this, result] { Q_EMIT finished(result); }, Qt::QueuedConnection);
 }

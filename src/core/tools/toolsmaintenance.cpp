@@ -7,6 +7,7 @@
 #include "core/tools/toolplacement.h"
 #include "core/tools/toolreleases.h"
 #include "core/tools/toolsfolder.h"
+#include "core/tools/toolsfolderlock.h"
 #include "core/tools/toolversion.h"
 #include "core/tools/versionprobe.h"
 
@@ -20,8 +21,12 @@ ToolsMaintenance::ToolsMaintenance(
     , m_deno(network, paths.toolsFolder(), denoRelease())
 {
     // A placement killed between its two renames left the previous copy aside and none in place.
-    for (const ToolInstaller* installer : { &m_update, &m_deno })
-        restoreInterruptedPlacement(installer->release().installedPath(m_toolsFolder));
+    // Undone only while no other program updates the tools: its placement may be half-way now.
+    const ToolsFolderLock folder = ToolsFolderLock::take(m_toolsFolder);
+    if (folder.outcome == ToolsFolderLock::Outcome::Taken) {
+        for (const ToolInstaller* installer : { &m_update, &m_deno })
+            restoreInterruptedPlacement(installer->release().installedPath(m_toolsFolder));
+    }
     connect(&m_update, &ToolInstaller::finished, this, &ToolsMaintenance::resolverFinished);
     connect(&m_deno, &ToolInstaller::finished, this, &ToolsMaintenance::runtimeFinished);
     for (const ToolInstaller* installer : { &m_update, &m_deno })

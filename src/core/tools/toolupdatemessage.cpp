@@ -28,6 +28,9 @@ QString reason(ToolUpdateResult::Problem problem, const TextLookup& texts)
             QStringLiteral("sTools6"), QStringLiteral("The new copy did not start, so it was not installed."));
     case P::CannotInstall:
         return texts.text(QStringLiteral("sTools7"), QStringLiteral("The tools folder cannot be written."));
+    case P::AnotherUpdate:
+        return texts.text(QStringLiteral("sToolsBusy"),
+            QStringLiteral("Try again later: another Quaverly window is updating the tools."));
     case P::Unreachable:
     case P::None:
         break;

@@ -21,6 +21,7 @@ struct ToolUpdateResult {
         ChecksumMismatch, // the download differs from its signed checksum
         DoesNotRun, // the new copy did not report a version
         CannotInstall, // the tools folder cannot be written
+        AnotherUpdate, // another running program is updating the same tools folder; nothing touched
     };
     Outcome outcome = Outcome::Failed;
     Problem problem = Problem::None;

@@ -7,6 +7,7 @@
 #include "ui/widgets/handlerguard.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,7 +61,7 @@ EncoderOptionsDialog::EncoderOptionsDialog(AppServices& services, QWidget* paren
 {
     setObjectName(Names::window);
     setWindowTitle(QStringLiteral("Encoder Options"));
-    setFixedSize(457, 275);
+    setFixedSize(457, 335);
     useWhiteBackground(this);
 
     auto* bitrateLabel = new QLabel(QStringLiteral("Select bitrate:"), this);
@@ -97,6 +98,11 @@ EncoderOptionsDialog::EncoderOptionsDialog(AppServices& services, QWidget* paren
     auto* unitLabel = new QLabel(QStringLiteral("Decibels (dB)"), this);
     unitLabel->setObjectName(Names::volumeUnitLabel);
 
+    m_normalizeBox = new QCheckBox(QStringLiteral("Normalize loudness"), this);
+    m_normalizeBox->setObjectName(Names::normalizeBox);
+    m_embedCoverBox = new QCheckBox(QStringLiteral("Embed cover art"), this);
+    m_embedCoverBox->setObjectName(Names::embedCoverBox);
+
     auto* okButton = new QPushButton(QStringLiteral("OK"));
     okButton->setObjectName(Names::okButton);
     connect(okButton, &QPushButton::clicked, this, &QDialog::close);
@@ -116,6 +122,9 @@ EncoderOptionsDialog::EncoderOptionsDialog(AppServices& services, QWidget* paren
     volumeRow->addWidget(unitLabel);
     volumeRow->addStretch(1);
     form->addLayout(volumeRow);
+    form->addSpacing(8);
+    form->addWidget(m_normalizeBox);
+    form->addWidget(m_embedCoverBox);
     form->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
@@ -141,6 +150,9 @@ void EncoderOptionsDialog::restoreSettings()
         if (m_volumeField->text() != before)
             storeVolume();
     }
+    m_normalizeBox->setChecked(settings.normalizeLoudness());
+    m_volumeField->setEnabled(!settings.normalizeLoudness());
+    m_embedCoverBox->setChecked(settings.embedCover());
 }
 
 void EncoderOptionsDialog::connectCommands()
@@ -155,6 +167,18 @@ void EncoderOptionsDialog::connectCommands()
         guarded([this] { storeVolume(); }));
     connect(m_volumeField, &QSpinBox::textChanged, this, guarded([this] { storeVolume(); }));
     connect(m_volumeField, &QSpinBox::editingFinished, this, guarded([this] { storeVolume(); }));
+    connect(m_normalizeBox, &QCheckBox::toggled, this,
+        [this](bool on) { guarded([this, on] { setNormalizeLoudness(on); })(); });
+    connect(m_embedCoverBox, &QCheckBox::toggled, this,
+        [this](bool on) { guarded([this, on] { m_services.userSettings.setEmbedCover(on); })(); });
+}
+
+// The loudness normalisation brings every file to one level: a volume increase would have no
+// effect, so its field is off while the normalisation is on.
+void EncoderOptionsDialog::setNormalizeLoudness(bool on)
+{
+    m_services.userSettings.setNormalizeLoudness(on);
+    m_volumeField->setEnabled(!m_services.userSettings.normalizeLoudness());
 }
 
 void EncoderOptionsDialog::storeVolume()

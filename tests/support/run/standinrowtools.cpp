@@ -228,6 +228,30 @@ public:
     }
 };
 
+class StandInCoverFetcher final : public CoverFetcher {
+public:
+    void start(const QUrl&, const QString&) override
+    {
+        QTimer::singleShot(0, this, [this] { Q_EMIT finished({}); });
+    }
+    void stop() override { }
+};
+
+class StandInTagger final : public StandIn<FileTagger> {
+public:
+    explicit StandInTagger(StandInRowTools& tools)
+        : StandIn(tools, Step::Tagger)
+    {
+    }
+    void start(std::shared_ptr<PartialOutput>, const TrackInfo& track, const QByteArray&) override
+    {
+        begin();
+        act(
+            track.comment, [this] { Q_EMIT finished({}); },
+            [this] { Q_EMIT finished(QStringLiteral("Cannot save the tags")); });
+    }
+};
+
 } // namespace
 
 void StandInRowTools::setOutcome(const QString& page, Step step, Outcome outcome)
@@ -294,4 +318,14 @@ std::unique_ptr<MediaFetcher> StandInRowTools::makeDownload()
 std::unique_ptr<MediaTranscoder> StandInRowTools::makeTranscoder(const QString&)
 {
     return std::make_unique<StandInTranscoder>(*this);
+}
+
+std::unique_ptr<CoverFetcher> StandInRowTools::makeCoverFetcher()
+{
+    return std::make_unique<StandInCoverFetcher>();
+}
+
+std::unique_ptr<FileTagger> StandInRowTools::makeTagger()
+{
+    return std::make_unique<StandInTagger>(*this);
 }

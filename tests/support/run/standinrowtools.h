@@ -11,16 +11,17 @@
 // real ones report) or, when told, fail or hang at a step for a page until stopped or
 // released. They follow the page along: the resolver gives an address that names it, the
 // download writes it into the media file, the transcoder reads it from there and writes an
-// output of 6000 bytes.
+// output of 6000 bytes, the tagger knows it by the comment. The cover fetcher never finds a
+// picture.
 class StandInRowTools final : public RowToolFactory {
 public:
-    enum class Step { Resolver, Download, Transcoder };
+    enum class Step { Resolver, Download, Transcoder, Tagger };
     // The resolver may also answer as YouTube does when it limits requests (every time, or
     // only the first time it is asked about the page) or asks for the bot check; fail the way
     // an out-of-date resolver does (OutOfDate); or break down at this page (BreakDown), leaving
     // it and the pages not answered yet without an answer.
     enum class Outcome { Finish, Fail, Hang, RateLimited, RateLimitedOnce, BotCheck, OutOfDate, BreakDown };
-    static constexpr int StepCount = 3;
+    static constexpr int StepCount = 4;
 
     void setOutcome(const QString& page, Step step, Outcome outcome);
     // Every hanging tool finishes now, and none hangs from here on.
@@ -40,6 +41,8 @@ public:
     std::unique_ptr<PageResolver> makeResolver(const QString& workingFolder) override;
     std::unique_ptr<MediaFetcher> makeDownload() override;
     std::unique_ptr<MediaTranscoder> makeTranscoder(const QString& logPath) override;
+    std::unique_ptr<CoverFetcher> makeCoverFetcher() override;
+    std::unique_ptr<FileTagger> makeTagger() override;
 
     // For the stand-ins.
     Outcome outcome(const QString& page, Step step) const;
