@@ -4,6 +4,7 @@
 #include "core/joblist/joblistmodel.h"
 #include "core/language/textlookup.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void wordsShownKeepTheirLanguage_data();
     void wordsShownKeepTheirLanguage();
     void downloadCountsRenewTheText();
+    void furtherCountsAreToldAtMostEvery100ms();
     void sameStageChangesNothing();
     void failureDetailsAreTheRowsTooltip();
 
@@ -144,6 +146,8 @@ void TestJobListModel::wordsShownKeepTheirLanguage()
 
 void TestJobListModel::downloadCountsRenewTheText()
 {
+    // Every count told at once, as a list pacing nothing would: the words are the point here.
+    m_jobs->setCountInterval(std::chrono::milliseconds(0));
     m_jobs->setStage(0, RowStage::downloading());
     Changes changes(*m_jobs);
     m_jobs->setStage(0, RowStage::downloading(RowProgress { 0, 10000000 }));
@@ -157,6 +161,39 @@ void TestJobListModel::downloadCountsRenewTheText()
     QCOMPARE(changes.spy.size(), 3);
     QCOMPARE(changes.rolesOfLast(), QList<int> { JobListModel::StageRole });
     QCOMPARE(statusCell(0), u"30% [ 2.86 MB / 9.54 MB ]"_s);
+}
+
+// A row's first count is told at once; further ones within 100 ms are held back and told once,
+// the last of them; a new stage is told at once and takes what was held back with it.
+void TestJobListModel::furtherCountsAreToldAtMostEvery100ms()
+{
+    m_jobs->appendJob(u"http://www.youtube.com/watch?v=def"_s, u"Another"_s);
+    m_jobs->setStage(0, RowStage::converting());
+    m_jobs->setStage(1, RowStage::converting());
+    Changes changes(*m_jobs);
+    QElapsedTimer sinceFirstCount;
+    sinceFirstCount.start();
+    m_jobs->setStage(0, RowStage::converting(RowProgress { 1, 60 }));
+    QCOMPARE(changes.spy.size(), 1);
+    m_jobs->setStage(0, RowStage::converting(RowProgress { 2, 60 }));
+    m_jobs->setStage(0, RowStage::converting(RowProgress { 3, 60 }));
+    m_jobs->setStage(1, RowStage::converting(RowProgress { 7, 60 })); // another row: its first count
+    QCOMPARE(changes.spy.size(), 2);
+    // The row itself already holds its last count; only telling the views waits.
+    QCOMPARE(m_jobs->job(0).stage, RowStage::converting(RowProgress { 3, 60 }));
+
+    QTRY_COMPARE_WITH_TIMEOUT(changes.spy.size(), 3, 2000);
+    QVERIFY(sinceFirstCount.elapsed() >= 100);
+    QCOMPARE(changes.spy.constLast().at(0).toModelIndex(), m_jobs->index(0, JobListModel::StatusColumn));
+    QVERIFY(changes.rolesOfLast().contains(JobListModel::StageRole));
+
+    // Held back, then overtaken by a new stage: told once, at once.
+    m_jobs->setStage(0, RowStage::converting(RowProgress { 4, 60 }));
+    m_jobs->setStage(0, RowStage::completed(u"/music/a.mp3"_s));
+    QCOMPARE(changes.spy.size(), 4);
+    QVERIFY(changes.rolesOfLast().contains(Qt::DisplayRole));
+    QTest::qWait(200);
+    QCOMPARE(changes.spy.size(), 4);
 }
 
 void TestJobListModel::sameStageChangesNothing()

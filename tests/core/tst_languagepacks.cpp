@@ -81,6 +81,14 @@ const QList<MessageKey> messageKeys{
     {u"sPartialLeft"_s, u"The unfinished file %S could not be deleted:"_s},
     {u"sTagsFailed"_s, u"Cannot write the title, artist and cover into the file"_s},
     {u"sToolsBusy"_s, u"Try again later: another Quaverly window is updating the tools."_s},
+    {u"sRowMenu1"_s, u"Open file"_s},
+    {u"sRowMenu2"_s, u"Show in folder"_s},
+    {u"sRowMenu3"_s, u"Retry"_s},
+    {u"sRowMenu4"_s, u"Copy page address"_s},
+    {u"sRowMenu5"_s, u"Open page in browser"_s},
+    {u"sRowMenu6"_s, u"Remove"_s},
+    {u"sTimeLeft1"_s, u"Elapsed: %S"_s},
+    {u"sTimeLeft2"_s, u"Left: about %S"_s},
 };
 
 QMap<QString, QString> builtInTexts()
@@ -173,7 +181,7 @@ void TestLanguagePacks::shippedPackIsComplete()
     const PackLines pack = packLines(text);
     QCOMPARE(pack.header, u"[Language]"_s);
     const QMap<QString, QString> expected = builtInTexts();
-    QCOMPARE(expected.size(), 109);
+    QCOMPARE(expected.size(), 117);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));

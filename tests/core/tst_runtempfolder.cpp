@@ -59,6 +59,8 @@ private Q_SLOTS:
     void onlyProvablyAbandonedWorkGoes();
     void foldersOfDeadRunsGo();
     void partialOutputsOfDeadRunsGo();
+    void endedPartialLeavesNoLockBehind_data();
+    void endedPartialLeavesNoLockBehind();
 };
 
 void TestRunTempFolder::onlyProvablyAbandonedWorkGoes_data()
@@ -182,6 +184,27 @@ void TestRunTempFolder::partialOutputsOfDeadRunsGo()
     const QString runningName = QDir(folder.path()).relativeFilePath(running.path());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
         QStringList({ runningName, runningName + QStringLiteral(".lock"), usersFile, QStringLiteral("Song.mp3") }));
+}
+
+void TestRunTempFolder::endedPartialLeavesNoLockBehind_data()
+{
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("committed") << true << QStringList { QStringLiteral("Song.mp3") };
+    QTest::newRow("discarded") << false << QStringList {};
+}
+
+// A conversion that ends is deleted later than its row ends, and may still hold the partial
+// output then: once committed or discarded, the user's folder holds no lock file of it.
+void TestRunTempFolder::endedPartialLeavesNoLockBehind()
+{
+    QFETCH(bool, committed);
+    QFETCH(QStringList, left);
+    QTemporaryDir folder;
+    PartialOutput partial(folder.path(), QStringLiteral("mp3"));
+    QVERIFY(partial.isValid());
+    QVERIFY(committed ? partial.commit(folder.filePath(QStringLiteral("Song.mp3"))) : partial.discard());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), left);
 }
 
 QTEST_GUILESS_MAIN(TestRunTempFolder)

@@ -6,6 +6,7 @@
 #include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/dbusnotifier_linux.h"
+#include "environment/privatesessionbus.h"
 #include "environment/testenvironment.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "window/controls.h"
@@ -78,8 +79,7 @@ private:
     void runRowsToTheEnd(int rows);
     void makeAnotherWindowActive();
 
-    QTemporaryDir m_busFolder;
-    QProcess m_busDaemon;
+    PrivateSessionBus m_bus;
     QString m_busAddress;
     StandInNotifications m_standIn;
     OpenedUrls m_opened;
@@ -93,16 +93,9 @@ private:
 
 void TestRunNotice::initTestCase()
 {
-    QVERIFY(m_busFolder.isValid());
-    m_busDaemon.setProgram(u"dbus-daemon"_s);
-    m_busDaemon.setArguments(
-        { u"--session"_s, u"--nofork"_s, u"--print-address=1"_s, u"--address=unix:dir="_s + m_busFolder.path() });
-    m_busDaemon.setStandardInputFile(QProcess::nullDevice());
-    m_busDaemon.start();
-    QVERIFY2(m_busDaemon.waitForStarted(5000), "dbus-daemon (Debian package dbus-daemon) is needed");
-    QTRY_VERIFY_WITH_TIMEOUT(m_busDaemon.canReadLine(), 5000);
-    m_busAddress = QString::fromUtf8(m_busDaemon.readLine()).trimmed();
-    QVERIFY(m_busAddress.startsWith(u"unix:path="_s + m_busFolder.path()));
+    QVERIFY2(m_bus.start(), "dbus-daemon (Debian package dbus-daemon) is needed");
+    m_busAddress = m_bus.address();
+    QVERIFY(m_busAddress.startsWith(u"unix:path="_s + m_bus.folder()));
 
     QDBusConnection service = QDBusConnection::connectToBus(m_busAddress, u"stand-in service"_s);
     QVERIFY(service.isConnected());
@@ -116,9 +109,6 @@ void TestRunNotice::cleanupTestCase()
     QDesktopServices::unsetUrlHandler(u"file"_s);
     QDBusConnection::disconnectFromBus(u"stand-in service"_s);
     QDBusConnection::disconnectFromBus(u"program"_s);
-    m_busDaemon.terminate();
-    if (!m_busDaemon.waitForFinished(5000))
-        m_busDaemon.kill();
 }
 
 void TestRunNotice::init()

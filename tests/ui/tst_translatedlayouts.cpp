@@ -1,6 +1,7 @@
 #include "app/appwindows.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/language/languagepacks.h"
+#include "core/language/textlookup.h"
 #include "environment/testenvironment.h"
 #include "ui/dialogs/encoderoptionsdialog.h"
 #include "ui/dialogs/settingsdialog.h"
@@ -15,13 +16,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -103,7 +107,7 @@ void copyShippedPacks(const TestEnvironment& env)
 }
 
 // A list as a user would have it while a batch runs, so the picture shows rows.
-void fillJobList(const AppWindows& windows)
+void fillJobList(const AppWindows& windows, const TextLookup& texts)
 {
     MainWindow& form = *windows.mainWindow();
     JobListModel& jobs = form.jobs();
@@ -112,7 +116,12 @@ void fillJobList(const AppWindows& windows)
     jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s);
     jobs.setStage(1, RowStage::converting(RowProgress { 95, 240 }));
     jobs.appendJob(u"http://www.youtube.com/watch?v=r7LmV1wq2kE"_s, u"Quartet No. 2, Second Movement"_s);
+    jobs.setStage(2, RowStage::downloading(RowProgress { 4200000, 9600000 }));
     control<QProgressBar>(&form, u"ProgressBar1"_s)->setValue(40);
+    // What the label beside the bar says two minutes into such a run.
+    control<QLabel>(&form, u"lblTimeLeft"_s)
+        ->setText(withPlaceholder(texts.text(u"sTimeLeft1"_s, u"Elapsed: %S"_s), u"2:05"_s) + u"   "_s
+            + withPlaceholder(texts.text(u"sTimeLeft2"_s, u"Left: about %S"_s), u"3:10"_s));
     control<QLineEdit>(&form, u"edOutputDir"_s)->setText(u"/home/user/Music/Quaverly/"_s);
 }
 
@@ -126,6 +135,9 @@ private Q_SLOTS:
 
 private:
     static QStringList show(QWidget* window, const QString& pack, const QString& view);
+    static QStringList showRowMenu(MainWindow& form, const QString& pack);
+    // Saves the picture when QUAVERLY_SCREENSHOT_DIR asks for pictures; a problem if it cannot.
+    static QStringList savePicture(const QPixmap& picture, const QString& pack, const QString& view);
 };
 
 void TestTranslatedLayouts::textsFit_data()
@@ -141,12 +153,47 @@ QStringList TestTranslatedLayouts::show(QWidget* window, const QString& pack, co
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return { view + u": not shown"_s };
-    QStringList problems = layoutProblems(window);
-    const QString folder = qEnvironmentVariable("QUAVERLY_SCREENSHOT_DIR");
-    const QString picture = QDir(folder).filePath(pack + u'-' + view + u".png"_s);
-    if (!folder.isEmpty() && !window->grab().save(picture))
-        problems.append(picture + u": not saved"_s);
+    return layoutProblems(window) + savePicture(window->grab(), pack, view);
+}
+
+// The menu of the completed row, opened with Shift+F10 as a keyboard user would: every entry
+// has its words in the pack.
+QStringList TestTranslatedLayouts::showRowMenu(MainWindow& form, const QString& pack)
+{
+    // The menu key acts in the active window only.
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return { u"row menu: window not active"_s };
+    auto* view = control<QTreeView>(&form, u"Lv"_s);
+    view->setCurrentIndex(form.jobs().index(0, JobListModel::TitleColumn));
+    view->setFocus();
+    // The window as it looks while active: without a window manager the open menu leaves it
+    // inactive, and the list would show its selection as an inactive one.
+    QPixmap picture = form.grab();
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    auto* menu = form.findChild<QMenu*>(u"JobRowMenu"_s);
+    if (menu == nullptr || !QTest::qWaitForWindowExposed(menu))
+        return { u"row menu: not shown"_s };
+    QStringList problems;
+    for (const QAction* entry : menu->actions()) {
+        if (!entry->isSeparator() && entry->text().isEmpty())
+            problems.append(u"row menu: "_s + entry->objectName() + u" has no words"_s);
+    }
+    QPainter painter(&picture);
+    painter.drawPixmap(form.mapFromGlobal(menu->pos()), menu->grab());
+    painter.end();
+    problems += savePicture(picture, pack, u"row-menu"_s);
+    menu->close();
     return problems;
+}
+
+QStringList TestTranslatedLayouts::savePicture(const QPixmap& picture, const QString& pack, const QString& view)
+{
+    const QString folder = qEnvironmentVariable("QUAVERLY_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return {};
+    const QString file = QDir(folder).filePath(pack + u'-' + view + u".png"_s);
+    return picture.save(file) ? QStringList() : QStringList { file + u": not saved"_s };
 }
 
 void TestTranslatedLayouts::textsFit()
@@ -157,9 +204,10 @@ void TestTranslatedLayouts::textsFit()
     env.settings().write(u"cbLang"_s, pack);
     AppWindows windows(env.services());
     QCOMPARE(env.settings().readText(u"cbLang"_s), pack);
-    fillJobList(windows);
+    fillJobList(windows, env.texts());
 
     QStringList problems = show(windows.mainWindow(), pack, u"main-window"_s);
+    problems += showRowMenu(*windows.mainWindow(), pack);
     SettingsDialog& settings = *windows.settingsDialog();
     control<QTabWidget>(&settings, u"PageControl1"_s)->setCurrentWidget(control<QWidget>(&settings, u"tsGeneral"_s));
     problems += show(&settings, pack, u"settings-general"_s);

@@ -123,6 +123,64 @@ void BatchRun::setRateLimitWaits(const QList<std::chrono::milliseconds>& waits)
 
 void BatchRun::start()
 {
+    QList<quint64> jobIds;
+    for (int index = 0; index < m_jobs.rowCount(); ++index)
+        jobIds.append(m_jobs.job(index).id);
+    startRows(jobIds);
+}
+
+bool BatchRun::retry(const QList<quint64>& jobIds)
+{
+    // A run that is stopping or ending takes no more rows.
+    if (m_active && (m_ending || m_stopRequested))
+        return false;
+    QList<quint64> ready;
+    for (const quint64 id : jobIds) {
+        const int index = m_jobs.rowOfJob(id);
+        if (index < 0 || (m_active && rowOfJob(id) != nullptr && rowOfJob(id)->stage != Stage::Finished))
+            continue;
+        m_jobs.setStage(index, RowStage::ready());
+        ready.append(id);
+    }
+    if (ready.isEmpty())
+        return false;
+    if (!m_active) {
+        startRows(ready);
+        return true;
+    }
+    // Joining rows go after the ones already in the run: the rows before them keep their order.
+    for (const quint64 id : ready) {
+        if (const RowWork* earlier = rowOfJob(id)) {
+            // Its first end no longer counts: the retry's does.
+            if (earlier->end)
+                m_tally.count(*earlier->end, -1);
+            m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(), [id](const auto& row) { return row->jobId == id; }));
+        }
+        m_rows.push_back(makeRowWork(m_jobs.job(m_jobs.rowOfJob(id))));
+    }
+    m_rowsFinished = static_cast<int>(std::count_if(
+        m_rows.cbegin(), m_rows.cend(), [](const auto& row) { return row->stage == Stage::Finished; }));
+    Q_EMIT rowsJoined(ready);
+    schedule();
+    return true;
+}
+
+std::unique_ptr<RowWork> BatchRun::makeRowWork(const JobListModel::Job& job)
+{
+    auto row = std::make_unique<RowWork>();
+    row->jobId = job.id;
+    row->pageAddress = job.url;
+    row->title = job.title;
+    row->baseName = outputBaseName(job.title);
+    row->stageBeforeRun = job.stage;
+    // The one place the row's own knowledge reaches its tags, the album and track number a
+    // playlist row takes from its list among it.
+    row->video = VideoDescription { job.title, {}, job.url, job.listTitle, job.listPosition };
+    return row;
+}
+
+void BatchRun::startRows(const QList<quint64>& jobIds)
+{
     if (m_active)
         return;
     m_active = true;
@@ -133,19 +191,8 @@ void BatchRun::start()
     m_outputNames.clear();
     m_conversionsAtOnce = std::clamp(m_settings.conversionsAtOnce(), 1, maximumConversionsAtOnce);
     m_rows.clear();
-    for (int index = 0; index < m_jobs.rowCount(); ++index) {
-        auto row = std::make_unique<RowWork>();
-        const JobListModel::Job& job = m_jobs.job(index);
-        row->jobId = job.id;
-        row->pageAddress = job.url;
-        row->title = job.title;
-        row->baseName = outputBaseName(job.title);
-        row->stageBeforeRun = job.stage;
-        // The one place the row's own knowledge reaches its tags, the album and track number a
-        // playlist row takes from its list among it.
-        row->video = VideoDescription { job.title, {}, job.url, job.listTitle, job.listPosition };
-        m_rows.push_back(std::move(row));
-    }
+    for (const quint64 id : jobIds)
+        m_rows.push_back(makeRowWork(m_jobs.job(m_jobs.rowOfJob(id))));
     m_convertedBefore = std::make_unique<ConvertedBefore>();
     const bool withCookies = m_settings.cookieSource().isSet();
     m_pacer.begin(static_cast<int>(m_rows.size()), withCookies);
@@ -154,6 +201,7 @@ void BatchRun::start()
         Q_EMIT noticeChanged(m_pacingNotice);
     m_tempFolder = std::make_unique<RunTempFolder>(m_tempBaseFolder);
     m_keepApplication = std::make_unique<QEventLoopLocker>();
+    Q_EMIT rowsJoined(jobIds);
     schedule();
 }
 
@@ -685,8 +733,10 @@ void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError, c
     row.partialOutput.reset();
     if (outcome.kind != RowStage::Kind::Completed)
         m_outputNames.release(row.outputPath);
-    else
+    else {
+        outcome.file = row.outputPath;
         m_convertedBefore->record(row.pageAddress, row.formatIndex, row.outputPath);
+    }
     endRow(row, outcome);
 }
 
@@ -700,10 +750,7 @@ void BatchRun::endRow(RowWork& row, const RowStage& end)
     row.stage = Stage::Finished;
     row.end = end;
     ++m_rowsFinished;
-    if (end.kind == RowStage::Kind::Completed)
-        ++m_tally.made;
-    else if (end.kind != RowStage::Kind::Stopped && end.kind != RowStage::Kind::ConvertedBefore)
-        ++m_tally.failed;
+    m_tally.count(end, 1);
     if (!oneAtATime()) {
         showEnd(row);
         Q_EMIT progressChanged(m_rowsFinished, static_cast<qint64>(m_rows.size()));

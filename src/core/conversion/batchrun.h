@@ -5,6 +5,7 @@
 #include "core/conversion/ratelimitwait.h"
 #include "core/conversion/resolvedmedia.h"
 #include "core/conversion/resolverpacer.h"
+#include "core/joblist/joblistmodel.h"
 
 #include <QObject>
 #include <QSet>
@@ -17,7 +18,6 @@ class BatchRunSettings;
 class CompletionSound;
 class ConvertedBefore;
 class InstalledRowTools;
-class JobListModel;
 class PageResolver;
 class QEventLoopLocker;
 class RowToolFactory;
@@ -75,6 +75,15 @@ public:
     struct Tally {
         int made = 0;
         int failed = 0;
+
+        // Counts a row's end (step 1), or takes it back (step -1) when the row is tried again.
+        void count(const RowStage& end, int step)
+        {
+            if (end.kind == RowStage::Kind::Completed)
+                made += step;
+            else if (end.kind != RowStage::Kind::Stopped && end.kind != RowStage::Kind::ConvertedBefore)
+                failed += step;
+        }
     };
     Tally tally() const { return m_tally; }
 
@@ -82,6 +91,11 @@ public:
     bool isActive() const { return m_active; }
     // Starts a run over the rows the list has now. Ignored while a run is active.
     void start();
+    // Puts the rows of these jobs (failed or stopped ones, say) back to "Ready..." in their
+    // places and converts them: in a run of their own when none is active, at the end of the
+    // active one otherwise. Rows the active run still works on, and a run that is stopping or
+    // ending, take nothing. False when no row was taken.
+    bool retry(const QList<quint64>& jobIds);
     // Stop, Exit or the close command.
     void requestStop();
     // The system asks the program to end (a logout, a kill): a stop, after which no run powers
@@ -93,6 +107,8 @@ Q_SIGNALS:
     // downloads, seconds while it converts (maximum 0 when nothing is known). Several at once:
     // rows finished out of rows.
     void progressChanged(qint64 value, qint64 maximum);
+    // These jobs' rows are now in the run: all of them at its start, retried ones later.
+    void rowsJoined(const QList<quint64>& jobIds);
     // What the run says about its pace beside the progress bar: that a long run will be paced,
     // or that it waits out YouTube's rate limit. Empty: nothing to say.
     void noticeChanged(const QString& text);
@@ -111,6 +127,8 @@ private:
         int downloading = 0;
     };
 
+    void startRows(const QList<quint64>& jobIds);
+    static std::unique_ptr<RowWork> makeRowWork(const JobListModel::Job& job);
     void schedule();
     void advance();
     void dropRemovedRows();

@@ -94,6 +94,9 @@ bool PartialOutput::commit(const QString& finalPath)
         return false;
     }
     m_path.clear();
+    // Nothing is left to guard, and whoever still holds this object (a conversion deleted
+    // later) must not keep a lock file in the user's folder after the row has ended.
+    m_lock.reset();
     return true;
 }
 
@@ -107,6 +110,7 @@ bool PartialOutput::discard()
         return false;
     }
     m_path.clear();
+    m_lock.reset();
     return true;
 }
 

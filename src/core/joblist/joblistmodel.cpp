@@ -7,8 +7,10 @@
 JobListModel::JobListModel(const TextLookup& texts, QObject* parent)
     : QAbstractTableModel(parent)
     , m_texts(texts)
+    , m_countRepaints(std::chrono::milliseconds(100))
     , m_columnTitles { QStringLiteral("URL"), QStringLiteral("Title"), QStringLiteral("Status") }
 {
+    connect(&m_countRepaints, &RowRepaintPacer::due, this, &JobListModel::tellCounts);
 }
 
 int JobListModel::rowCount(const QModelIndex& parent) const
@@ -30,6 +32,11 @@ QVariant JobListModel::data(const QModelIndex& index, int role) const
         return row.stage.details.isEmpty() ? QVariant() : QVariant(row.stage.details);
     if (role == StageRole)
         return index.column() == StatusColumn ? QVariant::fromValue(row.stage) : QVariant();
+    // A screen reader hears how far the row has come, which the bar shows.
+    if (role == Qt::AccessibleDescriptionRole) {
+        const int percent = stagePercent(row.stage);
+        return index.column() == StatusColumn && percent >= 0 ? QVariant(QStringLiteral("%1%").arg(percent)) : QVariant();
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -108,12 +115,35 @@ void JobListModel::setStage(int row, const RowStage& stage)
         }
     }
     const bool detailsChanged = stage.details != job.stage.details;
+    const bool newCount = isFurtherCount(job.stage, stage);
     job.stage = stage;
+    if (newCount) {
+        if (!m_countRepaints.mayTellCount(job.id, roles))
+            return;
+    } else
+        m_countRepaints.told(job.id);
     const QModelIndex cell = index(row, StatusColumn);
     Q_EMIT dataChanged(cell, cell, roles);
     // The tooltip is the whole row's.
     if (detailsChanged)
         Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1), { Qt::ToolTipRole });
+}
+
+void JobListModel::setCountInterval(std::chrono::milliseconds interval)
+{
+    m_countRepaints.setInterval(interval);
+}
+
+// One walk over the rows, however many have counts due.
+void JobListModel::tellCounts(const QHash<quint64, QList<int>>& rows)
+{
+    for (qsizetype row = 0; row < m_jobs.size(); ++row) {
+        const auto roles = rows.constFind(m_jobs.at(row).id);
+        if (roles == rows.cend())
+            continue;
+        const QModelIndex cell = index(static_cast<int>(row), StatusColumn);
+        Q_EMIT dataChanged(cell, cell, roles.value());
+    }
 }
 
 int JobListModel::rowOfJob(quint64 id) const
@@ -133,6 +163,7 @@ void JobListModel::removeJobs(QVector<int> rows)
         if (row < 0 || row >= m_jobs.size())
             continue;
         beginRemoveRows({}, row, row);
+        m_countRepaints.forget(m_jobs.at(row).id);
         m_urls.remove(m_jobs.at(row).url);
         m_jobs.remove(row);
         endRemoveRows();
@@ -143,6 +174,7 @@ void JobListModel::clear()
 {
     beginResetModel();
     m_jobs.clear();
+    m_countRepaints.clear();
     m_urls.clear();
     endResetModel();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/joblist/addresstally.h"
+#include "core/joblist/rowrepaintpacer.h"
 #include "core/joblist/rowstage.h"
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVector>
+
+#include <chrono>
 
 class TextLookup;
 
@@ -58,14 +61,21 @@ public:
     bool containsUrl(const QString& address) const;
     // The row of the job with that id now; -1 when it has been removed.
     int rowOfJob(quint64 id) const;
+    // A new stage is told to the views at once, and so is a row's first count; a further count
+    // (bytes, seconds) at most once every countInterval per row, so a list of rows at work
+    // repaints little however often its tools report.
     void setStage(int row, const RowStage& stage);
+    void setCountInterval(std::chrono::milliseconds interval);
     // Removes the given rows (any order, duplicates allowed); the others keep their order.
     void removeJobs(QVector<int> rows);
     void clear();
 
 private:
+    void tellCounts(const QHash<quint64, QList<int>>& rows);
+
     const TextLookup& m_texts;
     QVector<Job> m_jobs;
+    RowRepaintPacer m_countRepaints;
     // The rows' URLs, for containsUrl without a walk over every row.
     AddressTally m_urls;
     quint64 m_lastId = 0;

@@ -1,5 +1,7 @@
 #include "core/joblist/rowstage.h"
 
+#include <algorithm>
+
 namespace {
 
 RowStage stageOf(RowStage::Kind kind, std::optional<RowProgress> progress = std::nullopt)
@@ -44,9 +46,11 @@ RowStage RowStage::converting(std::optional<RowProgress> progress)
     return stageOf(Kind::Converting, progress);
 }
 
-RowStage RowStage::completed()
+RowStage RowStage::completed(const QString& file)
 {
-    return stageOf(Kind::Completed);
+    RowStage stage = stageOf(Kind::Completed);
+    stage.file = file;
+    return stage;
 }
 
 RowStage RowStage::stopped()
@@ -68,4 +72,25 @@ RowStage RowStage::failed(Failure failure, const QString& details, const QString
     stage.details = details;
     stage.message = message;
     return stage;
+}
+
+bool isAtWork(const RowStage& stage)
+{
+    return stage.kind == RowStage::Kind::Downloading || stage.kind == RowStage::Kind::Converting;
+}
+
+int stagePercent(const RowStage& stage)
+{
+    if (!isAtWork(stage) || !stage.progress || stage.progress->total <= 0)
+        return -1;
+    return static_cast<int>(std::clamp<qint64>(stage.progress->done * 100 / stage.progress->total, 0, 100));
+}
+
+bool isFurtherCount(const RowStage& earlier, const RowStage& next)
+{
+    if (!earlier.progress || !next.progress)
+        return false;
+    RowStage withEarlierCount = next;
+    withEarlierCount.progress = earlier.progress;
+    return withEarlierCount == earlier;
 }

@@ -54,6 +54,8 @@ struct RowStage {
     QString details;
     // WaitingForRateLimit: when the wait ends.
     QDateTime waitsUntil;
+    // Completed: the file the row made, for opening it or its folder from the list.
+    QString file;
 
     static RowStage ready();
     static RowStage resolving();
@@ -61,7 +63,7 @@ struct RowStage {
     static RowStage waitingForRateLimit(const QDateTime& until);
     static RowStage downloading(std::optional<RowProgress> progress = std::nullopt);
     static RowStage converting(std::optional<RowProgress> progress = std::nullopt);
-    static RowStage completed();
+    static RowStage completed(const QString& file = {});
     static RowStage stopped();
     static RowStage convertedBefore(const QString& earlierFile);
     static RowStage failed(Failure failure, const QString& details = {}, const QString& message = {});
@@ -70,3 +72,11 @@ struct RowStage {
 };
 
 Q_DECLARE_METATYPE(RowStage)
+
+// Downloading or converting.
+bool isAtWork(const RowStage& stage);
+// Whole percent of the step the row is at work on, or -1 when it is not at work or the step's
+// total is not known.
+int stagePercent(const RowStage& stage);
+// next is earlier with only a newer count: the same stage, counted before already.
+bool isFurtherCount(const RowStage& earlier, const RowStage& next);

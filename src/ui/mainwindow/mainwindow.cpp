@@ -10,7 +10,9 @@
 #include "core/platform/desktopnotifier.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/addressdroptarget.h"
+#include "ui/mainwindow/jobprogressdelegate.h"
 #include "ui/mainwindow/mainwindowstate.h"
+#include "ui/mainwindow/runtimelabel.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/linklabel.h"
@@ -76,6 +78,7 @@ MainWindow::MainWindow(AppServices& services)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
         | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
+    setUpConversion();
     buildMenu();
     auto* client = new QWidget(this);
     client->setFixedSize(clientWidth, clientHeight);
@@ -93,8 +96,8 @@ MainWindow::MainWindow(AppServices& services)
 
     applyKeyboardOrder();
     guarded([this] { restoreSettings(); })();
-    setUpConversion();
     connectListCommands();
+    connectRowCommands();
     connectListReading();
     connectRunCommands();
     connectOutputCommands();
@@ -190,6 +193,7 @@ QWidget* MainWindow::buildJobView(QWidget* parent)
     auto* area = new QWidget(parent);
     m_jobView = named(new QTreeView(area), Names::jobView);
     m_jobView->setModel(m_jobs);
+    m_jobView->setItemDelegateForColumn(JobListModel::StatusColumn, new JobProgressDelegate(m_jobView));
     m_jobView->setRootIsDecorated(false);
     m_jobView->setItemsExpandable(false);
     m_jobView->setUniformRowHeights(true);
@@ -198,8 +202,12 @@ QWidget* MainWindow::buildJobView(QWidget* parent)
     m_jobView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_jobView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_jobView->setAlternatingRowColors(false);
+    // A style sheet that sets the items' borders hands their selected look to the sheet too:
+    // without a rule of its own, a selected row's text would be drawn white on a pale ground.
     m_jobView->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(midlight);"
-                                            " border-bottom: 1px solid palette(midlight); }"));
+                                            " border-bottom: 1px solid palette(midlight); }"
+                                            " QTreeView::item:selected { color: palette(highlighted-text);"
+                                            " background: palette(highlight); }"));
     QHeaderView* header = m_jobView->header();
     header->setSectionsClickable(false);
     header->setSectionsMovable(false);
@@ -217,7 +225,10 @@ QWidget* MainWindow::buildJobView(QWidget* parent)
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(8, 0, 8, 6);
     layout->addWidget(m_jobView);
-    layout->addWidget(m_progressBar);
+    auto* barRow = new QHBoxLayout;
+    barRow->addWidget(m_progressBar, 1);
+    barRow->addWidget(new RunTimeLabel(*m_batchRun, *m_jobs, m_services.texts, area));
+    layout->addLayout(barRow);
     return area;
 }
 

@@ -13,6 +13,8 @@
 class AddressIntake;
 class BatchRun;
 class CompletionSound;
+class JobListModel;
+class JobRowMenu;
 class ListIntake;
 class MainWindowState;
 struct ListQuestion;
@@ -77,6 +79,8 @@ public:
     void openWebsite();
     void openSocialPage();
     void checkForUpdatesNow();
+    // The row menu's Retry: the rows start again in their places (see BatchRun::retry).
+    void retryJobs(const QList<quint64>& jobIds);
 
 Q_SIGNALS:
     void settingsRequested();
@@ -118,6 +122,11 @@ private:
     // What the run says about its pace, written on the progress bar; empty: the bar alone.
     void showRunNotice(const QString& text);
     void notifyRunEnded();
+    bool outputFolderIsUsable();
+    // mainwindow_rows.cpp: the menu on the rows, opening a row's file.
+    void connectRowCommands();
+    void showRowMenu(const QPoint& position);
+    void openRowFile(const QModelIndex& index);
     // mainwindow_output.cpp
     void restoreSettings();
     void storeChosenFolder(const QString& folder);
@@ -142,6 +151,7 @@ private:
     QPushButton* m_stopButton = nullptr;
     QTreeView* m_jobView = nullptr;
     QProgressBar* m_progressBar = nullptr;
+    JobRowMenu* m_rowMenu = nullptr;
     QLineEdit* m_outputFolderEdit = nullptr;
     QPushButton* m_chooseFolderButton = nullptr;
     QPushButton* m_openFolderButton = nullptr;

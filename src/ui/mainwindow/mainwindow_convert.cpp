@@ -50,14 +50,30 @@ void MainWindow::startConversion()
             m_services.texts.text(QStringLiteral("sMex2"), QStringLiteral("There are no URLs to download!")));
         return;
     }
-    const QString folder = outputFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        showMessageBox(MessageIcon::Warning, caption,
-            m_services.texts.text(QStringLiteral("sMex3"), QStringLiteral("The destination folder does not exist!")));
+    if (!outputFolderIsUsable())
         return;
-    }
     m_state->startRun();
     m_batchRun->start();
+}
+
+bool MainWindow::outputFolderIsUsable()
+{
+    const QString folder = outputFolder();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return true;
+    showMessageBox(MessageIcon::Warning, QStringLiteral("Quaverly"),
+        m_services.texts.text(QStringLiteral("sMex3"), QStringLiteral("The destination folder does not exist!")));
+    return false;
+}
+
+void MainWindow::retryJobs(const QList<quint64>& jobIds)
+{
+    if (m_state->canStartRun()) {
+        if (outputFolderIsUsable() && m_batchRun->retry(jobIds))
+            m_state->startRun();
+    } else if (m_state->canStop()) {
+        m_batchRun->retry(jobIds); // they join the run
+    }
 }
 
 void MainWindow::stopConversion()

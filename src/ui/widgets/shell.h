@@ -6,3 +6,5 @@
 void openWithShell(const QString& target);
 // Opens the folder in the file browser when it exists; otherwise nothing.
 void openFolderInShell(const QString& folder);
+// Opens a local file with the desktop's program for it, when it exists.
+void openFileInShell(const QString& path);
