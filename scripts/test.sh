@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs the whole test suite three ways:
-#   1. the normal build (all tests, windows on the offscreen platform),
-#   2. the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-#   3. the core alone, built with clang (keeps the code portable) and tested without Qt Widgets
-#      linked (keeps the layers honest), with the libFuzzer targets run a few seconds each.
+# Installs what is missing, then builds and runs the whole test suite two ways:
+#   1. the normal build with GCC (all tests, windows on the offscreen platform),
+#   2. the same tests built with clang (keeps the code portable), AddressSanitizer and
+#      UndefinedBehaviorSanitizer, with the libFuzzer targets run a few seconds each.
+# The layers are kept honest when the build is configured: the core links and includes nothing
+# from the windows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,9 +24,6 @@ build_and_test() {
 
 echo "== tests"
 build_and_test build-test "${debug[@]}"
-echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build_and_test build-asan "${debug[@]}" -DQUAVERLY_SANITIZE=ON
-echo "== core without Qt Widgets, built with clang, fuzz targets included"
+echo "== tests built with clang, AddressSanitizer and UndefinedBehaviorSanitizer, fuzz targets included"
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 CC=clang-14 CXX=clang++-14 \
-  build_and_test build-core "${debug[@]}" -DQUAVERLY_BUILD_UI=OFF -DQUAVERLY_FUZZ=ON
+  build_and_test build-sanitize "${debug[@]}" -DQUAVERLY_SANITIZE=ON -DQUAVERLY_FUZZ=ON
