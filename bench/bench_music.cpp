@@ -94,9 +94,10 @@ int main(int argc, char* argv[])
     const std::optional<LoudnessMeasurement> measured = parseLoudnessLog(QString::fromUtf8(measuringLog));
     const std::optional<double> encodeCpu
         = medianCpu(ffmpeg, transcoderArguments(EncoderSettings(), clip, output), problem);
-    const std::optional<double> normalisedCpu = measured
-        ? medianCpu(ffmpeg, transcoderArguments(EncoderSettings(), clip, output, loudnessNormalisingFilter(*measured)), problem)
-        : std::nullopt;
+    std::optional<double> normalisedCpu;
+    if (measured)
+        normalisedCpu
+            = medianCpu(ffmpeg, transcoderArguments(EncoderSettings(), clip, output, loudnessNormalisingFilter(*measured)), problem);
     const std::optional<double> coverCpu = medianCpu(ffmpeg, CoverArtMaker::arguments(thumbnail, coverPath), problem);
     const QByteArray cover = fileBytes(coverPath);
     if (!decodeCpu || !measuringCpu || !encodeCpu || !normalisedCpu || !coverCpu || cover.isEmpty()) {
