@@ -36,13 +36,10 @@ AppWindows::AppWindows(AppServices& services)
     registerUiResources();
     settleSettingsAtStart(services);
     m_mainWindow = std::make_unique<MainWindow>(services);
-    m_updateNotice = new UpdateNoticeDialog(services, m_mainWindow.get());
-    m_encoderOptions = new EncoderOptionsDialog(services, m_mainWindow.get());
-    m_settings = new SettingsDialog(services, m_mainWindow.get());
     m_updateChecker = std::make_unique<UpdateChecker>(services.network, services.settings, services.userSettings);
     m_toolsMaintenance = std::make_unique<ToolsMaintenance>(services.network, services.paths, services.userSettings);
     m_mainWindow->batchRun().setToolsMaintenance(m_toolsMaintenance.get());
-    // The language chosen at start, applied once every window exists.
+    // The language chosen at start; a dialog gets it when it is built.
     applyLanguage();
     wire();
     // In the background once the window is up: the window never waits for the tools, and the
@@ -55,14 +52,12 @@ AppWindows::~AppWindows() = default;
 void AppWindows::wire()
 {
     MainWindow* main = m_mainWindow.get();
-    QObject::connect(
-        main, &MainWindow::settingsRequested, m_settings, [this] { showModalCentred(m_settings, m_mainWindow.get()); });
-    QObject::connect(main, &MainWindow::encoderOptionsRequested, m_encoderOptions,
-        [this] { showModalCentred(m_encoderOptions, m_mainWindow.get()); });
+    QObject::connect(main, &MainWindow::settingsRequested, main, [this] { showModalCentred(settingsDialog(), m_mainWindow.get()); });
+    QObject::connect(main, &MainWindow::encoderOptionsRequested, main,
+        [this] { showModalCentred(encoderOptionsDialog(), m_mainWindow.get()); });
     QObject::connect(main, &MainWindow::updateCheckRequested, main, [this] { checkForUpdatesNow(); });
-    QObject::connect(m_settings, &SettingsDialog::languageChanged, main, [this] { applyLanguage(); });
-    QObject::connect(
-        m_updateChecker.get(), &UpdateChecker::newVersionAnnounced, m_updateNotice, &UpdateNoticeDialog::showNotice);
+    QObject::connect(m_updateChecker.get(), &UpdateChecker::newVersionAnnounced, main,
+        [this](const QString& version) { updateNoticeDialog()->showNotice(version); });
     QObject::connect(
         main, &MainWindow::toolsUpdateRequested, m_toolsMaintenance.get(), [this] { m_toolsMaintenance->updateNow(); });
     QObject::connect(m_toolsMaintenance.get(), &ToolsMaintenance::progressChanged, main,
@@ -72,6 +67,32 @@ void AppWindows::wire()
             main->showToolsProgress(0, 0, true);
             showToolsUpdateAnswer(result, askedByUser);
         });
+}
+
+template <typename Dialog> Dialog* AppWindows::built(Dialog*& dialog)
+{
+    if (dialog == nullptr) {
+        dialog = new Dialog(m_services, m_mainWindow.get());
+        ::applyLanguage({ dialog }, m_services.texts);
+    }
+    return dialog;
+}
+
+UpdateNoticeDialog* AppWindows::updateNoticeDialog()
+{
+    return built(m_updateNotice);
+}
+
+EncoderOptionsDialog* AppWindows::encoderOptionsDialog()
+{
+    return built(m_encoderOptions);
+}
+
+SettingsDialog* AppWindows::settingsDialog()
+{
+    if (m_settings == nullptr)
+        QObject::connect(built(m_settings), &SettingsDialog::languageChanged, m_mainWindow.get(), [this] { applyLanguage(); });
+    return m_settings;
 }
 
 void AppWindows::followTerminationRequests(const TerminationRequests& requests)
@@ -116,7 +137,7 @@ void AppWindows::showUpdateAnswer(const UpdateAnswer& answer)
     const TextLookup& texts = m_services.texts;
     switch (answer.outcome) {
     case UpdateAnswer::Outcome::NewVersion:
-        m_updateNotice->showNotice(answer.version);
+        updateNoticeDialog()->showNotice(answer.version);
         return;
     case UpdateAnswer::Outcome::Unreachable:
     case UpdateAnswer::Outcome::BadStatus:

@@ -14,20 +14,22 @@ class UpdateNoticeDialog;
 struct ToolUpdateResult;
 struct UpdateAnswer;
 
-// The program's windows, the update checker and the upkeep of the YouTube tools, created once at
-// start and wired together: the main window asks for the dialogs, the update check and the tools
-// update through its signals; a language chosen in the settings dialog is applied to every
-// window; a version the timed check finds is shown in the notice; the tools are checked in the
-// background once the windows exist. The dialogs are children of the main window (hidden, not destroyed, when closed).
+// The program's windows, the update checker and the upkeep of the YouTube tools, wired together:
+// the main window asks for the dialogs, the update check and the tools update through its
+// signals; a language chosen in the settings dialog is applied to every window; a version the
+// timed check finds is shown in the notice; the tools are checked in the background once the
+// main window exists. The dialogs are built when first needed, which keeps them out of the
+// start-up, as children of the main window (hidden, not destroyed, when closed).
 class AppWindows {
 public:
     explicit AppWindows(AppServices& services);
     ~AppWindows();
 
     MainWindow* mainWindow() const { return m_mainWindow.get(); }
-    UpdateNoticeDialog* updateNoticeDialog() const { return m_updateNotice; }
-    EncoderOptionsDialog* encoderOptionsDialog() const { return m_encoderOptions; }
-    SettingsDialog* settingsDialog() const { return m_settings; }
+    // Each dialog, built on first use.
+    UpdateNoticeDialog* updateNoticeDialog();
+    EncoderOptionsDialog* encoderOptionsDialog();
+    SettingsDialog* settingsDialog();
     UpdateChecker& updateChecker() const { return *m_updateChecker; }
     ToolsMaintenance& toolsMaintenance() const { return *m_toolsMaintenance; }
     // Asked to end by the system (kill, Ctrl+C, logout): the windows close as the close box
@@ -36,6 +38,8 @@ public:
     void followTerminationRequests(const TerminationRequests& requests);
 
 private:
+    // The dialog, built with the current language if it does not exist yet.
+    template <typename Dialog> Dialog* built(Dialog*& dialog);
     void wire();
     void applyLanguage();
     // Help > Check for updates: always answers, with the notice, a connection warning or a box

@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Reader = std::function<QString(const AppWindows&)>;
+using Reader = std::function<QString(AppWindows&)>;
 
 struct WindowText {
     QString key;
@@ -34,7 +34,7 @@ struct WindowText {
     Reader shown;
 };
 
-QString heading(const AppWindows& w, int column)
+QString heading(AppWindows& w, int column)
 {
     return control<QTreeView>(w.mainWindow(), u"Lv"_s)->model()->headerData(column, Qt::Horizontal).toString();
 }
@@ -50,88 +50,88 @@ const QList<WindowText>& windowTexts()
 {
     static const QList<WindowText> texts {
         { u"Form1.Label3.Caption"_s, u"Convert YouTube videos to MP3 files"_s,
-            [](const AppWindows& w) { return control<QLabel>(w.mainWindow(), u"Label3"_s)->text(); } },
+            [](AppWindows& w) { return control<QLabel>(w.mainWindow(), u"Label3"_s)->text(); } },
         { u"Form1.btnAddFiles.Caption"_s, u"Paste URL"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnAddFiles"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnAddFiles"_s)->text(); } },
         { u"Form1.btnAddFiles.Hint"_s, u"Paste YouTube URL"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnAddFiles"_s)->toolTip(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnAddFiles"_s)->toolTip(); } },
         { u"Form1.btnRemove.Caption"_s, u"Remove"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnRemove"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnRemove"_s)->text(); } },
         { u"Form1.btnRemove.Hint"_s, u"Remove selected items"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnRemove"_s)->toolTip(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnRemove"_s)->toolTip(); } },
         { u"Form1.btnClearAll.Caption"_s, u"Clear List"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnClearAll"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnClearAll"_s)->text(); } },
         { u"Form1.btnClearAll.Hint"_s, u"Clear the list"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnClearAll"_s)->toolTip(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnClearAll"_s)->toolTip(); } },
         { u"Form1.Label2.Caption"_s, u"Save MP3 files in this folder:"_s,
-            [](const AppWindows& w) { return control<QLabel>(w.mainWindow(), u"Label2"_s)->text(); } },
+            [](AppWindows& w) { return control<QLabel>(w.mainWindow(), u"Label2"_s)->text(); } },
         { u"Form1.btnOpenFolder.Caption"_s, u"Open"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnOpenFolder"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnOpenFolder"_s)->text(); } },
         { u"Form1.btnConvert.Caption"_s, u"Convert"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnConvert"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnConvert"_s)->text(); } },
         { u"Form1.btnStop.Caption"_s, u"Stop"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnStop"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnStop"_s)->text(); } },
         { u"Form1.Settings1.Caption"_s, u"Settings"_s,
-            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"Settings1"_s)->text(); } },
-        { u"Form1.Lv.Columns[0].Caption"_s, u"URL"_s, [](const AppWindows& w) { return heading(w, 0); } },
-        { u"Form1.Lv.Columns[1].Caption"_s, u"Title"_s, [](const AppWindows& w) { return heading(w, 1); } },
-        { u"Form1.Lv.Columns[2].Caption"_s, u"Status"_s, [](const AppWindows& w) { return heading(w, 2); } },
+            [](AppWindows& w) { return control<QAction>(w.mainWindow(), u"Settings1"_s)->text(); } },
+        { u"Form1.Lv.Columns[0].Caption"_s, u"URL"_s, [](AppWindows& w) { return heading(w, 0); } },
+        { u"Form1.Lv.Columns[1].Caption"_s, u"Title"_s, [](AppWindows& w) { return heading(w, 1); } },
+        { u"Form1.Lv.Columns[2].Caption"_s, u"Status"_s, [](AppWindows& w) { return heading(w, 2); } },
         { u"Form1.Image2.Hint"_s, u"Follow us on Facebook"_s,
-            [](const AppWindows& w) { return control<QToolButton>(w.mainWindow(), u"Image2"_s)->toolTip(); } },
+            [](AppWindows& w) { return control<QToolButton>(w.mainWindow(), u"Image2"_s)->toolTip(); } },
         { u"Form1.Label1.Hint"_s, u"Visit our website"_s,
-            [](const AppWindows& w) { return control<QLabel>(w.mainWindow(), u"Label1"_s)->toolTip(); } },
+            [](AppWindows& w) { return control<QLabel>(w.mainWindow(), u"Label1"_s)->toolTip(); } },
         { u"Form1.Menu1.Caption"_s, u"Menu"_s,
-            [](const AppWindows& w) { return control<QMenu>(w.mainWindow(), u"Menu1"_s)->title(); } },
+            [](AppWindows& w) { return control<QMenu>(w.mainWindow(), u"Menu1"_s)->title(); } },
         { u"Form1.Exit1.Caption"_s, u"Exit"_s,
-            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"Exit1"_s)->text(); } },
+            [](AppWindows& w) { return control<QAction>(w.mainWindow(), u"Exit1"_s)->text(); } },
         { u"Form1.Help1.Caption"_s, u"Help"_s,
-            [](const AppWindows& w) { return control<QMenu>(w.mainWindow(), u"Help1"_s)->title(); } },
+            [](AppWindows& w) { return control<QMenu>(w.mainWindow(), u"Help1"_s)->title(); } },
         { u"Form1.FollowusonFacebook1.Caption"_s, u"Follow us on Facebook"_s,
-            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"FollowusonFacebook1"_s)->text(); } },
+            [](AppWindows& w) { return control<QAction>(w.mainWindow(), u"FollowusonFacebook1"_s)->text(); } },
         { u"Form1.Visitourwebsite1.Caption"_s, u"Visit our website"_s,
-            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"Visitourwebsite1"_s)->text(); } },
+            [](AppWindows& w) { return control<QAction>(w.mainWindow(), u"Visitourwebsite1"_s)->text(); } },
         { u"Form1.Checkforupdates1.Caption"_s, u"Check for updates"_s,
-            [](const AppWindows& w) { return control<QAction>(w.mainWindow(), u"Checkforupdates1"_s)->text(); } },
+            [](AppWindows& w) { return control<QAction>(w.mainWindow(), u"Checkforupdates1"_s)->text(); } },
         { u"Form1.btnEncoderOptions.Caption"_s, u"Encoder options..."_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnEncoderOptions"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.mainWindow(), u"btnEncoderOptions"_s)->text(); } },
         { u"Form1.btnSettings.Caption"_s, u"Settings"_s,
-            [](const AppWindows& w) { return w.settingsDialog()->windowTitle(); } },
+            [](AppWindows& w) { return w.settingsDialog()->windowTitle(); } },
         { u"FrmSettings.tsGeneral.Caption"_s, u"General"_s,
-            [](const AppWindows& w) {
+            [](AppWindows& w) {
                 return tab(w.settingsDialog(), control<QWidget>(w.settingsDialog(), u"tsGeneral"_s));
             } },
         { u"FrmSettings.tsLanguage.Caption"_s, u"Language"_s,
-            [](const AppWindows& w) {
+            [](AppWindows& w) {
                 return tab(w.settingsDialog(), control<QWidget>(w.settingsDialog(), u"tsLanguage"_s));
             } },
         { u"FrmSettings.CheckBox2.Caption"_s, u"Shutdown computer when done (requires admin privileges)"_s,
-            [](const AppWindows& w) { return control<QCheckBox>(w.settingsDialog(), u"CheckBox2"_s)->text(); } },
+            [](AppWindows& w) { return control<QCheckBox>(w.settingsDialog(), u"CheckBox2"_s)->text(); } },
         { u"FrmSettings.CheckBox1.Caption"_s, u"Play a sound when done"_s,
-            [](const AppWindows& w) { return control<QCheckBox>(w.settingsDialog(), u"CheckBox1"_s)->text(); } },
+            [](AppWindows& w) { return control<QCheckBox>(w.settingsDialog(), u"CheckBox1"_s)->text(); } },
         { u"FrmSettings.btnOK.Caption"_s, u"OK"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.settingsDialog(), u"btnOK"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.settingsDialog(), u"btnOK"_s)->text(); } },
         { u"FrmSettings.cbxNotifyOnNewVersion.Caption"_s, u"Notify me when a new version is available"_s,
-            [](const AppWindows& w) {
+            [](AppWindows& w) {
                 return control<QCheckBox>(w.settingsDialog(), u"cbxNotifyOnNewVersion"_s)->text();
             } },
         { u"FrmEncoderOptions.Caption"_s, u"Encoder Options"_s,
-            [](const AppWindows& w) { return w.encoderOptionsDialog()->windowTitle(); } },
+            [](AppWindows& w) { return w.encoderOptionsDialog()->windowTitle(); } },
         { u"FrmEncoderOptions.Label1.Caption"_s, u"Select bitrate:"_s,
-            [](const AppWindows& w) { return control<QLabel>(w.encoderOptionsDialog(), u"Label1"_s)->text(); } },
+            [](AppWindows& w) { return control<QLabel>(w.encoderOptionsDialog(), u"Label1"_s)->text(); } },
         { u"FrmEncoderOptions.Label2.Caption"_s, u"Select sampling frequency:"_s,
-            [](const AppWindows& w) { return control<QLabel>(w.encoderOptionsDialog(), u"Label2"_s)->text(); } },
+            [](AppWindows& w) { return control<QLabel>(w.encoderOptionsDialog(), u"Label2"_s)->text(); } },
         { u"FrmEncoderOptions.Label3.Caption"_s, u"Increase audio volume:"_s,
-            [](const AppWindows& w) { return control<QLabel>(w.encoderOptionsDialog(), u"Label3"_s)->text(); } },
+            [](AppWindows& w) { return control<QLabel>(w.encoderOptionsDialog(), u"Label3"_s)->text(); } },
         { u"FrmEncoderOptions.btnOK.Caption"_s, u"OK"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.encoderOptionsDialog(), u"btnOK"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.encoderOptionsDialog(), u"btnOK"_s)->text(); } },
         { u"FrmUpdate2.Label3.Caption"_s, u"Would you like to visit the website to download it (recommended) ?"_s,
-            [](const AppWindows& w) { return control<QLabel>(w.updateNoticeDialog(), u"Label3"_s)->text(); } },
+            [](AppWindows& w) { return control<QLabel>(w.updateNoticeDialog(), u"Label3"_s)->text(); } },
         { u"FrmUpdate2.Label4.Caption"_s, u"Make sure to close the application before install the new version."_s,
-            [](const AppWindows& w) { return control<QLabel>(w.updateNoticeDialog(), u"Label4"_s)->text(); } },
+            [](AppWindows& w) { return control<QLabel>(w.updateNoticeDialog(), u"Label4"_s)->text(); } },
         { u"FrmUpdate2.btnYes.Caption"_s, u"Yes"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.updateNoticeDialog(), u"btnYes"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.updateNoticeDialog(), u"btnYes"_s)->text(); } },
         { u"FrmUpdate2.btnNo.Caption"_s, u"No"_s,
-            [](const AppWindows& w) { return control<QPushButton>(w.updateNoticeDialog(), u"btnNo"_s)->text(); } },
+            [](AppWindows& w) { return control<QPushButton>(w.updateNoticeDialog(), u"btnNo"_s)->text(); } },
     };
     return texts;
 }
@@ -143,7 +143,7 @@ QString asShown(const QString& key, const QString& text)
 }
 
 // Texts not covered by any key, which a language leaves alone.
-QStringList unkeyedTexts(const AppWindows& w)
+QStringList unkeyedTexts(AppWindows& w)
 {
     return { w.mainWindow()->windowTitle(), control<QLabel>(w.mainWindow(), u"Label4"_s)->text(),
         control<QPushButton>(w.mainWindow(), u"Button3"_s)->text(),
@@ -162,6 +162,7 @@ private Q_SLOTS:
     void choosesStoredPack_data();
     void choosesStoredPack();
     void newChoiceRewritesEveryWindow();
+    void dialogBuiltAfterAChoiceShowsIt();
     void packSettingOneKeyChangesOnlyItsText_data();
     void packSettingOneKeyChangesOnlyItsText();
 
@@ -292,6 +293,19 @@ void TestLanguageChoice::newChoiceRewritesEveryWindow()
     QCOMPARE(jobs.job(0).statusText, u"Alpha sMex9"_s);
     QCOMPARE(jobs.data(jobs.index(0, JobListModel::StatusColumn), Qt::DisplayRole).toString(), u"Alpha sMex9"_s);
     QCOMPARE(unkeyedTexts(windows), untouched);
+}
+
+void TestLanguageChoice::dialogBuiltAfterAChoiceShowsIt()
+{
+    TestEnvironment env;
+    writeFullPack(env, u"Alpha"_s);
+    writeFullPack(env, u"Beta"_s);
+    env.settings().write(u"cbLang"_s, u"Alpha"_s);
+    AppWindows windows(env.services());
+    windows.settingsDialog()->chooseLanguage(u"Beta"_s);
+    // The notice and the encoder options did not exist when the pack changed.
+    for (const WindowText& text : windowTexts())
+        QCOMPARE(text.shown(windows), asShown(text.key, u"Beta "_s + text.key));
 }
 
 void TestLanguageChoice::packSettingOneKeyChangesOnlyItsText_data()

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -60,7 +61,7 @@ private Q_SLOTS:
     void pickedFolderIsShownAndStored();
     void cancelledPickerChangesNothing();
     void storedValueOfTheWrongTypeIsReported();
-    void windowsAreCreatedInOrderAndKeepTheirDesign();
+    void windowsKeepTheirDesignAndDialogsWaitForUse();
     void keyboardOrder();
     void exitStopsWithoutTheCloseFlag();
     void closeCommandSetsTheCloseFlag();
@@ -220,19 +221,22 @@ void TestMainWindow::storedValueOfTheWrongTypeIsReported()
     QCOMPARE(m_env->settings().readInt(u"cbAudioCodec"_qs), 5);
 }
 
-void TestMainWindow::windowsAreCreatedInOrderAndKeepTheirDesign()
+void TestMainWindow::windowsKeepTheirDesignAndDialogsWaitForUse()
 {
     AppWindows& all = windows();
     MainWindow& form = *all.mainWindow();
     QCOMPARE(form.objectName(), u"Form1"_qs);
     QCOMPARE(form.windowTitle(), u"Quaverly v1.6"_qs);
     QCOMPARE(form.centralWidget()->size(), QSize(736, 468));
+    // The dialogs are built on first use, as hidden children of the main window, and only once.
+    QVERIFY(form.findChildren<QDialog*>().isEmpty());
     QCOMPARE(all.updateNoticeDialog()->objectName(), u"FrmUpdate2"_qs);
     QCOMPARE(all.encoderOptionsDialog()->objectName(), u"FrmEncoderOptions"_qs);
     QCOMPARE(all.settingsDialog()->objectName(), u"FrmSettings"_qs);
-    const QObjectList children = form.children();
-    QVERIFY(children.indexOf(all.updateNoticeDialog()) < children.indexOf(all.encoderOptionsDialog()));
-    QVERIFY(children.indexOf(all.encoderOptionsDialog()) < children.indexOf(all.settingsDialog()));
+    const QList<QDialog*> dialogs = form.findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(dialogs.size(), 3);
+    QVERIFY(dialogs.contains(all.settingsDialog()));
+    QCOMPARE(form.findChildren<QDialog*>().size(), 3);
     QVERIFY(!all.settingsDialog()->isVisible());
     QVERIFY(!control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
     QVERIFY(control<QPushButton>(&form, u"btnConvert"_s)->font().bold());

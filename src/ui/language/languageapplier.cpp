@@ -107,12 +107,20 @@ bool setColumnTitle(QObject* target, const QString& column, const QString& text)
     return true;
 }
 
+// The key's parts before its property, the window's name first.
+QStringList keyPath(QStringView key)
+{
+    if (key == settingsTitleKey)
+        return { SettingsDialogNames::window };
+    QStringList parts = key.toString().split(u'.');
+    parts.removeLast();
+    return parts;
+}
+
 bool placeText(const QList<QWidget*>& windows, QStringView key, const QString& text)
 {
-    QStringList parts = key.toString().split(u'.');
-    const QString property = parts.takeLast();
-    if (key == settingsTitleKey)
-        parts = QStringList { SettingsDialogNames::window };
+    const QStringList parts = keyPath(key);
+    const QString property = key.mid(key.lastIndexOf(u'.') + 1).toString();
     QWidget* window = parts.isEmpty() ? nullptr : windowNamed(windows, parts.constFirst());
     if (window == nullptr)
         return false;
@@ -140,6 +148,10 @@ void applyWindowText(const QList<QWidget*>& windows, QStringView key, const QStr
 
 void applyLanguage(const QList<QWidget*>& windows, const TextLookup& texts)
 {
-    for (const WindowTextKey& entry : WindowTextKeys)
-        applyWindowText(windows, entry.key, texts.text(entry.key.toString(), entry.defaultText.toString()));
+    for (const WindowTextKey& entry : WindowTextKeys) {
+        const QStringList path = keyPath(entry.key);
+        // A window not built yet gets its texts when it is.
+        if (!path.isEmpty() && windowNamed(windows, path.constFirst()) != nullptr)
+            applyWindowText(windows, entry.key, texts.text(entry.key.toString(), entry.defaultText.toString()));
+    }
 }

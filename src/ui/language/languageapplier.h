@@ -7,7 +7,8 @@
 class QWidget;
 class TextLookup;
 
-// Rewrites every text that follows the language in the given windows, from the current pack.
+// Rewrites every text that follows the language in the given windows, from the current pack;
+// the keys of other windows are left for when those windows are built.
 void applyLanguage(const QList<QWidget*>& windows, const TextLookup& texts);
 
 // Puts a looked-up text where its window key says ("Window.Control.Property", see
