@@ -1,9 +1,11 @@
-// A 1 GiB media file over loopback from a separate fake video service: the program's download
-// (download_child: a process of its own, so its CPU time and peak memory are its alone) against
-// curl -o from the same server. The two take turns after one unmeasured download by each (the
-// first reading of the file fills the page cache, which would burden whoever comes first);
-// medians of the repeats are reported, and the peak memory also for a far smaller file, to
-// show it does not grow with the size.
+// A 1 GiB media file over loopback from a separate fake video service that keeps connections
+// open as media hosts do: the program's download (download_child: a process of its own, so its
+// CPU time and peak memory are its alone) against curl -o from the same server. The two take
+// turns after one unmeasured download by each (the first reading of the file fills the page
+// cache, which would burden whoever comes first). curl's own CPU time for the same gigabyte
+// varies by a fifth from run to run, so each round's ratio is taken between neighbours in time
+// and the median of many rounds is reported with the spread of the rounds beside it; the peak
+// memory also for a far smaller file, to show it does not grow with the size.
 
 #include "figures.h"
 #include "serviceprocess.h"
@@ -15,12 +17,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 mebibyte = qint64(1024) * 1024;
 constexpr qint64 bigSize = 1024 * mebibyte;
 constexpr qint64 smallSize = 64 * mebibyte;
-constexpr int repeats = 5;
+constexpr int repeats = 9;
 constexpr int runTimeLimitMs = 180000;
 
 struct Run {
@@ -52,6 +56,14 @@ Command programFetch(const QUrl& address, const QString& destination)
     return {QCoreApplication::applicationDirPath() + QStringLiteral("/download_child"), {address.toString(), destination}};
 }
 
+// "program/curl 1.12 (rounds 0.98-1.21)": the median, and how far single rounds strayed.
+QString ratioOfRounds(const QList<double>& ratios)
+{
+    const auto [lowest, highest] = std::minmax_element(ratios.cbegin(), ratios.cend());
+    return QStringLiteral("program/curl %1 (rounds %2-%3)")
+        .arg(formatRatio(median(ratios)), formatRatio(*lowest), formatRatio(*highest));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -64,7 +76,7 @@ int main(int argc, char* argv[])
     const QString destination = folder.filePath(QStringLiteral("received.bin"));
     ServiceProcess service;
     if (!writeSparseFile(big, bigSize, "end of the big file") || !writeSparseFile(small, smallSize, "end of the small file")
-        || !service.start({QStringLiteral("--media"), QStringLiteral("http://127.0.0.1/media/big.bin=") + big,
+        || !service.start({QStringLiteral("--keep-alive"), QStringLiteral("--media"), QStringLiteral("http://127.0.0.1/media/big.bin=") + big,
                            QStringLiteral("--media"), QStringLiteral("http://127.0.0.1/media/small.bin=") + small})) {
         printFailure(what, QStringLiteral("cannot make the file or start the fake video service"));
         return 1;
@@ -110,11 +122,9 @@ int main(int argc, char* argv[])
     }
 
     printRow({what + QStringLiteral(", wall"), formatSeconds(median(programWall)), QStringLiteral("curl: ") + formatSeconds(median(curlWall)),
-              QStringLiteral("program/curl %1").arg(formatRatio(median(wallRatios))), QStringLiteral("≤ 1.25"),
-              median(wallRatios) <= 1.25});
+              ratioOfRounds(wallRatios), QStringLiteral("≤ 1.25"), median(wallRatios) <= 1.25});
     printRow({what + QStringLiteral(", CPU"), formatSeconds(median(programCpu)), QStringLiteral("curl: ") + formatSeconds(median(curlCpu)),
-              QStringLiteral("program/curl %1").arg(formatRatio(median(cpuRatios))), QStringLiteral("≤ 1.25"),
-              median(cpuRatios) <= 1.25});
+              ratioOfRounds(cpuRatios), QStringLiteral("≤ 1.25"), median(cpuRatios) <= 1.25});
     printRow({what + QStringLiteral(", peak memory of the downloading process (VmHWM)"),
               QStringLiteral("%1 MiB").arg(peakMiB, 0, 'f', 1),
               QStringLiteral("same download of 64 MiB: %1 MiB").arg(smallRun.peakMiB, 0, 'f', 1), {},

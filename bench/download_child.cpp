@@ -8,6 +8,7 @@
 
 #include "core/conversion/mediadownload.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/platform/heapreuse.h"
 #include "core/language/textlookup.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse(); // as the program's main does
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 3) {

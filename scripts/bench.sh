@@ -56,7 +56,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 started=$SECONDS
 : >"$work/rows"
 run 120 bench_startup DISPLAY="$virtual_display"
-run 180 bench_download
+run 300 bench_download
 run 300 bench_transcode
 run 300 bench_music
 run 240 bench_responsiveness

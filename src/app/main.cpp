@@ -1,6 +1,7 @@
 #include "app/appwindows.h"
 #include "core/language/languagepacks.h"
 #include "core/language/textlookup.h"
+#include "core/platform/heapreuse.h"
 #include "core/platform/power.h"
 #include "core/platform/terminationrequests.h"
 #include "core/settings/settingsstore.h"
@@ -32,6 +33,7 @@ int listLanguages(const AppPaths& paths)
 
 int main(int argc, char* argv[])
 {
+    keepFreedMemoryForReuse();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quaverly"));
     QApplication::setOrganizationName(QStringLiteral("Orvenna"));

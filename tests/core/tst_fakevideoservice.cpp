@@ -8,6 +8,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void droppedConnectionEndsEarly();
     void stallsKeepTheClientWaiting_data();
     void stallsKeepTheClientWaiting();
+    void persistentConnections_data();
+    void persistentConnections();
 
 private:
     FakeVideoService m_service;
@@ -77,6 +80,7 @@ void TestFakeVideoService::initTestCase()
 
 void TestFakeVideoService::init()
 {
+    m_service.setKeepAlive(false);
     m_network = std::make_unique<QNetworkAccessManager>();
     m_service.clearRequests();
 }
@@ -197,6 +201,55 @@ void TestFakeVideoService::stallsKeepTheClientWaiting()
     QVERIFY(!finished.wait(400));
     QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(), headersArrive);
     QCOMPARE(reply->bytesAvailable(), bodyBytes);
+}
+
+// Two requests sent at once on one connection: a persistent connection answers both, in order;
+// otherwise the first answer says "Connection: close" and the connection ends after it.
+void TestFakeVideoService::persistentConnections_data()
+{
+    QTest::addColumn<bool>("keepAlive");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<FakeRoute>("route");
+    QTest::addColumn<bool>("closes");
+
+    const QByteArray get = "GET /kept HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const FakeRoute body = FakeRoute::bytes("a short body");
+    QTest::newRow("kept") << true << get + "\r\n" << body << false;
+    QTest::newRow("kept for a range") << true << get + "Range: bytes=2-6\r\n\r\n" << body << false;
+    QTest::newRow("closed by default") << false << get + "\r\n" << body << true;
+    QTest::newRow("client asks to close") << true << get + "Connection: close\r\n\r\n" << body << true;
+    QTest::newRow("HTTP/1.0 client") << true << QByteArray("GET /kept HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n") << body
+                                     << true;
+    QTest::newRow("request with a body") << true << get + "Content-Length: 2\r\n\r\nhi" << body << true;
+    QTest::newRow("answer without a length") << true << get + "\r\n" << body.withoutContentLength() << true;
+    QTest::newRow("answer cut short") << true << get + "\r\n" << body.droppingAfter(3) << true;
+}
+
+void TestFakeVideoService::persistentConnections()
+{
+    QFETCH(bool, keepAlive);
+    QFETCH(QByteArray, request);
+    QFETCH(FakeRoute, route);
+    QFETCH(bool, closes);
+
+    m_service.setKeepAlive(keepAlive);
+    m_service.addRoute(m_service.url(QStringLiteral("/kept")), route);
+    QTcpSocket client;
+    QByteArray received;
+    bool closed = false;
+    connect(&client, &QTcpSocket::readyRead, &client, [&client, &received] { received += client.readAll(); });
+    connect(&client, &QTcpSocket::disconnected, &client, [&closed] { closed = true; });
+    client.connectToHost(QHostAddress::LocalHost, m_service.port());
+    client.write(request + request);
+
+    const int answers = closes ? 1 : 2;
+    QTRY_VERIFY_WITH_TIMEOUT(closed || received.count("HTTP/1.1 ") == 2, 5000);
+    QTest::qWait(100); // time for a wrong close or a third answer to show
+    QCOMPARE(closed, closes);
+    QCOMPARE(received.count("HTTP/1.1 "), answers);
+    QCOMPARE(received.count("Connection: close\r\n"), closes ? 1 : 0);
+    QCOMPARE(m_service.requests().size(), answers);
+    QCOMPARE(m_service.connectionCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFakeVideoService)

@@ -84,6 +84,8 @@ private Q_SLOTS:
 
     void fetchesTheWholeFile_data();
     void fetchesTheWholeFile();
+    void piecesShareOneConnectionWhereTheServerKeepsIt_data();
+    void piecesShareOneConnectionWhereTheServerKeepsIt();
     void lastStatusOfARealTransfer_data();
     void lastStatusOfARealTransfer();
     void sendsTheResolverHeadersElseItsOwnAgent();
@@ -120,6 +122,7 @@ Transfer TestMediaDownload::downloadRoute(const FakeRoute& route)
 
 void TestMediaDownload::init()
 {
+    m_service.setKeepAlive(false);
     m_service.clearRequests();
     m_target = m_folder.filePath(QStringLiteral("Song.flv"));
     QFile::remove(m_target);
@@ -261,6 +264,38 @@ void TestMediaDownload::fetchesTheWholeFile()
     const bool sized = route.sendsContentLength;
     QCOMPARE(transfer.lastMaximum, sized ? qint64(300000) : qint64(0));
     QCOMPARE(transfer.lastPosition, sized ? qint64(300000) : qint64(0));
+}
+
+// A connection per piece costs a handshake and a slow start each time; where the server keeps
+// connections, every piece goes over the first one.
+void TestMediaDownload::piecesShareOneConnectionWhereTheServerKeepsIt_data()
+{
+    QTest::addColumn<bool>("keepAlive");
+    QTest::addColumn<FakeRoute>("route");
+    QTest::addColumn<int>("connections");
+
+    const QByteArray media = patternBytes(300000);
+    // 300000 bytes in 64 KiB pieces: five requests.
+    QTest::newRow("server keeps connections") << true << FakeRoute::bytes(media) << 1;
+    QTest::newRow("server keeps connections, slow") << true << FakeRoute::bytes(media).paced(20000, 5) << 1;
+    QTest::newRow("server closes after each piece") << false << FakeRoute::bytes(media) << 5;
+}
+
+void TestMediaDownload::piecesShareOneConnectionWhereTheServerKeepsIt()
+{
+    QFETCH(bool, keepAlive);
+    QFETCH(FakeRoute, route);
+    QFETCH(int, connections);
+
+    m_service.setKeepAlive(keepAlive);
+    const Transfer transfer = downloadRoute(route);
+    QVERIFY2(transfer.ok, qPrintable(transfer.failure));
+    QFile file(m_target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), m_media);
+    QCOMPARE(m_service.requests().size(), 5);
+    QCOMPARE(m_service.connectionCount(), connections);
+    QCOMPARE(transfer.lastPosition, qint64(300000));
 }
 
 void TestMediaDownload::lastStatusOfARealTransfer_data()

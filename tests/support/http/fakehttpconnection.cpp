@@ -72,9 +72,10 @@ ByteRange parseRange(const QByteArray& header, qint64 size)
 
 } // namespace
 
-FakeHttpConnection::FakeHttpConnection(QTcpSocket* socket, QObject* parent)
+FakeHttpConnection::FakeHttpConnection(QTcpSocket* socket, bool keepAlive, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
+    , m_keepAlive(keepAlive)
 {
     m_socket->setParent(this);
     m_paceTimer.setSingleShot(true);
@@ -91,7 +92,11 @@ FakeHttpConnection::~FakeHttpConnection() = default;
 void FakeHttpConnection::readRequest()
 {
     if (m_requestSeen) {
-        m_socket->readAll(); // a request body, or the next request: not served
+        // A request body is never served; the next request on a persistent connection waits
+        // until this answer is out.
+        const QByteArray early = m_socket->readAll();
+        if (!m_closeAfterAnswer)
+            m_head += early;
         return;
     }
     m_head += m_socket->readAll();
@@ -102,11 +107,24 @@ void FakeHttpConnection::readRequest()
         return;
     }
     m_requestSeen = true;
-    if (!parseRequest(m_head.left(end))) {
+    m_request = FakeRequest();
+    const QByteArray head = m_head.left(end);
+    m_head.remove(0, end + 4);
+    if (!parseRequest(head)) {
+        m_closeAfterAnswer = true;
         respond(FakeRoute::status(400, "bad request"));
         return;
     }
     Q_EMIT requestReceived(m_request);
+}
+
+bool FakeHttpConnection::requestAllowsKeepAlive(const QByteArray& httpVersion) const
+{
+    // Without a length the end of a request body could not be found; bodies are not served.
+    const bool hasBody = m_request.header("Content-Length").toLongLong() > 0
+        || !m_request.header("Transfer-Encoding").isEmpty();
+    return m_keepAlive && httpVersion == "HTTP/1.1" && m_request.method != "CONNECT" && !hasBody
+        && !m_request.header("Connection").toLower().contains("close");
 }
 
 bool FakeHttpConnection::parseRequest(const QByteArray& head)
@@ -132,6 +150,7 @@ bool FakeHttpConnection::parseRequest(const QByteArray& head)
         m_request.viaProxy = true;
         m_request.url = QUrl(QString::fromLatin1(target));
     }
+    m_closeAfterAnswer = !requestAllowsKeepAlive(requestLine[2]);
     return m_request.url.isValid();
 }
 
@@ -186,11 +205,10 @@ void FakeHttpConnection::sendResponse()
         headers += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto& [name, value] : std::as_const(m_route.extraHeaders))
         headers += name + ": " + value + "\r\n";
-    m_socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonPhrase(code) + "\r\n" + headers
-                    + "Connection: close\r\n\r\n");
 
     m_body->seek(first);
-    m_bodyLeft = m_request.method == "HEAD" ? 0 : length;
+    const qint64 wholeBody = m_request.method == "HEAD" ? 0 : length;
+    m_bodyLeft = wholeBody;
     // A resumed piece asks for the rest of the same piece: it ends where the piece ends.
     const QByteArray rangeHeader = m_request.header("Range");
     const QByteArray rangeAsked = rangeHeader.mid(rangeHeader.indexOf('-') + 1);
@@ -200,6 +218,13 @@ void FakeHttpConnection::sendResponse()
         if (m_route.droppedOnce)
             m_route.droppedOnce->insert(rangeAsked);
     }
+    // Only a body whose end the client can see from its length lets the connection go on.
+    const bool bodyEndsByLength = m_route.sendsContentLength && m_bodyLeft == wholeBody;
+    if (!bodyEndsByLength || m_route.ending != FakeRoute::Ending::Close)
+        m_closeAfterAnswer = true;
+    if (m_closeAfterAnswer)
+        headers += "Connection: close\r\n";
+    m_socket->write("HTTP/1.1 " + QByteArray::number(code) + ' ' + reasonPhrase(code) + "\r\n" + headers + "\r\n");
     pump();
 }
 
@@ -226,6 +251,14 @@ void FakeHttpConnection::pump()
 void FakeHttpConnection::finishBody()
 {
     m_body.reset();
-    if (m_route.ending == FakeRoute::Ending::Close)
+    if (m_route.ending != FakeRoute::Ending::Close)
+        return;
+    if (m_closeAfterAnswer) {
         m_socket->disconnectFromHost(); // after what is still queued has been sent
+        return;
+    }
+    // Ready for the next request, which may have arrived already; read from the event loop, so
+    // that an answer sent at once does not finish inside this one.
+    m_requestSeen = false;
+    QMetaObject::invokeMethod(this, &FakeHttpConnection::readRequest, Qt::QueuedConnection);
 }

@@ -82,6 +82,7 @@ QList<FakeRequest> FakeVideoService::requests() const
 void FakeVideoService::clearRequests()
 {
     m_requests.clear();
+    m_connectionCount = 0;
 }
 
 QByteArray FakeVideoService::watchPageHtml(const QByteArray& titleElementText)
@@ -105,7 +106,8 @@ QByteArray FakeVideoService::watchPageHtml(const QByteArray& titleElementText)
 void FakeVideoService::acceptConnections()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-        auto* connection = new FakeHttpConnection(socket, this);
+        ++m_connectionCount;
+        auto* connection = new FakeHttpConnection(socket, m_keepAlive, this);
         connect(connection, &FakeHttpConnection::requestReceived, connection,
                 [this, connection](const FakeRequest& request) {
                     m_requests.append(request);

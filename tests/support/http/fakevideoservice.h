@@ -45,8 +45,15 @@ public:
     void addRoute(const QUrl& url, const FakeRoute& route);
     void removeRoute(const QUrl& url);
 
+    // Keeps connections open across requests as HTTP/1.1 allows (see FakeHttpConnection); off
+    // by default: each answer closes its connection.
+    void setKeepAlive(bool on) { m_keepAlive = on; }
+    // Connections accepted so far (since clearRequests()).
+    int connectionCount() const { return m_connectionCount; }
+
     // Every request seen so far, oldest first.
     QList<FakeRequest> requests() const;
+    // Forgets the requests and the count of connections seen so far.
     void clearRequests();
 
     // A watch page around the given title element text (the whole text between <title> and
@@ -63,4 +70,6 @@ private:
     QTcpServer m_server;
     QHash<QString, FakeRoute> m_routes;
     QList<FakeRequest> m_requests;
+    bool m_keepAlive = false;
+    int m_connectionCount = 0;
 };

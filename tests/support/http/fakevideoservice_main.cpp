@@ -4,7 +4,7 @@
 //
 //   fakevideoservice --page abc="My Song" --media http://cdn.example/a.m4a=/tmp/a.m4a
 //                    --route http://update.orvenna.com/updates/Quaverly/version.ini=200:"[Version]..."
-//                    --connection-rate 262144
+//                    --connection-rate 262144 --keep-alive
 //
 // Then run the program with http_proxy=http://127.0.0.1:PORT.
 
@@ -70,10 +70,12 @@ int main(int argc, char* argv[])
         {QStringLiteral("route"), QStringLiteral("Answer URL with STATUS and BODY."), QStringLiteral("URL=STATUS:BODY")},
         {QStringLiteral("connection-rate"), QStringLiteral("Send the --media files at most N bytes a second per connection."),
          QStringLiteral("N")},
+        {QStringLiteral("keep-alive"), QStringLiteral("Keep connections open across requests (HTTP/1.1 persistent connections).")},
     });
     parser.process(application);
 
     FakeVideoService service;
+    service.setKeepAlive(parser.isSet(QStringLiteral("keep-alive")));
     QString problem;
     if (!addRoutes(service, parser, problem)) {
         std::fprintf(stderr, "fakevideoservice: cannot understand \"%s\"\n", qPrintable(problem));
