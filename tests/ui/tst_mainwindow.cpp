@@ -7,6 +7,7 @@
 #include "ui/dialogs/settingsdialog.h"
 #include "ui/dialogs/updatenoticedialog.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/widgets/builtinpicture.h"
 #include "ui/widgets/messagebox.h"
 #include "window/controls.h"
 
@@ -62,6 +63,7 @@ private Q_SLOTS:
     void cancelledPickerChangesNothing();
     void storedValueOfTheWrongTypeIsReported();
     void windowsKeepTheirDesignAndDialogsWaitForUse();
+    void picturesAreShownFromTheirPixels();
     void keyboardOrder();
     void exitStopsWithoutTheCloseFlag();
     void closeCommandSetsTheCloseFlag();
@@ -243,6 +245,19 @@ void TestMainWindow::windowsKeepTheirDesignAndDialogsWaitForUse()
     QCOMPARE(control<QComboBox>(&form, u"cbAudioCodec"_s)->count(), 8);
     for (const char* name : { "Settings1", "Exit1", "Checkforupdates1", "FollowusonFacebook1", "Visitourwebsite1" })
         QVERIFY2(form.findChild<QAction*>(QString::fromLatin1(name)), name);
+}
+
+void TestMainWindow::picturesAreShownFromTheirPixels()
+{
+    MainWindow& form = *windows().mainWindow();
+    const QImage banner = control<QLabel>(&form, u"Image1"_s)->pixmap().toImage();
+    QCOMPARE(banner.size(), QSize(736, 82));
+    // Drawn, not blank: the banner's corner and middle differ.
+    QVERIFY(banner.pixelColor(0, 0) != banner.pixelColor(banner.width() / 2, banner.height() / 2));
+    QCOMPARE(control<QToolButton>(&form, u"Image2"_s)->icon().availableSizes(), QList<QSize> { QSize(61, 24) });
+    QCOMPARE(form.windowIcon().availableSizes(),
+        (QList<QSize> { QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64) }));
+    QVERIFY(builtInPicture(u"no-such-picture"_s).isNull());
 }
 
 void TestMainWindow::keyboardOrder()

@@ -13,6 +13,7 @@
 #include "ui/mainwindow/jobprogressdelegate.h"
 #include "ui/mainwindow/mainwindowstate.h"
 #include "ui/mainwindow/runtimelabel.h"
+#include "ui/widgets/builtinpicture.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/linklabel.h"
@@ -38,23 +39,6 @@ constexpr int clientWidth = 736;
 constexpr int clientHeight = 468;
 constexpr int bannerHeight = 82;
 constexpr int bottomPanelHeight = 128;
-
-// One of the pictures rendered at build time. The format is named, so Qt reads it with its own
-// PNG reader instead of loading every image format plugin (SVG's among them) to guess.
-QPixmap picture(const QString& name)
-{
-    return QPixmap(QStringLiteral(":/icons/%1.png").arg(name), "PNG");
-}
-
-// The window's icon in the sizes window managers show; every size the desktop needs is installed
-// with the program.
-QIcon programIcon()
-{
-    QIcon icon;
-    for (const int size : { 16, 24, 32, 48, 64 })
-        icon.addPixmap(picture(QStringLiteral("quaverly-%1").arg(size)));
-    return icon;
-}
 
 template <typename Widget> Widget* named(Widget* widget, const QString& name)
 {
@@ -131,7 +115,7 @@ QWidget* MainWindow::buildBanner()
 {
     auto* banner = named(new QLabel(this), Names::banner);
     banner->setFixedSize(clientWidth, bannerHeight);
-    banner->setPixmap(picture(QStringLiteral("banner")));
+    banner->setPixmap(builtInPicture(QStringLiteral("banner")));
 
     auto* subtitle = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
     QFont subtitleFont = subtitle->font();
@@ -147,7 +131,7 @@ QWidget* MainWindow::buildBanner()
     m_socialBadge->setAutoRaise(true);
     m_socialBadge->setCursor(Qt::PointingHandCursor);
     m_socialBadge->setToolTip(QStringLiteral("Follow us on Facebook"));
-    m_socialBadge->setIcon(QIcon(picture(QStringLiteral("social-badge"))));
+    m_socialBadge->setIcon(QIcon(builtInPicture(QStringLiteral("social-badge"))));
     m_socialBadge->setIconSize(QSize(61, 24));
     m_socialBadge->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/systemnotifier.h"
 
+#include "ui/widgets/builtinpicture.h"
+
 #include <QIcon>
 #include <QSystemTrayIcon>
 
@@ -24,7 +26,7 @@ public:
             return;
         // The pictures are in the program's resources, which exist once the windows do.
         if (m_tray.icon().isNull())
-            m_tray.setIcon(QIcon(QStringLiteral(":/icons/quaverly-32.png")));
+            m_tray.setIcon(programIcon());
         m_tray.show();
         m_tray.showMessage(notice.title, notice.body + u'\n' + notice.actionLabel);
     }
