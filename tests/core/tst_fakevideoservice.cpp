@@ -234,9 +234,10 @@ void TestFakeVideoService::persistentConnections()
 
     m_service.setKeepAlive(keepAlive);
     m_service.addRoute(m_service.url(QStringLiteral("/kept")), route);
-    QTcpSocket client;
+    // Declared before the socket: its destructor may still emit disconnected().
     QByteArray received;
     bool closed = false;
+    QTcpSocket client;
     connect(&client, &QTcpSocket::readyRead, &client, [&client, &received] { received += client.readAll(); });
     connect(&client, &QTcpSocket::disconnected, &client, [&closed] { closed = true; });
     client.connectToHost(QHostAddress::LocalHost, m_service.port());

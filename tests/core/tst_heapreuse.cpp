@@ -13,6 +13,14 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizerAllocator = true;
+#elif defined(__has_feature)
+constexpr bool sanitizerAllocator = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitizerAllocator = false;
+#endif
+
 long minorFaults()
 {
     rusage usage {};
@@ -32,6 +40,8 @@ private Q_SLOTS:
 
 void TestHeapReuse::initTestCase()
 {
+    if (sanitizerAllocator)
+        QSKIP("AddressSanitizer's allocator replaces the C library's, which is the one tuned here");
     keepFreedMemoryForReuse();
 }
 
