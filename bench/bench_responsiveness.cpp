@@ -84,11 +84,19 @@ int main(int argc, char* argv[])
     for (const QString& id : {QStringLiteral("short1"), QStringLiteral("long"), QStringLiteral("short2")})
         form.jobs().appendJob(videoPageAddress(id), id);
 
-    // The program waits for ffmpeg from "Converting..." until the row's next stage.
+    // ffmpeg works while any row is "Converting...". Rows run side by side, so a change in one row
+    // says nothing of the others: all are looked at.
     CpuShare whileTranscoding;
     bool transcoding = false;
-    QObject::connect(&form.jobs(), &JobListModel::dataChanged, &form, [&](const QModelIndex& from) {
-        const bool nowTranscoding = form.jobs().job(from.row()).stage.kind == RowStage::Kind::Converting;
+    const auto anyRowConverting = [&form] {
+        for (int row = 0; row < form.jobs().rowCount(); ++row) {
+            if (form.jobs().job(row).stage.kind == RowStage::Kind::Converting)
+                return true;
+        }
+        return false;
+    };
+    QObject::connect(&form.jobs(), &JobListModel::dataChanged, &form, [&] {
+        const bool nowTranscoding = anyRowConverting();
         if (nowTranscoding && !transcoding)
             whileTranscoding.begin();
         else if (!nowTranscoding && transcoding)
