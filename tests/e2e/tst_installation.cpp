@@ -164,8 +164,9 @@ void TestInstallation::debianPackage()
              u"./usr/share/quaverly/Langs/Portugu\u00eas (Brasil).ini"_s,
              u"./usr/share/quaverly/sound/music-box-big-daddy.wav"_s })
         QVERIFY2(contents.output.contains(u' ' + file + u'\n'), qPrintable(file));
-    // The chime plugin, in the library folder the program looks in.
-    QVERIFY2(contents.output.contains(u"/quaverly/libquaverly_chime.so\n"_s), qPrintable(contents.output));
+    // The plugins, in the library folder the program looks in.
+    for (const QString& plugin : { u"chime"_s, u"releasechecks"_s, u"tagwriter"_s })
+        QVERIFY2(contents.output.contains(u"/quaverly/libquaverly_"_s + plugin + u".so\n"_s), qPrintable(plugin));
 }
 
 QTEST_GUILESS_MAIN(TestInstallation)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtPlugin>
 
 // How writing the tags of one file ended.
 enum class TagWriteOutcome {
@@ -33,4 +34,16 @@ struct TagWriteResult {
 // attributes and WM/Picture) and WAV (an ID3v2 chunk with the picture, and the RIFF INFO list for
 // players that read only that). Reads and rewrites the file on the calling thread: about the
 // time of copying it once.
+// The writing itself (TagLib) lives in a plugin loaded at the first call, so the program does not
+// load the tag library at every start; a plugin that cannot be loaded fails every write.
 TagWriteResult writeAudioTags(const QString& path, const TrackInfo& track, const QByteArray& frontCoverJpeg = {});
+
+// What the plugin offers: writeAudioTags() without the loading.
+class AudioTagWriter {
+public:
+    virtual ~AudioTagWriter() = default;
+    virtual TagWriteResult write(const QString& path, const TrackInfo& track, const QByteArray& frontCoverJpeg) = 0;
+};
+
+#define AudioTagWriter_iid "com.orvenna.Quaverly.AudioTagWriter/1.0"
+Q_DECLARE_INTERFACE(AudioTagWriter, AudioTagWriter_iid)
