@@ -170,6 +170,7 @@ private:
     static void writePack(
         const TestEnvironment& env, const QString& name, const QList<std::pair<QString, QString>>& texts);
     static void writeFullPack(const TestEnvironment& env, const QString& name);
+    static void writeAlphaAndBetaChoosingAlpha(TestEnvironment& env);
 };
 
 void TestLanguageChoice::init()
@@ -198,6 +199,14 @@ void TestLanguageChoice::writeFullPack(const TestEnvironment& env, const QString
     for (const WindowText& text : windowTexts())
         texts.append({ text.key, name + u' ' + text.key });
     writePack(env, name, texts);
+}
+
+// Two full packs, the first of them chosen.
+void TestLanguageChoice::writeAlphaAndBetaChoosingAlpha(TestEnvironment& env)
+{
+    writeFullPack(env, u"Alpha"_s);
+    writeFullPack(env, u"Beta"_s);
+    env.settings().write(u"cbLang"_s, u"Alpha"_s);
 }
 
 void TestLanguageChoice::noPacksGivesBuiltInTexts()
@@ -262,9 +271,7 @@ void TestLanguageChoice::choosesStoredPack()
 void TestLanguageChoice::newChoiceRewritesEveryWindow()
 {
     TestEnvironment env;
-    writeFullPack(env, u"Alpha"_s);
-    writeFullPack(env, u"Beta"_s);
-    env.settings().write(u"cbLang"_s, u"Alpha"_s);
+    writeAlphaAndBetaChoosingAlpha(env);
     AppWindows windows(env.services());
     SettingsDialog& dialog = *windows.settingsDialog();
     for (const WindowText& text : windowTexts())
@@ -298,9 +305,7 @@ void TestLanguageChoice::newChoiceRewritesEveryWindow()
 void TestLanguageChoice::dialogBuiltAfterAChoiceShowsIt()
 {
     TestEnvironment env;
-    writeFullPack(env, u"Alpha"_s);
-    writeFullPack(env, u"Beta"_s);
-    env.settings().write(u"cbLang"_s, u"Alpha"_s);
+    writeAlphaAndBetaChoosingAlpha(env);
     AppWindows windows(env.services());
     windows.settingsDialog()->chooseLanguage(u"Beta"_s);
     // The notice and the encoder options did not exist when the pack changed.
