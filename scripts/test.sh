@@ -19,7 +19,9 @@ build_and_test() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  # Twice as many tests as cores: most of a test's time is spent waiting on the programs it
+  # starts (ffmpeg, the resolver stand-ins, loopback servers), which left the cores half idle.
+  ctest --test-dir "$dir" --output-on-failure -j "$((jobs * 2))"
 }
 
 echo "== tests"
