@@ -17,7 +17,7 @@ public:
 
     static constexpr int mostAtOnce = 4;
     // How long a count of transfers must run unchanged before its combined rate is believed.
-    static constexpr qint64 measuringMilliseconds = 1000;
+    static constexpr qint64 measuringMilliseconds = 500;
 
     // Bytes arrived for one of the running downloads, transfers of them running at nowMs (a
     // steady clock). A change in the count starts a new measurement.
