@@ -1,12 +1,12 @@
 #include "plugins/releasechecks/rnpreleasechecks.h"
 
+#include "plugins/releasechecks/ziparchive.h"
 #include "plugins/releasechecks/ziptree.h"
 
 #include <QFile>
 
 #include <rnp/rnp.h>
 #include <rnp/rnp_err.h>
-#include <zip.h>
 
 #include <memory>
 
@@ -54,13 +54,6 @@ Ffi keyStore(const QList<QByteArray>& keys)
         importPublicKey(ffi.get(), key);
     return ffi;
 }
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct EntryCloser {
-    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
-};
 
 } // namespace
 
@@ -117,13 +110,9 @@ SignatureCheck RnpReleaseChecks::verifySignature(
 bool RnpReleaseChecks::extractZipEntry(
     const QString& zipPath, const QString& entryName, const QString& destination, qint64 maxBytes, QString& error)
 {
-    int openError = 0;
-    const std::unique_ptr<zip_t, ArchiveCloser> archive(
-        zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
-    if (!archive) {
-        error = QStringLiteral("%1 is not a readable zip archive").arg(zipPath);
+    const ZipArchive archive = openZipArchive(zipPath, error);
+    if (!archive)
         return false;
-    }
     const QByteArray name = entryName.toUtf8();
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -135,32 +124,16 @@ bool RnpReleaseChecks::extractZipEntry(
         error = QStringLiteral("%1 in the archive is larger than %2 bytes").arg(entryName).arg(maxBytes);
         return false;
     }
-    const std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen(archive.get(), name.constData(), 0));
+    const ZipEntry entry(zip_fopen(archive.get(), name.constData(), 0));
     QFile out(destination);
     if (!entry || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         error = QStringLiteral("cannot unpack %1").arg(entryName);
         return false;
     }
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
-    qint64 written = 0;
-    for (;;) {
-        const zip_int64_t count = zip_fread(entry.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
-        if (count < 0) {
-            error = QStringLiteral("%1 in the archive is damaged").arg(entryName);
-            out.remove();
-            return false;
-        }
-        if (count == 0)
-            break;
-        written += count;
-        if (written > maxBytes || out.write(buffer.constData(), count) != count) {
-            error = QStringLiteral("cannot unpack %1").arg(entryName);
-            out.remove();
-            return false;
-        }
-    }
-    if (!out.flush()) {
-        error = QStringLiteral("cannot unpack %1").arg(entryName);
+    const EntryCopy copy = copyZipEntry(entry.get(), out, static_cast<quint64>(maxBytes));
+    if (copy != EntryCopy::Copied) {
+        error = copy == EntryCopy::Damaged ? QStringLiteral("%1 in the archive is damaged").arg(entryName)
+                                           : QStringLiteral("cannot unpack %1").arg(entryName);
         out.remove();
         return false;
     }

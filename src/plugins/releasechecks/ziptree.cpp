@@ -1,24 +1,13 @@
 #include "plugins/releasechecks/ziptree.h"
 
+#include "plugins/releasechecks/ziparchive.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 
-#include <zip.h>
-
-#include <memory>
-
 namespace {
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct EntryCloser {
-    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
-};
-using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
-using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 
 // The Unix mode bits a zip made on Unix keeps in its external attributes (spelled out, since
 // Windows has no <sys/stat.h> names for links).
@@ -54,7 +43,7 @@ QString readLinkTarget(zip_t* archive, const Member& member)
 {
     if (member.size > static_cast<zip_uint64_t>(longestLinkTarget))
         return {};
-    const Entry entry(zip_fopen_index(archive, member.index, 0));
+    const ZipEntry entry(zip_fopen_index(archive, member.index, 0));
     QByteArray target(static_cast<qsizetype>(member.size), Qt::Uninitialized);
     if (!entry || zip_fread(entry.get(), target.data(), member.size) != static_cast<zip_int64_t>(member.size))
         return {};
@@ -109,25 +98,13 @@ bool writeFile(zip_t* archive, const Member& member, const QString& destination,
     error = QStringLiteral("cannot unpack %1").arg(member.path);
     if (!QDir().mkpath(QFileInfo(destination).absolutePath()))
         return false;
-    const Entry entry(zip_fopen_index(archive, member.index, 0));
+    const ZipEntry entry(zip_fopen_index(archive, member.index, 0));
     QFile out(destination);
     // NewOnly: a second entry of the same name does not overwrite the first.
     if (!entry || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return false;
-    QByteArray buffer(256 * 1024, Qt::Uninitialized);
-    zip_uint64_t written = 0;
-    for (;;) {
-        const zip_int64_t count = zip_fread(entry.get(), buffer.data(), static_cast<zip_uint64_t>(buffer.size()));
-        if (count < 0)
-            return false;
-        if (count == 0)
-            break;
-        written += static_cast<zip_uint64_t>(count);
-        // The stored size was counted against the limit; a stream longer than it is a lie.
-        if (written > member.size || out.write(buffer.constData(), count) != count)
-            return false;
-    }
-    if (!out.flush())
+    // The stored size was counted against the limit; a stream longer than it is a lie.
+    if (copyZipEntry(entry.get(), out, member.size) != EntryCopy::Copied)
         return false;
     if (member.mode & anyExecute)
         out.setPermissions(out.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
@@ -139,12 +116,9 @@ bool writeFile(zip_t* archive, const Member& member, const QString& destination,
 
 bool unzipTree(const QString& zipPath, const QString& folder, qint64 maxBytes, QString& error)
 {
-    int openError = 0;
-    const Archive archive(zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
-    if (!archive) {
-        error = QStringLiteral("%1 is not a readable zip archive").arg(zipPath);
+    const ZipArchive archive = openZipArchive(zipPath, error);
+    if (!archive)
         return false;
-    }
     QList<Member> members;
     if (!listMembers(archive.get(), maxBytes, members, error))
         return false;
