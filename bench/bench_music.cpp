@@ -10,10 +10,10 @@
 #include "figures.h"
 #include "toolprocess.h"
 
-#include "core/conversion/audiotags.h"
-#include "core/conversion/coverart.h"
-#include "core/conversion/loudness.h"
-#include "core/conversion/transcodercommand.h"
+#include "core/music/audiotags.h"
+#include "core/music/coverart.h"
+#include "core/transcode/loudness.h"
+#include "core/transcode/transcodercommand.h"
 #include "media/mediaclips.h"
 
 #include <QCoreApplication>

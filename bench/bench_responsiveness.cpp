@@ -13,8 +13,8 @@
 #include "serviceprocess.h"
 
 #include "app/appwindows.h"
-#include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/run/batchrun.h"
 #include "environment/testenvironment.h"
 #include "ui/mainwindow/mainwindow.h"
 

@@ -12,8 +12,8 @@
 #include "figures.h"
 #include "toolprocess.h"
 
-#include "core/conversion/transcodercommand.h"
-#include "core/conversion/transcoderrun.h"
+#include "core/transcode/transcodercommand.h"
+#include "core/transcode/transcoderrun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,10 +6,10 @@
 
 #include "processfigures.h"
 
-#include "core/conversion/mediadownload.h"
+#include "core/download/mediadownload.h"
 #include "core/joblist/joblistmodel.h"
-#include "core/platform/heapreuse.h"
 #include "core/language/textlookup.h"
+#include "core/platform/heapreuse.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

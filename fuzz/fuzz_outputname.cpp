@@ -1,6 +1,6 @@
 // Any title gives one visible, safe file name: never empty, no path separator, no control or
 // bidirectional-override character, not hidden, within the file system's length.
-#include "core/conversion/outputname.h"
+#include "core/history/outputname.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The transcoder's log, cut into pieces anywhere: no overflow, no crash, and the same findings
 // as when it is read whole.
-#include "core/conversion/transcoderlog.h"
-#include "core/conversion/transcoderlogreader.h"
+#include "core/transcode/transcoderlog.h"
+#include "core/transcode/transcoderlogreader.h"
 
 #include <QByteArray>
 #include <QString>

@@ -5,8 +5,8 @@
 #include "serviceprocess.h"
 #include "toolprocess.h"
 
-#include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/run/batchrun.h"
 #include "core/settings/batchrunsettings.h"
 #include "environment/testenvironment.h"
 #include "window/recordingsound.h"

@@ -1,9 +1,9 @@
 #include "app/appwindows.h"
 
 #include "app/startupsettings.h"
-#include "core/conversion/batchrun.h"
 #include "core/language/textlookup.h"
 #include "core/platform/terminationrequests.h"
+#include "core/run/batchrun.h"
 #include "core/tools/toolsmaintenance.h"
 #include "core/tools/toolupdatemessage.h"
 #include "core/update/updatechecker.h"

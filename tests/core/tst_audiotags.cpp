@@ -1,7 +1,7 @@
 // Tags and covers written into real files of each output format, read back with TagLib and with
 // ffprobe (what players built on either see).
 
-#include "core/conversion/audiotags.h"
+#include "core/music/audiotags.h"
 #include "media/mediaclips.h"
 
 #include <QCryptographicHash>

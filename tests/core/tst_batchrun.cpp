@@ -2,10 +2,10 @@
 // from the fake video service, the real ffmpeg. After every test no tool is left running and
 // the run's temporary folder is gone.
 
-#include "core/conversion/batchrun.h"
-#include "core/conversion/outputname.h"
+#include "core/history/outputname.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/runtempfolder.h"
+#include "core/run/batchrun.h"
 #include "environment/leftbehind.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"

@@ -2,8 +2,8 @@
 // row starts which step when, what a stop or a removed row does at each step, and the order the
 // ends are shown in. Real ones run in tst_batchrun.
 
-#include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/run/batchrun.h"
 #include "environment/permissionsobeyed.h"
 #include "environment/testenvironment.h"
 #include "run/fixedrunsettings.h"

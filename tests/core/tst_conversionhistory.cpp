@@ -1,8 +1,8 @@
 // What the program converted: answered while the file is there, kept across instances, merged
 // between two programs, bounded, and a damaged file reported and kept aside.
 
-#include "core/conversion/conversionhistory.h"
-#include "core/conversion/convertedbefore.h"
+#include "core/history/conversionhistory.h"
+#include "core/history/convertedbefore.h"
 
 #include <QDir>
 #include <QFile>

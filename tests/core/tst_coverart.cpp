@@ -1,8 +1,8 @@
 // The cover of a converted file: the video's picture fetched over HTTP, then cut to a square
 // JPEG by real ffmpeg.
 
-#include "core/conversion/coverart.h"
-#include "core/conversion/thumbnailfetch.h"
+#include "core/download/thumbnailfetch.h"
+#include "core/music/coverart.h"
 #include "core/platform/apppaths.h"
 #include "core/tools/toollookup.h"
 #include "http/fakevideoservice.h"

@@ -1,7 +1,7 @@
 // The two-pass loudness normalisation: the figures of the measuring pass read from ffmpeg's log,
 // and a quiet clip brought to the target by real ffmpeg.
 
-#include "core/conversion/loudness.h"
+#include "core/transcode/loudness.h"
 #include "media/mediaclips.h"
 
 #include <QRegularExpression>

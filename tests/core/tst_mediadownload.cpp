@@ -2,8 +2,8 @@
 // against the fake video service (Range pieces, plain streams, error statuses, dropped and
 // stalled connections, Stop, files that cannot be written).
 
-#include "core/conversion/downloadprogress.h"
-#include "core/conversion/mediadownload.h"
+#include "core/download/downloadprogress.h"
+#include "core/download/mediadownload.h"
 #include "core/joblist/rowstagetext.h"
 #include "core/language/textlookup.h"
 #include "core/network/httpgettext.h"

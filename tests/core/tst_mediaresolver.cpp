@@ -1,4 +1,4 @@
-#include "core/conversion/mediaresolver.h"
+#include "core/resolve/mediaresolver.h"
 #include "core/tools/toollookup.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"

@@ -1,4 +1,4 @@
-#include "core/conversion/paralleldownloads.h"
+#include "core/download/paralleldownloads.h"
 
 #include <QList>
 #include <QTest>

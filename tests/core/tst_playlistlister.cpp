@@ -1,7 +1,7 @@
 // Listing a list with one run of a resolver stand-in: the options per resolver version, the
 // rows in list order, failures, cancelling and the limits on time and output.
 
-#include "core/joblist/playlistlister.h"
+#include "core/resolve/playlistlister.h"
 #include "core/tools/toollookup.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"

@@ -1,7 +1,7 @@
 // Reading the resolver's flat listing: titles, order, positions, private and deleted entries
 // counted, a channel's tabs, and what the resolver's errors mean.
 
-#include "core/joblist/playlistlisting.h"
+#include "core/resolve/playlistlisting.h"
 #include "tools/fakelistresolver.h"
 
 #include <QTest>

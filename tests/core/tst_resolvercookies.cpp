@@ -1,7 +1,7 @@
 // The user's cookies: how the choice is stored and read back, which options they give the
 // resolver for videos and for lists, and that no shown line carries them.
 
-#include "core/joblist/playlistlister.h"
+#include "core/resolve/playlistlister.h"
 #include "core/settings/cookiesource.h"
 #include "core/settings/settingsstore.h"
 #include "core/settings/usersettings.h"

@@ -1,5 +1,5 @@
-#include "core/conversion/resolvererror.h"
 #include "core/language/textlookup.h"
+#include "core/resolve/resolvererror.h"
 
 #include <QTest>
 

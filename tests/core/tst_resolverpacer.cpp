@@ -1,9 +1,9 @@
 // The pace of a run's resolver runs: long runs stay under YouTube's hourly allowance, spaced
 // evenly; short ones are not slowed. And the waits when YouTube limits requests anyway.
 
-#include "core/conversion/ratelimitwait.h"
-#include "core/conversion/resolverpacer.h"
 #include "core/language/textlookup.h"
+#include "core/resolve/ratelimitwait.h"
+#include "core/resolve/resolverpacer.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "core/conversion/runprogressestimate.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/language/textlookup.h"
+#include "core/run/runprogressestimate.h"
 
 #include <QtTest>
 

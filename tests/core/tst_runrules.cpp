@@ -1,7 +1,7 @@
 // The small rules of a batch row: the file name a title gives, and how a transcoded row ends.
 
-#include "core/conversion/outputname.h"
-#include "core/conversion/runstatus.h"
+#include "core/history/outputname.h"
+#include "core/run/runstatus.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // when it died, and nothing else: never the work of a program still running, even one whose
 // process this start cannot see (another container, another machine on a shared folder).
 
-#include "core/conversion/outputfile.h"
+#include "core/history/outputfile.h"
 #include "core/platform/ownerlock.h"
 #include "core/platform/runtempfolder.h"
 

@@ -1,7 +1,7 @@
 // The song, artist, album and year a converted file is tagged with, from the resolver's fields
 // and the video's title and channel.
 
-#include "core/conversion/trackinfo.h"
+#include "core/music/trackinfo.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "core/conversion/transcodercommand.h"
+#include "core/transcode/transcodercommand.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "core/conversion/transcoderlog.h"
-#include "core/conversion/transcoderlogreader.h"
+#include "core/transcode/transcoderlog.h"
+#include "core/transcode/transcoderlogreader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

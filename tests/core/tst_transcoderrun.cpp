@@ -1,9 +1,9 @@
-#include "tools/childprocesses.h"
 #include "core/tools/toollookup.h"
-#include "core/conversion/transcodercommand.h"
-#include "core/conversion/transcoderrun.h"
-#include "media/mediaclips.h"
+#include "core/transcode/transcodercommand.h"
+#include "core/transcode/transcoderrun.h"
 #include "environment/testenvironment.h"
+#include "media/mediaclips.h"
+#include "tools/childprocesses.h"
 #include "tools/toolscripts.h"
 
 #include <QFile>

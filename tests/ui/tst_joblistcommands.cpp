@@ -2,8 +2,8 @@
 // service through http_proxy.
 
 #include "app/appwindows.h"
-#include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/run/batchrun.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "http/unreachableproxy.h"

@@ -1,6 +1,6 @@
 #include "app/appwindows.h"
-#include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/run/batchrun.h"
 #include "environment/testenvironment.h"
 #include "tools/fakeresolver.h"
 #include "ui/dialogs/encoderoptionsdialog.h"

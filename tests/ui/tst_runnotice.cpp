@@ -3,9 +3,9 @@
 // (dbus-daemon on an address in a temporary folder): never the real desktop's bus.
 
 #include "app/appwindows.h"
-#include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/dbusnotifier_linux.h"
+#include "core/run/batchrun.h"
 #include "environment/privatesessionbus.h"
 #include "environment/testenvironment.h"
 #include "ui/mainwindow/mainwindow.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/joblist/joblistmodel.h"
-#include "core/joblist/playlistlisting.h"
 #include "core/network/httpgettext.h"
+#include "core/resolve/playlistlisting.h"
 
 #include <QObject>
 #include <QSet>

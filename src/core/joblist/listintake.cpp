@@ -1,6 +1,6 @@
 #include "core/joblist/listintake.h"
 
-#include "core/joblist/playlistlister.h"
+#include "core/resolve/playlistlister.h"
 #include "core/tools/toollookup.h"
 
 #include <QStandardPaths>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/joblist/listaddress.h"
-#include "core/joblist/playlistlisting.h"
 #include "core/platform/apppaths.h"
+#include "core/resolve/playlistlisting.h"
 
 #include <QList>
 #include <QObject>

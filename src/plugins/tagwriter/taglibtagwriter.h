@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversion/audiotags.h"
+#include "core/music/audiotags.h"
 
 #include <QObject>
 

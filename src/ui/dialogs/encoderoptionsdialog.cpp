@@ -1,8 +1,8 @@
 #include "ui/dialogs/encoderoptionsdialog.h"
 
-#include "core/conversion/transcodercommand.h"
 #include "core/language/controlnames.h"
 #include "core/settings/usersettings.h"
+#include "core/transcode/transcodercommand.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
 

@@ -1,13 +1,13 @@
 // Convert, Stop, Exit and closing the window: the start checks, the run's place in the window's
 // state, and what a run shows (the progress bar, the notice when it ends).
 
-#include "core/conversion/batchrun.h"
-#include "core/conversion/downloadprogress.h"
+#include "core/download/downloadprogress.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/joblist/listintake.h"
 #include "core/language/textlookup.h"
 #include "core/platform/desktopnotifier.h"
 #include "core/platform/pluginloader.h"
+#include "core/run/batchrun.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/mainwindowstate.h"

@@ -1,9 +1,9 @@
 #include "ui/mainwindow/runtimelabel.h"
 
-#include "core/conversion/batchrun.h"
-#include "core/conversion/runprogressestimate.h"
 #include "core/language/textlookup.h"
 #include "core/platform/launcherprogress.h"
+#include "core/run/batchrun.h"
+#include "core/run/runprogressestimate.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversion/completionsound.h"
+#include "core/run/completionsound.h"
 
 #include <QStringList>
 

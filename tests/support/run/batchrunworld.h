@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/conversion/batchrun.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/run/batchrun.h"
 #include "environment/testenvironment.h"
 #include "run/fixedrunsettings.h"
 #include "tools/fakeresolver.h"

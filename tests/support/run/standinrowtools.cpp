@@ -1,6 +1,6 @@
 #include "run/standinrowtools.h"
 
-#include "core/conversion/resolvererror.h"
+#include "core/resolve/resolvererror.h"
 
 #include <QFile>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/conversion/rowtools.h"
+#include "core/run/rowtools.h"
 
 #include <QHash>
 #include <QPointer>

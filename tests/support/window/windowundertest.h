@@ -3,7 +3,7 @@
 // For the window tests only (they link the windows; the fixture library does not): header only.
 
 #include "app/appwindows.h"
-#include "core/conversion/batchrun.h"
+#include "core/run/batchrun.h"
 #include "environment/testenvironment.h"
 #include "tools/fakeresolver.h"
 #include "ui/mainwindow/mainwindow.h"
