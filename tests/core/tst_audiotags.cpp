@@ -49,6 +49,17 @@ QStringList encoderOptions(const QString& extension)
     return {};
 }
 
+// The track information TagLib reads from the file; none when it cannot read the file's tags.
+std::optional<TrackInfo> tagsReadBack(const QString& path)
+{
+    const TagLib::FileRef file(QFile::encodeName(path).constData());
+    if (file.isNull() || !file.tag())
+        return std::nullopt;
+    const TagLib::Tag& tag = *file.tag();
+    return TrackInfo { fromTag(tag.title()), fromTag(tag.artist()), fromTag(tag.album()), int(tag.year()),
+        int(tag.track()), fromTag(tag.comment()) };
+}
+
 TrackInfo sampleTrack()
 {
     return { QStringLiteral("Группа крови (Live)"), QStringLiteral("Orla Finch, 夜"), QStringLiteral("Harbour Songs"), 2021,
@@ -56,6 +67,27 @@ TrackInfo sampleTrack()
 }
 
 } // namespace
+
+bool operator==(const TrackInfo& one, const TrackInfo& other)
+{
+    return one.title == other.title && one.artist == other.artist && one.album == other.album
+        && one.year == other.year && one.trackNumber == other.trackNumber && one.comment == other.comment;
+}
+
+// How QCOMPARE shows a track that differs: every field, texts over 80 characters shortened to
+// their length and ends.
+char* toString(const TrackInfo& track)
+{
+    const auto shown = [](const QString& text) {
+        return text.size() <= 80 ? text
+                                 : QStringLiteral("%1...(%2 units)...%3").arg(text.left(20)).arg(text.size()).arg(text.right(20));
+    };
+    return QTest::toString(QStringLiteral("title \"%1\", artist \"%2\", album \"%3\", year %4, track %5, comment \"%6\"")
+                               .arg(shown(track.title), shown(track.artist), shown(track.album))
+                               .arg(track.year)
+                               .arg(track.trackNumber)
+                               .arg(shown(track.comment)));
+}
 
 class TestAudioTags : public QObject {
     Q_OBJECT
@@ -109,16 +141,9 @@ void TestAudioTags::writesTagsAndCover()
         QVERIFY(!result.failed());
     }
 
-    {
-        const TagLib::FileRef file(QFile::encodeName(path).constData());
-        QVERIFY(!file.isNull() && file.tag());
-        QCOMPARE(fromTag(file.tag()->title()), track.title);
-        QCOMPARE(fromTag(file.tag()->artist()), track.artist);
-        QCOMPARE(fromTag(file.tag()->album()), track.album);
-        QCOMPARE(fromTag(file.tag()->comment()), track.comment);
-        QCOMPARE(int(file.tag()->year()), track.year);
-        QCOMPARE(int(file.tag()->track()), track.trackNumber);
-    }
+    const std::optional<TrackInfo> readBack = tagsReadBack(path);
+    QVERIFY(readBack);
+    QCOMPARE(*readBack, track);
 
     const QJsonObject tags = probeTags(path);
     QCOMPARE(tags.value(u"title").toString(), track.title);
@@ -238,14 +263,9 @@ void TestAudioTags::textsAreCleanedAndBounded()
     const QString path = m_folder.filePath(QStringLiteral("texts.") + extension);
     QVERIFY(makeToneClip(path, 1, encoderOptions(extension)));
     QCOMPARE(writeAudioTags(path, track).outcome, TagWriteOutcome::Written);
-    const TagLib::FileRef file(QFile::encodeName(path).constData());
-    QVERIFY(!file.isNull() && file.tag());
-    QCOMPARE(fromTag(file.tag()->title()), written.title);
-    QCOMPARE(fromTag(file.tag()->artist()), written.artist);
-    QCOMPARE(fromTag(file.tag()->album()), written.album);
-    QCOMPARE(fromTag(file.tag()->comment()), written.comment);
-    QCOMPARE(int(file.tag()->year()), written.year);
-    QCOMPARE(int(file.tag()->track()), written.trackNumber);
+    const std::optional<TrackInfo> readBack = tagsReadBack(path);
+    QVERIFY(readBack);
+    QCOMPARE(*readBack, written);
 }
 
 void TestAudioTags::failures_data()

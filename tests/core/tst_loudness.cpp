@@ -53,21 +53,34 @@ LoudnessMeasurement measuredQuietClip()
     return { -33.1, -30.2, 0.0, -43.1 };
 }
 
-// The integrated loudness ffmpeg's ebur128 filter reports for a file, in LUFS.
-std::optional<double> integratedLoudness(const QString& path)
+// The figure one of ffmpeg's measuring filters reports at the end of a pass over the file: the
+// number pattern captures.
+std::optional<double> reportedFigure(const QString& path, const QString& filter, const QRegularExpression& pattern)
 {
     bool succeeded = false;
     const QString log = QString::fromUtf8(runMediaTool(QStringLiteral("ffmpeg"),
         { QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
-            QStringLiteral("-af"), QStringLiteral("ebur128"), QStringLiteral("-f"), QStringLiteral("null"),
-            QStringLiteral("-") },
+            QStringLiteral("-af"), filter, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") },
         &succeeded, QProcess::StandardError));
-    // The summary at the end: "Integrated loudness:\n    I:         -14.0 LUFS".
-    static const QRegularExpression summary(QStringLiteral(R"(Integrated loudness:\s*I:\s*(-?[\d.]+) LUFS)"));
-    const QRegularExpressionMatch match = summary.match(log);
+    const QRegularExpressionMatch match = pattern.match(log);
     if (!succeeded || !match.hasMatch())
         return std::nullopt;
     return match.captured(1).toDouble();
+}
+
+// The integrated loudness ffmpeg's ebur128 filter reports for a file, in LUFS.
+std::optional<double> integratedLoudness(const QString& path)
+{
+    // The summary at the end: "Integrated loudness:\n    I:         -14.0 LUFS".
+    static const QRegularExpression summary(QStringLiteral(R"(Integrated loudness:\s*I:\s*(-?[\d.]+) LUFS)"));
+    return reportedFigure(path, QStringLiteral("ebur128"), summary);
+}
+
+// The highest sample level of a file in dBFS, as ffmpeg's volumedetect filter reports it.
+std::optional<double> highestLevel(const QString& path)
+{
+    static const QRegularExpression maximum(QStringLiteral(R"(max_volume:\s*(-?[\d.]+) dB)"));
+    return reportedFigure(path, QStringLiteral("volumedetect"), maximum);
 }
 
 // The figures of a real measuring pass over the file.
@@ -77,22 +90,6 @@ std::optional<LoudnessMeasurement> measure(const QString& path)
     const QString log = QString::fromUtf8(runMediaTool(
         QStringLiteral("ffmpeg"), loudnessMeasuringArguments(path), &succeeded, QProcess::StandardError));
     return succeeded ? parseLoudnessLog(log) : std::nullopt;
-}
-
-// The highest sample level of a file in dBFS, as ffmpeg's volumedetect filter reports it.
-std::optional<double> highestLevel(const QString& path)
-{
-    bool succeeded = false;
-    const QString log = QString::fromUtf8(runMediaTool(QStringLiteral("ffmpeg"),
-        { QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
-            QStringLiteral("-af"), QStringLiteral("volumedetect"), QStringLiteral("-f"), QStringLiteral("null"),
-            QStringLiteral("-") },
-        &succeeded, QProcess::StandardError));
-    static const QRegularExpression maximum(QStringLiteral(R"(max_volume:\s*(-?[\d.]+) dB)"));
-    const QRegularExpressionMatch match = maximum.match(log);
-    if (!succeeded || !match.hasMatch())
-        return std::nullopt;
-    return match.captured(1).toDouble();
 }
 
 } // namespace
