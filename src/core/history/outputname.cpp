@@ -1,6 +1,7 @@
 #include "core/history/outputname.h"
 
 #include "core/joblist/videotitle.h"
+#include "core/platform/texthelpers.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -12,14 +13,9 @@ namespace {
 constexpr qsizetype nameLimitBytes = 255;
 constexpr qsizetype longestExtensionBytes = 5;
 
-bool isBidiControl(char32_t c)
-{
-    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-}
-
 bool cannotStandInName(char32_t c, OutputNameRules rules)
 {
-    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == u'/' || c == u'\\' || isBidiControl(c))
+    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == u'/' || c == u'\\' || isBidirectionalControl(c))
         return true;
     if (rules == OutputNameRules::Windows)
         return c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';

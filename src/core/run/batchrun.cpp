@@ -4,8 +4,8 @@
 #include "core/history/outputname.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/joblist/rowstagetext.h"
+#include "core/joblist/servicehosts.h"
 #include "core/language/textlookup.h"
-#include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
 #include "core/platform/patternmatch.h"
 #include "core/platform/power.h"
@@ -382,7 +382,7 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         if (endIfConvertedBefore(work))
             continue;
         setStage(work, RowStage::resolving());
-        if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
+        if (!matchesPattern(work.pageAddress, videoServiceDomainLabel())) {
             endRow(work, RowStage::failed(RowStage::Failure::WebsiteNotSupported));
             continue;
         }

@@ -1,6 +1,6 @@
 #include "core/update/updatecheck.h"
 
-#include "core/platform/addresses.h"
+#include "core/platform/publisheraddresses.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@ constexpr qint64 longestVersionFile = 64 * 1024;
 
 QNetworkRequest versionInfoRequest()
 {
-    QNetworkRequest request { QUrl(Addresses::updateInfoAddress()) };
+    QNetworkRequest request { QUrl(PublisherAddresses::updateInfoAddress()) };
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Orvenna Update Check"));
     // Always ask the server and keep nothing: a cached file could hide a new version.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
