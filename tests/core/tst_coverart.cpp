@@ -290,7 +290,8 @@ void TestCoverArt::coverOfAThumbnail()
 {
     QFETCH(QByteArray, picture);
     QFETCH(int, coverSide);
-    const QUrl address = m_service.url(QStringLiteral("/vi/%1/maxresdefault").arg(QTest::currentDataTag()));
+    const QString video = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    const QUrl address = m_service.url(QStringLiteral("/vi/%1/maxresdefault").arg(video));
     m_service.addRoute(address, FakeRoute::bytes(picture, "image/png"));
     QTemporaryDir workingFolder;
     QVERIFY(workingFolder.isValid());

@@ -53,7 +53,8 @@ void TestHttpRequest::bodyCap()
 {
     QFETCH(FakeRoute, route);
     QFETCH(bool, passesCap);
-    const QUrl address = m_service.url(QStringLiteral("/%1").arg(QTest::currentDataTag()).replace(u' ', u'-'));
+    const QUrl address
+        = m_service.url(QStringLiteral("/%1").arg(QString::fromLatin1(QTest::currentDataTag())).replace(u' ', u'-'));
     m_service.addRoute(address, route);
     HttpRequestSetup setup;
     setup.maxBodyBytes = 64 * 1024;

@@ -21,7 +21,7 @@ struct HttpRequestSetup {
     int maxRedirects = 50;
     // The reply ends as failed when no data arrives for this long (the time restarts with every
     // byte). Zero: no such limit, the caller bounds the whole transfer instead.
-    std::chrono::milliseconds stallLimit{0};
+    std::chrono::milliseconds stallLimit { 0 };
     // The longest body the caller takes (see bodyPassesCap). Left as it is for a body the caller
     // streams somewhere that bounds it.
     qint64 maxBodyBytes = std::numeric_limits<qint64>::max();

@@ -32,7 +32,8 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
 QByteArray pictureBombPng(int width, int height)
 {
     // One bit per pixel, grey; each row starts with its filter byte (0: none).
-    const QByteArray header = bigEndian(width) + bigEndian(height) + QByteArray("\x01\x00\x00\x00\x00", 5);
+    const QByteArray header = bigEndian(static_cast<quint32>(width)) + bigEndian(static_cast<quint32>(height))
+        + QByteArray("\x01\x00\x00\x00\x00", 5);
     const qsizetype rowBytes = 1 + (width + 7) / 8;
     // qCompress puts the length before the zlib stream; PNG wants the stream alone.
     const QByteArray pixels = qCompress(QByteArray(rowBytes * height, '\0'), 9).mid(4);
