@@ -268,8 +268,8 @@ void TestConversionHistory::recordsAreAppended()
     QCOMPARE(added, QJsonObject({ { u"videoId"_s, two.videoId }, { u"format"_s, two.format }, { u"folder"_s, m_output },
                         { u"fileName"_s, two.fileName }, { u"convertedAt"_s, two.convertedAt.toString(Qt::ISODateWithMs) } }));
     QCOMPARE(QString::fromUtf8(after.mid(before.size())),
-        u"{\"videoId\":\"aaaaaaaaaa2\",\"format\":\"MP3\",\"folder\":\"%1\",\"fileName\":\"Two.mp3\",\"convertedAt\":\"%2\"}\n"_s
-            .arg(m_output, two.convertedAt.toString(Qt::ISODateWithMs)));
+        u"{\"convertedAt\":\"%1\",\"fileName\":\"Two.mp3\",\"folder\":\"%2\",\"format\":\"MP3\",\"videoId\":\"aaaaaaaaaa2\"}\n"_s
+            .arg(two.convertedAt.toString(Qt::ISODateWithMs), m_output));
 }
 
 // Two programs note 300 rows each at the same moment: all 600 are in the file.
@@ -277,11 +277,11 @@ void TestConversionHistory::twoProgramsWritingAtOnceLoseNothing()
 {
     constexpr int rowsEach = 300;
     for (int row = 0; row < 2 * rowsEach; ++row)
-        made(u"v%1"_s.arg(row, 10, 10, u'0'), u"%1.mp3"_s.arg(row));
+        made(u"v%1"_s.arg(row, 10, 10, QChar(u'0')), u"%1.mp3"_s.arg(row));
     const auto program = [this](int first) {
         ConvertedBefore converted(historyFolder());
         for (int row = first; row < first + rowsEach; ++row)
-            converted.record(u"https://www.youtube.com/watch?v=v%1"_s.arg(row, 10, 10, u'0'), 0,
+            converted.record(u"https://www.youtube.com/watch?v=v%1"_s.arg(row, 10, 10, QChar(u'0')), 0,
                 m_output + u"/%1.mp3"_s.arg(row));
     };
     std::thread first(program, 0);
@@ -292,7 +292,7 @@ void TestConversionHistory::twoProgramsWritingAtOnceLoseNothing()
     QCOMPARE(linesOfTheFile().size(), 2 * rowsEach);
     const ConversionHistory reread(historyFolder());
     for (int row = 0; row < 2 * rowsEach; ++row)
-        QVERIFY2(!reread.convertedFile(u"v%1"_s.arg(row, 10, 10, u'0'), u"MP3"_s, m_output).isEmpty(), qPrintable(QString::number(row)));
+        QVERIFY2(!reread.convertedFile(u"v%1"_s.arg(row, 10, 10, QChar(u'0')), u"MP3"_s, m_output).isEmpty(), qPrintable(QString::number(row)));
 }
 
 // The lock is another program's when the row ends: the record is written once it is free,
