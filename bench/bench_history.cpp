@@ -1,7 +1,8 @@
 // The converted-before history near its capacity: a history of 100,000 records, each naming a
 // real file in the output folder, as a long-used program has it. Measured on the window thread:
-// what starting a run costs (the history is opened), and what each completed row costs (its
-// record is noted and written). The peer is appending one such line to a file.
+// what starting a run costs (the history is opened; it is read on a worker thread, and the time
+// until it is read is given too), and what each completed row costs (its record is noted; it is
+// written on the worker). The peer is appending one such line to a file.
 
 #include "figures.h"
 
@@ -14,11 +15,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
 constexpr int records = 100000;
 constexpr int rows = 10;
+constexpr int readLimitMs = 300000;
 
 QString videoIdOf(int number)
 {
@@ -102,6 +105,11 @@ int main(int argc, char* argv[])
     opening.start();
     auto history = std::make_unique<ConvertedBefore>(historyFolder);
     const double openMs = millisecondsOf(opening);
+    if (!QTest::qWaitFor([&] { return history->isReady(); }, readLimitMs)) {
+        printFailure(what, QStringLiteral("the history was not read within %1 s").arg(readLimitMs / 1000));
+        return 1;
+    }
+    const double readMs = millisecondsOf(opening);
 
     QList<double> perRow;
     QElapsedTimer allRows;
@@ -123,6 +131,8 @@ int main(int argc, char* argv[])
         *std::max_element(perRow.cbegin(), perRow.cend()) < 5 });
     printRow({ what + QStringLiteral(", window thread at the start of a run"), formatMilliseconds(openMs), QStringLiteral("-"), {},
         QStringLiteral("under 50 ms"), openMs < 50 });
+    printRow({ what + QStringLiteral(", read on the worker thread"), formatMilliseconds(readMs), QStringLiteral("-"), {},
+        QStringLiteral("for information"), std::nullopt });
     printRow({ what + QStringLiteral(", %1 rows noted until written").arg(rows), formatMilliseconds(writtenMs), QStringLiteral("-"), {},
         QStringLiteral("for information"), std::nullopt });
     return 0;

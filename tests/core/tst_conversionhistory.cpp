@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void twoProgramsWritingAtOnceLoseNothing();
     void writeRefusedByTheLockIsRetried();
     void fifoInPlaceOfTheFileNeverBlocks();
+    void runViewSaysWhenTheHistoryIsRead();
 
 private:
     // A converted file in the output folder, made for real.
@@ -344,6 +346,25 @@ void TestConversionHistory::fifoInPlaceOfTheFileNeverBlocks()
     struct stat status {};
     QCOMPARE(::stat(fifo.constData(), &status), 0);
     QVERIFY(S_ISFIFO(status.st_mode));
+}
+
+// The run's view reads the history on a worker thread and says when it has; what the run noted
+// meanwhile is newer than what was read.
+void TestConversionHistory::runViewSaysWhenTheHistoryIsRead()
+{
+    {
+        ConversionHistory history(historyFolder());
+        QVERIFY(history.record(made(u"aaaaaaaaaa1"_s, u"One.mp3"_s, 5)));
+        QVERIFY(history.record(made(u"aaaaaaaaaa2"_s, u"Two.mp3"_s, 5)));
+    }
+    made(u"aaaaaaaaaa2"_s, u"Two again.mp3"_s);
+    ConvertedBefore converted(historyFolder());
+    QSignalSpy ready(&converted, &ConvertedBefore::ready);
+    converted.record(u"https://youtu.be/aaaaaaaaaa2"_s, 0, m_output + u"/Two again.mp3"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
+    QVERIFY(converted.isReady());
+    QCOMPARE(converted.earlierFile(u"https://youtu.be/aaaaaaaaaa1"_s, 0, m_output), m_output + u"/One.mp3"_s);
+    QCOMPARE(converted.earlierFile(u"https://youtu.be/aaaaaaaaaa2"_s, 0, m_output), m_output + u"/Two again.mp3"_s);
 }
 
 QTEST_GUILESS_MAIN(TestConversionHistory)

@@ -60,6 +60,11 @@ void ConversionRecords::add(const ConversionRecords& records)
         add(conversion);
 }
 
+bool ConversionRecords::contains(const QString& videoId, const QString& format, const QString& folder) const
+{
+    return m_byKey.contains(keyOf(videoId, format, folder));
+}
+
 QString ConversionRecords::existingFile(const QString& videoId, const QString& format, const QString& folder) const
 {
     const auto known = m_byKey.constFind(keyOf(videoId, format, folder));

@@ -31,6 +31,7 @@ public:
     void add(const ConversionRecord& conversion);
     void add(const ConversionRecords& records);
     qsizetype size() const { return m_byKey.size(); }
+    bool contains(const QString& videoId, const QString& format, const QString& folder) const;
 
     // The file of the record of this video, format and folder (a clean path), if it is still
     // there; empty otherwise.

@@ -49,10 +49,7 @@ ConvertedBefore::~ConvertedBefore()
 
 void ConvertedBefore::historyRead(const ConversionRecords& records)
 {
-    // What was noted meanwhile is newer than anything read.
-    ConversionRecords known = records;
-    known.add(m_known);
-    m_known = std::move(known);
+    m_read = records;
     m_ready = true;
     Q_EMIT ready();
 }
@@ -63,7 +60,9 @@ QString ConvertedBefore::earlierFile(const QString& pageAddress, int formatIndex
     const QString format = formatNameOf(formatIndex);
     if (videoId.isEmpty() || format.isEmpty())
         return {};
-    return m_known.existingFile(videoId, format, QDir::cleanPath(folder));
+    const QString cleanFolder = QDir::cleanPath(folder);
+    const ConversionRecords& newest = m_noted.contains(videoId, format, cleanFolder) ? m_noted : m_read;
+    return newest.existingFile(videoId, format, cleanFolder);
 }
 
 void ConvertedBefore::record(const QString& pageAddress, int formatIndex, const QString& outputPath)
@@ -75,7 +74,7 @@ void ConvertedBefore::record(const QString& pageAddress, int formatIndex, const 
     const QFileInfo output(outputPath);
     const ConversionRecord conversion { videoId, format, QDir::cleanPath(output.absolutePath()), output.fileName(),
         QDateTime::currentDateTimeUtc() };
-    m_known.add(conversion);
+    m_noted.add(conversion);
     // Refused now, it stays noted and goes with the next one: a run goes on.
     m_worker.start([this, conversion] { m_history->record(conversion); });
 }

@@ -44,8 +44,10 @@ private:
 
     // Made, used and ended on the worker only.
     std::unique_ptr<ConversionHistory> m_history;
-    // What the window thread knows: the history as read, and what this object noted since.
-    ConversionRecords m_known;
+    // What the window thread knows: the history as read (shared with the worker, which copies
+    // it when it first adds to it), and what this object noted since, which is newer.
+    ConversionRecords m_read;
+    ConversionRecords m_noted;
     bool m_ready = false;
     // Last, so that it is destroyed first: its destructor waits for the steps that use m_history.
     QThreadPool m_worker;

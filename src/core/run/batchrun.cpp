@@ -193,6 +193,8 @@ void BatchRun::startRows(const QList<quint64>& jobIds)
     m_rows.clear();
     for (const quint64 id : jobIds)
         m_rows.push_back(makeRowWork(m_jobs.job(m_jobs.rowOfJob(id))));
+    // The last run's records are written before this run reads the history.
+    m_convertedBefore.reset();
     m_convertedBefore = std::make_unique<ConvertedBefore>();
     connect(m_convertedBefore.get(), &ConvertedBefore::ready, this, &BatchRun::schedule);
     const bool withCookies = m_settings.cookieSource().isSet();
