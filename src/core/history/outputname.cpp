@@ -57,3 +57,18 @@ QString outputBaseName(const QString& title, OutputNameRules rules)
     }
     return name.isEmpty() ? unknownVideoTitle() : name;
 }
+
+QString outputFileName(const QString& baseName, const QString& suffix, const QString& extension)
+{
+    const QString ending = suffix + u'.' + extension;
+    qsizetype bytes = ending.toUtf8().size();
+    qsizetype kept = 0;
+    for (const uint code : baseName.toUcs4()) {
+        const auto c = static_cast<char32_t>(code);
+        bytes += QString::fromUcs4(&c, 1).toUtf8().size();
+        if (bytes > nameLimitBytes)
+            break;
+        kept += QChar::requiresSurrogates(code) ? 2 : 1;
+    }
+    return baseName.first(kept) + ending;
+}
