@@ -15,6 +15,7 @@
 #include "ui/mainwindow/runtimelabel.h"
 #include "ui/widgets/builtinpicture.h"
 #include "ui/widgets/dialogparts.h"
+#include "ui/widgets/directionalpicture.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/linklabel.h"
 #include "version.h"
@@ -113,9 +114,10 @@ void MainWindow::buildMenu()
 
 QWidget* MainWindow::buildBanner()
 {
-    auto* banner = named(new QLabel(this), Names::banner);
+    auto* banner = named(new DirectionalPicture(builtInPicture(QStringLiteral("banner")),
+                             builtInPicture(QStringLiteral("banner-rtl")), this),
+        Names::banner);
     banner->setFixedSize(clientWidth, bannerHeight);
-    banner->setPixmap(builtInPicture(QStringLiteral("banner")));
 
     auto* subtitle = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
     QFont subtitleFont = subtitle->font();
@@ -136,7 +138,10 @@ QWidget* MainWindow::buildBanner()
     m_socialBadge->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
 
     auto* overlay = new QHBoxLayout(banner);
-    overlay->setContentsMargins(118, 0, 14, 10);
+    // Margins stay where they are in a right-to-left window, items change sides: the room for the
+    // program's mark is an item, so the subtitle keeps clear of the mark on either side.
+    overlay->setContentsMargins(14, 0, 14, 10);
+    overlay->addSpacing(104);
     overlay->addWidget(subtitle, 0, Qt::AlignBottom | Qt::AlignLeft);
     overlay->addStretch(1);
     auto* links = new QVBoxLayout;
