@@ -18,6 +18,7 @@
 #include "ui/widgets/directionalpicture.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/linklabel.h"
+#include "ui/widgets/windowalignedlabel.h"
 #include "version.h"
 
 #include <QAction>
@@ -240,6 +241,7 @@ QWidget* MainWindow::buildBottomPanel()
     folderRow->addWidget(m_openFolderButton);
 
     auto* formatLabel = named(new QLabel(QStringLiteral("Select audio codec:"), panel), Names::formatLabel);
+    alignWithWindowDirection(formatLabel);
     m_formatList = named(new QComboBox(panel), Names::formatList);
     m_formatList->addItems({ QStringLiteral("MP3"), QStringLiteral("MP2"), QStringLiteral("WAV"), QStringLiteral("WMA"),
         QStringLiteral("OGG"), QStringLiteral("FLAC"), QStringLiteral("AC3"), QStringLiteral("AAC") });
