@@ -179,7 +179,7 @@ void addShippedPackRows()
 {
     QTest::addColumn<QString>("path");
     const QStringList names = listLanguagePacks(shippedPacks);
-    QVERIFY(names.size() >= 16);
+    QVERIFY(names.size() >= 24);
     for (const QString& name : names)
         QTest::newRow(qPrintable(name)) << languagePackFile(shippedPacks, name);
 }
