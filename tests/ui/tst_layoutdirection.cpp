@@ -181,19 +181,17 @@ void TestLayoutDirection::directionHoldsAfterRestart()
     auto windows = start();
     QVERIFY(QTest::qWaitForWindowExposed(windows->mainWindow()));
     VERIFY_DIRECTION(*windows, Qt::RightToLeft);
-    windows->settingsDialog()->chooseLanguage(u"English"_s);
-    windows.reset();
-    // Whatever direction the program was left in, the stored choice decides.
-    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
-    windows = start();
-    QVERIFY(QTest::qWaitForWindowExposed(windows->mainWindow()));
-    VERIFY_DIRECTION(*windows, Qt::LeftToRight);
-    windows->settingsDialog()->chooseLanguage(u"العربية"_s);
-    windows.reset();
-    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
-    windows = start();
-    QVERIFY(QTest::qWaitForWindowExposed(windows->mainWindow()));
-    VERIFY_DIRECTION(*windows, Qt::RightToLeft);
+    const QList<std::pair<QString, Qt::LayoutDirection>> choices { { u"English"_s, Qt::LeftToRight },
+        { u"العربية"_s, Qt::RightToLeft } };
+    for (const auto& [choice, direction] : choices) {
+        windows->settingsDialog()->chooseLanguage(choice);
+        windows.reset();
+        // Whatever direction the program was left in, the stored choice decides.
+        QGuiApplication::setLayoutDirection(direction == Qt::LeftToRight ? Qt::RightToLeft : Qt::LeftToRight);
+        windows = start();
+        QVERIFY(QTest::qWaitForWindowExposed(windows->mainWindow()));
+        VERIFY_DIRECTION(*windows, direction);
+    }
 }
 
 QTEST_MAIN(TestLayoutDirection)
