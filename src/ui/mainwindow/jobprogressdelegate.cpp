@@ -40,11 +40,14 @@ void JobProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     bar.maximum = count.total > 0 ? barSteps : 0;
     bar.progress
         = count.total > 0 ? static_cast<int>(std::clamp<qint64>(count.done * barSteps / count.total, 0, barSteps)) : 0;
-    // Isolated, the text keeps its own direction inside a mirrored bar: a Latin "43% [ 4.01 MB /
-    // 9.16 MB ]" would otherwise be reordered by the right-to-left line around it.
-    bar.text = QChar(0x2068) + index.data(Qt::DisplayRole).toString() + QChar(0x2069);
+    bar.text = index.data(Qt::DisplayRole).toString();
     bar.textVisible = true;
     bar.textAlignment = Qt::AlignCenter;
     bar.fontMetrics = cell.fontMetrics;
+    // The bar fills from where the window's lines start, its words run in their own direction:
+    // a Latin "43% [ 4.01 MB / 9.16 MB ]" would otherwise be reordered inside a mirrored bar.
+    painter->save();
+    painter->setLayoutDirection(bar.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     style->drawControl(QStyle::CE_ProgressBar, &bar, painter, cell.widget);
+    painter->restore();
 }
