@@ -6,6 +6,7 @@
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/shell.h"
+#include "ui/widgets/windowalignedlabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -41,6 +42,8 @@ UpdateNoticeDialog::UpdateNoticeDialog(AppServices& services, QWidget* parent)
     closeFirstNote->setStyleSheet(QStringLiteral("color: rgb(210, 105, 0);"));
     for (QLabel* label : { m_versionText, question, closeFirstNote })
         label->setWordWrap(true);
+    for (QLabel* label : { heading, m_versionText })
+        alignWithWindowDirection(label);
 
     auto* yesButton = new QPushButton(QStringLiteral("Yes"));
     yesButton->setObjectName(Names::yesButton);
