@@ -65,8 +65,8 @@ private Q_SLOTS:
     void windowsKeepTheirDesignAndDialogsWaitForUse();
     void picturesAreShownFromTheirPixels();
     void keyboardOrder();
-    void exitStopsWithoutTheCloseFlag();
-    void closeCommandSetsTheCloseFlag();
+    void exitStopsWithoutACloseCommand();
+    void closeBoxGivesTheCloseCommand();
     void linksOpenTheirAddresses();
     void dialogsAreShownModallyOverTheMainWindow();
 
@@ -279,38 +279,50 @@ void TestMainWindow::keyboardOrder()
     QCOMPARE(chain, expected);
 }
 
-void TestMainWindow::exitStopsWithoutTheCloseFlag()
+void TestMainWindow::exitStopsWithoutACloseCommand()
 {
     MainWindow& form = *windows().mainWindow();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy closeCommands(&form, &MainWindow::closeCommandReceived);
     // A run that holds until it is stopped.
     FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
     const QUrl hangs(u"http://www.youtube.com/watch?v=hangs"_s);
     resolver.hang(hangs);
-    form.jobs().appendJob(hangs.toString(), u"Hangs"_s);
+    windows().jobs().appendJob(hangs.toString(), u"Hangs"_s);
     QTest::mouseClick(control<QPushButton>(&form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE(resolver.calls().size(), 1);
     QVERIFY(!control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
     QVERIFY(control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
     control<QAction>(&form, u"Exit1"_s)->trigger();
-    QVERIFY(form.stopRequested());
-    QVERIFY(!form.closeRequested());
+    // Stopped as by Stop: Convert is offered again while the run unwinds.
     QVERIFY(control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
     QVERIFY(!control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
+    QCOMPARE(closeCommands.size(), 0);
     QVERIFY(!form.isVisible());
-    QTRY_VERIFY(!form.batchRun().isActive());
+    QTRY_VERIFY(!windows().batchRun().isActive());
+    QCOMPARE(windows().jobs().job(0).statusText, u"Stopped"_s);
 }
 
-void TestMainWindow::closeCommandSetsTheCloseFlag()
+void TestMainWindow::closeBoxGivesTheCloseCommand()
 {
     MainWindow& form = *windows().mainWindow();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QSignalSpy closing(&form, &MainWindow::closeCommandReceived);
+    FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
+    const QUrl hangs(u"http://www.youtube.com/watch?v=hangs"_s);
+    resolver.hang(hangs);
+    windows().jobs().appendJob(hangs.toString(), u"Hangs"_s);
+    QTest::mouseClick(control<QPushButton>(&form, u"btnConvert"_s), Qt::LeftButton);
+    QTRY_COMPARE(resolver.calls().size(), 1);
     QVERIFY(form.close());
-    QVERIFY(form.closeRequested());
-    QVERIFY(!form.stopRequested());
+    QCOMPARE(closing.size(), 1);
+    // The run stops, but the controls stay as they are: the window is going.
+    QVERIFY(!control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
+    QVERIFY(control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
+    QTRY_VERIFY(!windows().batchRun().isActive());
+    QCOMPARE(windows().jobs().job(0).statusText, u"Stopped"_s);
     QCOMPARE(closing.size(), 1);
 }
 
