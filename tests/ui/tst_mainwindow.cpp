@@ -75,6 +75,8 @@ private:
     std::unique_ptr<AppWindows> m_windows;
     QList<ShownMessage> m_messages;
     AppWindows& windows();
+    // Shows the window and starts a run on a row whose resolver hangs until the run is stopped.
+    void startHangingRun(FakeResolver& resolver);
 };
 
 void TestMainWindow::init()
@@ -279,14 +281,11 @@ void TestMainWindow::keyboardOrder()
     QCOMPARE(chain, expected);
 }
 
-void TestMainWindow::exitStopsWithoutACloseCommand()
+void TestMainWindow::startHangingRun(FakeResolver& resolver)
 {
     MainWindow& form = *windows().mainWindow();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QSignalSpy closeCommands(&form, &MainWindow::closeCommandReceived);
-    // A run that holds until it is stopped.
-    FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
     const QUrl hangs(u"http://www.youtube.com/watch?v=hangs"_s);
     resolver.hang(hangs);
     windows().jobs().appendJob(hangs.toString(), u"Hangs"_s);
@@ -294,6 +293,16 @@ void TestMainWindow::exitStopsWithoutACloseCommand()
     QTRY_COMPARE(resolver.calls().size(), 1);
     QVERIFY(!control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
     QVERIFY(control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
+}
+
+void TestMainWindow::exitStopsWithoutACloseCommand()
+{
+    FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
+    startHangingRun(resolver);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow& form = *windows().mainWindow();
+    QSignalSpy closeCommands(&form, &MainWindow::closeCommandReceived);
     control<QAction>(&form, u"Exit1"_s)->trigger();
     // Stopped as by Stop: Convert is offered again while the run unwinds.
     QVERIFY(control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
@@ -306,16 +315,12 @@ void TestMainWindow::exitStopsWithoutACloseCommand()
 
 void TestMainWindow::closeBoxGivesTheCloseCommand()
 {
-    MainWindow& form = *windows().mainWindow();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QSignalSpy closing(&form, &MainWindow::closeCommandReceived);
     FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
-    const QUrl hangs(u"http://www.youtube.com/watch?v=hangs"_s);
-    resolver.hang(hangs);
-    windows().jobs().appendJob(hangs.toString(), u"Hangs"_s);
-    QTest::mouseClick(control<QPushButton>(&form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_COMPARE(resolver.calls().size(), 1);
+    startHangingRun(resolver);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow& form = *windows().mainWindow();
+    QSignalSpy closing(&form, &MainWindow::closeCommandReceived);
     QVERIFY(form.close());
     QCOMPARE(closing.size(), 1);
     // The run stops, but the controls stay as they are: the window is going.
