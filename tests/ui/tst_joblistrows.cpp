@@ -262,6 +262,10 @@ void TestJobListRows::menuEntriesFollowTheRows()
         QVERIFY(menu != nullptr);
         entry(u"actRetry"_s)->trigger();
         menu->close();
+        // Without a window manager the menu leaves the window inactive, and the menu key acts
+        // in the active window only.
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
         QVERIFY(m_window->batchRun.isActive());
         QTRY_VERIFY(m_tools->isHanging(page(u"hangs"_s), Step::Resolver));
     }
