@@ -1,7 +1,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "core/language/controlnames.h"
-#include "core/platform/addresses.h"
+#include "core/platform/publisheraddresses.h"
 #include "core/run/batchrun.h"
 #include "ui/mainwindow/joblistpanel.h"
 #include "ui/mainwindow/mainwindowstate.h"
@@ -96,7 +96,7 @@ QWidget* MainWindow::buildBanner()
     subtitle->setStyleSheet(QStringLiteral("color: rgb(181, 181, 181);"));
 
     m_websiteLink
-        = named(new LinkLabel(Addresses::websiteHostName(), QColor(70, 109, 213), banner), Names::websiteLink);
+        = named(new LinkLabel(PublisherAddresses::websiteHostName(), QColor(70, 109, 213), banner), Names::websiteLink);
     m_websiteLink->setToolTip(QStringLiteral("Visit our website"));
 
     m_socialBadge = named(new QToolButton(banner), Names::socialBadge);
@@ -167,10 +167,10 @@ void MainWindow::connectMenuAndLinks()
     connect(m_settingsAction, &QAction::triggered, this, &MainWindow::settingsRequested);
     connect(m_checkForUpdatesAction, &QAction::triggered, this, guarded([this] { Q_EMIT updateCheckRequested(); }));
     connect(m_updateToolsAction, &QAction::triggered, this, &MainWindow::toolsUpdateRequested);
-    const auto openWebsite = guarded([] { openWithShell(Addresses::websiteAddress()); });
+    const auto openWebsite = guarded([] { openWithShell(PublisherAddresses::websiteAddress()); });
     connect(m_websiteLink, &LinkLabel::clicked, this, openWebsite);
     connect(m_websiteAction, &QAction::triggered, this, openWebsite);
-    const auto openSocialPage = guarded([] { openWithShell(Addresses::socialPageAddress()); });
+    const auto openSocialPage = guarded([] { openWithShell(PublisherAddresses::socialPageAddress()); });
     connect(m_socialBadge, &QToolButton::clicked, this, openSocialPage);
     connect(m_socialPageAction, &QAction::triggered, this, openSocialPage);
 }
