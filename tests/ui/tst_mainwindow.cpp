@@ -265,19 +265,21 @@ void TestMainWindow::picturesAreShownFromTheirPixels()
 void TestMainWindow::keyboardOrder()
 {
     MainWindow& form = *windows().mainWindow();
+    // Every control that Tab reaches, once round from the list: the social badge in the banner
+    // comes last, after Stop.
     const QList<QWidget*> expected { control<QTreeView>(&form, u"Lv"_s), control<QPushButton>(&form, u"btnAddFiles"_s),
         control<QPushButton>(&form, u"btnRemove"_s), control<QPushButton>(&form, u"btnClearAll"_s),
         control<QLineEdit>(&form, u"edOutputDir"_s), control<QPushButton>(&form, u"Button3"_s),
         control<QPushButton>(&form, u"btnOpenFolder"_s), control<QPushButton>(&form, u"btnEncoderOptions"_s),
         control<QComboBox>(&form, u"cbAudioCodec"_s), control<QPushButton>(&form, u"btnConvert"_s),
-        control<QPushButton>(&form, u"btnStop"_s) };
+        control<QPushButton>(&form, u"btnStop"_s), control<QToolButton>(&form, u"Image2"_s) };
     QList<QWidget*> chain;
     QWidget* widget = control<QTreeView>(&form, u"Lv"_s);
     do {
-        if (expected.contains(widget))
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0)
             chain.append(widget);
         widget = widget->nextInFocusChain();
-    } while (widget != control<QTreeView>(&form, u"Lv"_s) && chain.size() < expected.size());
+    } while (widget != control<QTreeView>(&form, u"Lv"_s) && chain.size() <= expected.size());
     QCOMPARE(chain, expected);
 }
 
