@@ -88,7 +88,7 @@ int main(int argc, char* argv[])
     // says nothing of the others: all are looked at.
     CpuShare whileTranscoding;
     bool transcoding = false;
-    const auto anyRowConverting = [&form] {
+    const auto anyRowConverting = [&windows] {
         for (int row = 0; row < windows.jobs().rowCount(); ++row) {
             if (windows.jobs().job(row).stage.kind == RowStage::Kind::Converting)
                 return true;
