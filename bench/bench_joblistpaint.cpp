@@ -58,7 +58,7 @@ int main(int argc, char* argv[])
     AppWindows windows(env.services());
     MainWindow& form = *windows.mainWindow();
     form.show();
-    JobListModel& jobs = form.jobs();
+    JobListModel& jobs = windows.jobs();
     for (int row = 0; row < rowCount; ++row) {
         jobs.appendJob(QStringLiteral("http://www.youtube.com/watch?v=%1").arg(row), QStringLiteral("Row %1").arg(row));
         jobs.setStage(row, RowStage::downloading(RowProgress { 120000, 1000000 }));

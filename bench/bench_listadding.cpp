@@ -61,19 +61,19 @@ int main(int argc, char* argv[])
     QTest::qWait(idleMs);
     const Lateness idle = probe.stop();
 
-    QSignalSpy inserted(&form.jobs(), &JobListModel::rowsInserted);
+    QSignalSpy inserted(&windows.jobs(), &JobListModel::rowsInserted);
     QElapsedTimer took;
     probe.start();
     took.start();
     QGuiApplication::clipboard()->setText(playlist);
-    form.pasteAddress();
-    const bool added = QTest::qWaitFor([&] { return form.jobs().rowCount() == entries; }, addingTimeLimitMs);
+    form.findChild<QPushButton*>(QStringLiteral("btnAddFiles"))->click();
+    const bool added = QTest::qWaitFor([&] { return windows.jobs().rowCount() == entries; }, addingTimeLimitMs);
     const double seconds = double(took.nsecsElapsed()) / 1e9;
     // The view lays the new rows out in the next turns of the loop: those count too.
     QTest::qWait(500);
     const Lateness busy = probe.stop();
     if (!added) {
-        printFailure(what, QStringLiteral("%1 of %2 rows after %3").arg(form.jobs().rowCount()).arg(entries).arg(formatSeconds(seconds)));
+        printFailure(what, QStringLiteral("%1 of %2 rows after %3").arg(windows.jobs().rowCount()).arg(entries).arg(formatSeconds(seconds)));
         return 1;
     }
     note(QStringLiteral("list adding: %1 rows in %2, %3 insert(s)").arg(entries).arg(formatSeconds(seconds)).arg(inserted.size()));

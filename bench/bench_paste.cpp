@@ -14,7 +14,9 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -63,9 +65,10 @@ int main(int argc, char* argv[])
         if (firstRequestMs < 0)
             firstRequestMs = sincePaste.elapsed();
     });
+    QGuiApplication::clipboard()->setText(text);
     probe.start();
     sincePaste.start();
-    form.addAddresses(text);
+    form.findChild<QPushButton*>(QStringLiteral("btnAddFiles"))->click();
     while (firstRequestMs < 0 && sincePaste.elapsed() < firstRequestLimitMs)
         QTest::qWait(5);
     QTest::qWait(int(std::max<qint64>(0, measuredMs - sincePaste.elapsed())));

@@ -82,20 +82,20 @@ int main(int argc, char* argv[])
     MainWindow& form = *windows.mainWindow();
     form.show();
     for (const QString& id : {QStringLiteral("short1"), QStringLiteral("long"), QStringLiteral("short2")})
-        form.jobs().appendJob(videoPageAddress(id), id);
+        windows.jobs().appendJob(videoPageAddress(id), id);
 
     // ffmpeg works while any row is "Converting...". Rows run side by side, so a change in one row
     // says nothing of the others: all are looked at.
     CpuShare whileTranscoding;
     bool transcoding = false;
-    const auto anyRowConverting = [&form] {
-        for (int row = 0; row < form.jobs().rowCount(); ++row) {
-            if (form.jobs().job(row).stage.kind == RowStage::Kind::Converting)
+    const auto anyRowConverting = [&windows] {
+        for (int row = 0; row < windows.jobs().rowCount(); ++row) {
+            if (windows.jobs().job(row).stage.kind == RowStage::Kind::Converting)
                 return true;
         }
         return false;
     };
-    QObject::connect(&form.jobs(), &JobListModel::dataChanged, &form, [&] {
+    QObject::connect(&windows.jobs(), &JobListModel::dataChanged, &form, [&] {
         const bool nowTranscoding = anyRowConverting();
         if (nowTranscoding && !transcoding)
             whileTranscoding.begin();
@@ -112,19 +112,19 @@ int main(int argc, char* argv[])
     whileIdle.end();
     const Lateness idle = probe.stop();
 
-    QSignalSpy finished(&form.batchRun(), &BatchRun::finished);
+    QSignalSpy finished(&windows.batchRun(), &BatchRun::finished);
     probe.start();
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnConvert")), Qt::LeftButton);
     const bool ended = finished.wait(batchTimeLimitMs);
     const Lateness busy = probe.stop();
     if (!ended) {
-        form.stopConversion();
+        form.findChild<QPushButton*>(QStringLiteral("btnStop"))->click();
         printFailure(what, QStringLiteral("the batch did not end in time"));
         return 1;
     }
-    for (int row = 0; row < form.jobs().rowCount(); ++row) {
-        if (form.jobs().job(row).stage.kind != RowStage::Kind::Completed) {
-            printFailure(what, QStringLiteral("row %1: %2").arg(row + 1).arg(form.jobs().job(row).statusText));
+    for (int row = 0; row < windows.jobs().rowCount(); ++row) {
+        if (windows.jobs().job(row).stage.kind != RowStage::Kind::Completed) {
+            printFailure(what, QStringLiteral("row %1: %2").arg(row + 1).arg(windows.jobs().job(row).statusText));
             return 1;
         }
     }

@@ -1,9 +1,14 @@
 #include "app/appwindows.h"
 
 #include "app/startupsettings.h"
+#include "core/joblist/addressintake.h"
+#include "core/joblist/joblistmodel.h"
+#include "core/joblist/listintake.h"
 #include "core/language/textlookup.h"
+#include "core/platform/pluginloader.h"
 #include "core/platform/terminationrequests.h"
 #include "core/run/batchrun.h"
+#include "core/settings/usersettings.h"
 #include "core/tools/toolsmaintenance.h"
 #include "core/tools/toolupdatemessage.h"
 #include "core/update/updatechecker.h"
@@ -12,6 +17,7 @@
 #include "ui/dialogs/updatenoticedialog.h"
 #include "ui/language/languageapplier.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/sound/soundnotice.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/messagebox.h"
 
@@ -35,10 +41,17 @@ AppWindows::AppWindows(AppServices& services)
 {
     registerUiResources();
     settleSettingsAtStart(services);
-    m_mainWindow = std::make_unique<MainWindow>(services);
+    m_jobs = std::make_unique<JobListModel>(services.texts);
+    m_listIntake = std::make_unique<ListIntake>(services.paths);
+    m_addressIntake = std::make_unique<AddressIntake>(services.network, *m_jobs, services.texts);
+    m_addressIntake->setListIntake(m_listIntake.get());
+    m_completionSound = std::make_unique<SoundNotice>(programPluginFolders());
+    m_batchRun = std::make_unique<BatchRun>(services, *m_jobs, services.userSettings, *m_completionSound);
+    m_mainWindow = std::make_unique<MainWindow>(
+        services, MainWindowParts { *m_jobs, *m_addressIntake, *m_listIntake, *m_batchRun });
     m_updateChecker = std::make_unique<UpdateChecker>(services.network, services.settings, services.userSettings);
     m_toolsMaintenance = std::make_unique<ToolsMaintenance>(services.network, services.paths, services.userSettings);
-    m_mainWindow->batchRun().setToolsMaintenance(m_toolsMaintenance.get());
+    m_batchRun->setToolsMaintenance(m_toolsMaintenance.get());
     // The language chosen at start; a dialog gets it when it is built.
     applyLanguage();
     wire();
@@ -98,7 +111,7 @@ SettingsDialog* AppWindows::settingsDialog()
 void AppWindows::followTerminationRequests(const TerminationRequests& requests)
 {
     QObject::connect(&requests, &TerminationRequests::requested, m_mainWindow.get(), [this] {
-        m_mainWindow->batchRun().requestStopForTermination();
+        m_batchRun->requestStopForTermination();
         QApplication::closeAllWindows();
     });
 }

@@ -4,7 +4,12 @@
 
 #include <memory>
 
+class AddressIntake;
+class BatchRun;
+class CompletionSound;
 class EncoderOptionsDialog;
+class JobListModel;
+class ListIntake;
 class MainWindow;
 class SettingsDialog;
 class TerminationRequests;
@@ -14,18 +19,24 @@ class UpdateNoticeDialog;
 struct ToolUpdateResult;
 struct UpdateAnswer;
 
-// The program's windows, the update checker and the upkeep of the YouTube tools, wired together:
-// the main window asks for the dialogs, the update check and the tools update through its
-// signals; a language chosen in the settings dialog is applied to every window; a version the
-// timed check finds is shown in the notice; the tools are checked in the background once the
-// main window exists. The dialogs are built when first needed, which keeps them out of the
-// start-up, as children of the main window (hidden, not destroyed, when closed).
+// The program's windows, the update checker and the upkeep of the YouTube tools, wired together,
+// with what the main window shows and drives built before it: the job list, the intake of
+// addresses and lists, and the run engine with its completion sound. The main window asks for
+// the dialogs, the update check and the tools update through its signals; a language chosen in
+// the settings dialog is applied to every window; a version the timed check finds is shown in
+// the notice; the tools are checked in the background once the main window exists. The dialogs
+// are built when first needed, which keeps them out of the start-up, as children of the main
+// window (hidden, not destroyed, when closed).
 class AppWindows {
 public:
     explicit AppWindows(AppServices& services);
     ~AppWindows();
 
     MainWindow* mainWindow() const { return m_mainWindow.get(); }
+    // What the main window shows and drives (tests fill the list and set the run's seams).
+    JobListModel& jobs() const { return *m_jobs; }
+    AddressIntake& addressIntake() const { return *m_addressIntake; }
+    BatchRun& batchRun() const { return *m_batchRun; }
     // Each dialog, built on first use.
     UpdateNoticeDialog* updateNoticeDialog();
     EncoderOptionsDialog* encoderOptionsDialog();
@@ -50,8 +61,14 @@ private:
     void showToolsUpdateAnswer(const ToolUpdateResult& result, bool askedByUser);
 
     AppServices& m_services;
-    // Declared before the main window: the window's run refers to it until the window is gone.
+    // Declared so that each goes before what it refers to: the window, then the run, then the
+    // list and the tools upkeep.
     std::unique_ptr<ToolsMaintenance> m_toolsMaintenance;
+    std::unique_ptr<JobListModel> m_jobs;
+    std::unique_ptr<ListIntake> m_listIntake;
+    std::unique_ptr<AddressIntake> m_addressIntake;
+    std::unique_ptr<CompletionSound> m_completionSound;
+    std::unique_ptr<BatchRun> m_batchRun;
     std::unique_ptr<MainWindow> m_mainWindow;
     UpdateNoticeDialog* m_updateNotice = nullptr;
     EncoderOptionsDialog* m_encoderOptions = nullptr;

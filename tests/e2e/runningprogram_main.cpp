@@ -14,9 +14,11 @@
 #include "core/settings/usersettings.h"
 #include "environment/testenvironment.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "window/controls.h"
 
 #include <QApplication>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -57,7 +59,7 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &application, &QApplication::closeAllWindows);
         return QApplication::exec();
     }
-    JobListModel& jobs = form.jobs();
+    JobListModel& jobs = windows.jobs();
     QObject::connect(&jobs, &JobListModel::dataChanged, &jobs,
         [&jobs](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
             static bool told = false;
@@ -70,6 +72,6 @@ int main(int argc, char* argv[])
             }
         });
     jobs.appendJob(arguments.at(2), arguments.at(3));
-    QTimer::singleShot(0, &form, &MainWindow::startConversion);
+    QTimer::singleShot(0, &form, [&form] { control<QPushButton>(&form, QStringLiteral("btnConvert"))->click(); });
     return QApplication::exec();
 }

@@ -99,17 +99,17 @@ void TestConversion::cleanup()
 
 void TestConversion::paste(const QUrl& page)
 {
-    const int rows = m_form->jobs().rowCount();
+    const int rows = m_window->jobs.rowCount();
     QGuiApplication::clipboard()->setText(page.toString());
     QTest::mouseClick(control<QPushButton>(m_form, u"btnAddFiles"_s), Qt::LeftButton);
-    QTRY_COMPARE(m_form->jobs().rowCount(), rows + 1);
+    QTRY_COMPARE(m_window->jobs.rowCount(), rows + 1);
 }
 
 void TestConversion::convertToTheEnd(int timeoutMs)
 {
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
-    QVERIFY(m_form->batchRun().isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), timeoutMs);
+    QVERIFY(m_window->batchRun.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), timeoutMs);
     QVERIFY(control<QPushButton>(m_form, u"btnConvert"_s)->isEnabled());
 }
 
@@ -138,11 +138,11 @@ void TestConversion::everyFormat()
     const QUrl page = m_service.addWatchPage(QStringLiteral("tone%1").arg(formatIndex), "Tone &amp; Echo");
     m_window->resolver.answer(page, m_clips.shortClip);
     paste(page);
-    QCOMPARE(m_form->jobs().job(0).title, QStringLiteral("Tone amp Echo"));
+    QCOMPARE(m_window->jobs.job(0).title, QStringLiteral("Tone amp Echo"));
     control<QComboBox>(m_form, u"cbAudioCodec"_s)->setCurrentIndex(formatIndex);
 
     convertToTheEnd(30000);
-    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Completed!"));
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Completed!"));
     const QString output
         = control<QLineEdit>(m_form, u"edOutputDir"_s)->text() + QStringLiteral("Tone amp Echo.") + extension;
     QCOMPARE(QDir(control<QLineEdit>(m_form, u"edOutputDir"_s)->text()).entryList(QDir::Files),
@@ -180,7 +180,7 @@ void TestConversion::windowStaysResponsiveWhileTheToolsWork()
     ticker.stop();
     const CpuTimes after = CpuTimes::now();
 
-    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Completed!"));
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Completed!"));
     qInfo("run of %lld ms: program %lld ms CPU (window thread %lld ms), tools %lld ms CPU; longest gap between 10 ms "
           "ticks %lld ms",
         static_cast<long long>(wall.elapsed()), static_cast<long long>(after.program - before.program),
@@ -215,7 +215,7 @@ void TestConversion::titleAndAddressTags()
     const QString title = u"Caf\u00e9 \"Live\" \u2013 l'\u00e9t\u00e9 \U0001F3B5 & more"_s;
     const QUrl page = m_service.addWatchPage(QStringLiteral("tags%1").arg(formatIndex), "Tags");
     m_window->resolver.answer(page, m_clips.shortClip);
-    m_form->jobs().appendJob(page.toString(), title);
+    m_window->jobs.appendJob(page.toString(), title);
     control<QComboBox>(m_form, u"cbAudioCodec"_s)->setCurrentIndex(formatIndex);
     // The user works in another window meanwhile: the end of the run is told as a notice.
     QWidget elsewhere;
@@ -224,7 +224,7 @@ void TestConversion::titleAndAddressTags()
     QTRY_VERIFY(!m_form->isActiveWindow());
 
     convertToTheEnd(30000);
-    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Completed!"));
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Completed!"));
     const QDir folder(control<QLineEdit>(m_form, u"edOutputDir"_s)->text());
     const QStringList outputs = folder.entryList(QDir::Files);
     QCOMPARE(outputs.size(), 1);

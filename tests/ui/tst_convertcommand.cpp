@@ -7,6 +7,7 @@
 #include "http/fakevideoservice.h"
 #include "media/servedclips.h"
 #include "ui/dialogs/settingsdialog.h"
+#include "ui/mainwindow/mainwindowstate.h"
 #include "ui/widgets/messagebox.h"
 #include "window/windowundertest.h"
 
@@ -74,6 +75,8 @@ private:
     // Enabled state of Paste URL, Convert, Stop, Remove, Clear.
     QList<bool> buttons() const;
     QStringList outputFiles() const;
+    // The window's own state, for what its controls do not show.
+    const MainWindowState& state() const;
 
     FakeVideoService m_service;
     QTemporaryDir m_media;
@@ -100,6 +103,7 @@ void TestConvertCommand::init()
     setMessageBoxRecorder([this](const ShownMessage& message) { m_messages.append(message); });
     m_window = std::make_unique<WindowUnderTest>();
     m_form = &m_window->form;
+    QVERIFY(m_form->findChild<MainWindowState*>());
 }
 
 void TestConvertCommand::cleanup()
@@ -113,7 +117,7 @@ void TestConvertCommand::addRow(const QString& id, const QString& title, const Q
 {
     if (!media.isEmpty())
         m_window->resolver.answer(page(id), media);
-    m_form->jobs().appendJob(page(id).toString(), title);
+    m_window->jobs.appendJob(page(id).toString(), title);
 }
 
 QList<bool> TestConvertCommand::buttons() const
@@ -123,6 +127,11 @@ QList<bool> TestConvertCommand::buttons() const
         control<QPushButton>(m_form, u"btnStop"_s)->isEnabled(),
         control<QPushButton>(m_form, u"btnRemove"_s)->isEnabled(),
         control<QPushButton>(m_form, u"btnClearAll"_s)->isEnabled() };
+}
+
+const MainWindowState& TestConvertCommand::state() const
+{
+    return *m_form->findChild<MainWindowState*>();
 }
 
 QStringList TestConvertCommand::outputFiles() const
@@ -165,7 +174,7 @@ void TestConvertCommand::startChecks()
     QCOMPARE(m_messages.constFirst().icon, MessageIcon::Warning);
     QCOMPARE(m_messages.constFirst().caption, QStringLiteral("Quaverly"));
     QCOMPARE(m_messages.constFirst().text, message);
-    QVERIFY(!m_form->batchRun().isActive());
+    QVERIFY(!m_window->batchRun.isActive());
     QCOMPARE(buttons(), idle);
     QCOMPARE(m_window->resolver.calls(), QStringList());
 }
@@ -173,28 +182,31 @@ void TestConvertCommand::startChecks()
 void TestConvertCommand::buttonsFollowTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
-    // Both requests are left over from before; the run starts without them.
-    m_form->stopConversion();
+    m_window->jobs.appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
+    // Both requests are left over from before, the run's and the window's; the run starts
+    // without them.
+    QSignalSpy closeCommands(m_form, &MainWindow::closeCommandReceived);
+    m_window->batchRun.requestStop();
     QCloseEvent closing;
     QApplication::sendEvent(m_form, &closing);
-    QVERIFY(m_form->stopRequested() && m_form->closeRequested());
-    QSignalSpy finished(&m_form->batchRun(), &BatchRun::finished);
+    QCOMPARE(closeCommands.size(), 1);
+    QVERIFY(state().closeRequested());
+    QSignalSpy finished(&m_window->batchRun, &BatchRun::finished);
 
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QCOMPARE(buttons(), running);
-    QVERIFY(!m_form->stopRequested());
-    QVERIFY(!m_form->closeRequested());
+    QCOMPARE(state().run(), MainWindowState::Run::Converting);
+    QVERIFY(!state().closeRequested());
     QTRY_COMPARE(m_window->resolver.calls().size(), 1);
 
     QTest::mouseClick(control<QPushButton>(m_form, u"btnStop"_s), Qt::LeftButton);
     QCOMPARE(buttons(), stopping);
-    QVERIFY(m_form->stopRequested());
+    QCOMPARE(state().run(), MainWindowState::Run::Unwinding);
     // Convert is back while the stopped run unwinds; a click then starts nothing.
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QVERIFY(finished.wait(5000));
     QCOMPARE(buttons(), idle);
-    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Stopped"));
     QTest::qWait(200);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(m_window->resolver.calls().size(), 1);
@@ -211,25 +223,28 @@ void TestConvertCommand::progressBarFollowsTheTranscoder()
     QTRY_COMPARE_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->maximum(), 600, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->value() > 0, 10000);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnStop"_s), Qt::LeftButton);
-    QTRY_VERIFY(!m_form->batchRun().isActive());
+    QTRY_VERIFY(!m_window->batchRun.isActive());
     QCOMPARE(control<QProgressBar>(m_form, u"ProgressBar1"_s)->value(), 0);
-    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 
 void TestConvertCommand::exitStopsTheRun()
 {
     m_window->resolver.hang(page(QStringLiteral("hangs")));
-    m_form->jobs().appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
+    m_window->jobs.appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE(m_window->resolver.calls().size(), 1);
 
+    QSignalSpy closeCommands(m_form, &MainWindow::closeCommandReceived);
     control<QAction>(m_form, u"Exit1"_s)->trigger();
     QVERIFY(!m_form->isVisible());
-    QTRY_VERIFY(!m_form->batchRun().isActive());
-    QVERIFY(m_form->stopRequested());
-    QVERIFY(!m_form->closeRequested());
-    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
+    QCOMPARE(state().run(), MainWindowState::Run::Unwinding);
+    QTRY_VERIFY(!m_window->batchRun.isActive());
+    // Exit stops the run itself: its closing is no close command, but the window is going.
+    QCOMPARE(closeCommands.size(), 0);
+    QVERIFY(state().closeRequested());
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Stopped"));
 }
 
 void TestConvertCommand::closeCommandEndsTheRunThenTheProgram_data()
@@ -269,7 +284,7 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     bool runActiveAtQuit = true;
     int soundsEndedAtQuit = -1;
     connect(qApp, &QCoreApplication::aboutToQuit, this, [&] {
-        runActiveAtQuit = m_form->batchRun().isActive();
+        runActiveAtQuit = m_window->batchRun.isActive();
         soundsEndedAtQuit = m_window->sound.ended;
     });
     QTimer::singleShot(0, m_form, [this, bySignal] {
@@ -281,13 +296,13 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(1); }); // a program that never ends fails
     QCOMPARE(QApplication::exec(), 0);
 
-    QVERIFY(m_form->closeRequested());
+    QVERIFY(state().closeRequested());
     QVERIFY(!runActiveAtQuit);
     QCOMPARE(soundsEndedAtQuit, 1);
     QCOMPARE(m_window->env.power().requests, powerOffs);
-    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Stopped"));
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Stopped"));
     // The next row was being prepared while the first converted: it had started too.
-    QCOMPARE(m_form->jobs().job(1).statusText, QStringLiteral("Stopped"));
+    QCOMPARE(m_window->jobs.job(1).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
 }
 
@@ -322,8 +337,8 @@ void TestConvertCommand::cookiesChosenInSettingsReachTheResolver()
     }
     addRow(QStringLiteral("abc"), QStringLiteral("Song"), m_clips.shortClip);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
-    QCOMPARE(m_form->jobs().job(0).statusText, QStringLiteral("Completed!"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), 20000);
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Completed!"));
     const QStringList options = optionsOf(m_window->resolver.lastArguments());
     QVERIFY(!options.isEmpty());
     const qsizetype at = options.indexOf(u"--cookies-from-browser"_s);
@@ -364,14 +379,14 @@ void TestConvertCommand::cookiesFileIsAskedForAndNeverShown()
     // The resolver fails naming the file: the row's tooltip does not.
     m_window->resolver.fail(page(u"abc"_s),
         u"ERROR: [youtube] abc: Sign in to confirm you're not a bot (cookies loaded from "_s + cookiesFile + u')');
-    m_form->jobs().appendJob(page(u"abc"_s).toString(), u"Song"_s);
+    m_window->jobs.appendJob(page(u"abc"_s).toString(), u"Song"_s);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), 20000);
     const QStringList options = optionsOf(m_window->resolver.lastArguments());
     const qsizetype at = options.indexOf(u"--cookies"_s);
     QVERIFY(at >= 0);
     QCOMPARE(options.mid(at, 2), (QStringList { u"--cookies"_s, cookiesFile }));
-    const JobListModel::Job& row = m_form->jobs().job(0);
+    const JobListModel::Job& row = m_window->jobs.job(0);
     QCOMPARE(row.statusText, QStringLiteral("Error: Cannot download this video"));
     QVERIFY2(row.stage.details.contains(u"Menu > Settings > Use cookies from"_s), qPrintable(row.stage.details));
     QVERIFY2(row.stage.details.contains(u"cookies.txt)"_s), qPrintable(row.stage.details));

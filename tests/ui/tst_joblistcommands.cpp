@@ -2,6 +2,7 @@
 // service through http_proxy.
 
 #include "app/appwindows.h"
+#include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/run/batchrun.h"
 #include "environment/testenvironment.h"
@@ -79,7 +80,7 @@ private Q_SLOTS:
 
 private:
     MainWindow& form() const { return *m_windows->mainWindow(); }
-    JobListModel& jobs() const { return form().jobs(); }
+    JobListModel& jobs() const { return m_windows->jobs(); }
     void paste(const QString& clipboardText);
     QStringList row(int index) const;
     QList<FakeRequest> pageRequests() const;
@@ -106,7 +107,7 @@ void TestJobListCommands::init()
     m_environment = std::make_unique<TestEnvironment>();
     m_resolver = std::make_unique<FakeResolver>(m_environment->programFolder(), m_environment->rootFolder());
     m_windows = std::make_unique<AppWindows>(m_environment->services());
-    form().setPageFetchLimits({ .stallLimit = 300ms });
+    m_windows->addressIntake().setPageFetchLimits({ .stallLimit = 300ms });
     m_messages.clear();
     m_service.clearRequests();
 }
@@ -135,13 +136,13 @@ void TestJobListCommands::startRunThatHangs(const QString& address)
     if (!jobs().containsUrl(address))
         jobs().appendJob(address, u"Hangs"_s);
     QTest::mouseClick(control<QPushButton>(&form(), u"btnConvert"_s), Qt::LeftButton);
-    QVERIFY(form().batchRun().isActive());
+    QVERIFY(m_windows->batchRun().isActive());
     QTRY_COMPARE(m_resolver->calls().size(), 1);
 }
 
 void TestJobListCommands::stopRun()
 {
-    QSignalSpy finished(&form().batchRun(), &BatchRun::finished);
+    QSignalSpy finished(&m_windows->batchRun(), &BatchRun::finished);
     QTest::mouseClick(control<QPushButton>(&form(), u"btnStop"_s), Qt::LeftButton);
     QVERIFY(finished.wait(5000));
 }
@@ -358,7 +359,7 @@ void TestJobListCommands::removeAndClear()
 void TestJobListCommands::windowStaysUsableWhileAPageLoads()
 {
     MainWindow& window = form();
-    window.setPageFetchLimits({ .stallLimit = 30s }); // the page takes longer than the tests' usual limit
+    m_windows->addressIntake().setPageFetchLimits({ .stallLimit = 30s }); // the page takes longer than the tests' usual limit
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     jobs().appendJob(u"http://www.youtube.com/watch?v=old"_s, u"Old"_s);
@@ -423,7 +424,7 @@ void TestJobListCommands::severalAddressesAtOnce()
 {
     // The first page answers last: the rows still come in the clipboard's order. Its delay must
     // stay far inside the stall limit on a slow (sanitized, loaded) build, or the row is dropped.
-    form().setPageFetchLimits({ .stallLimit = 5s });
+    m_windows->addressIntake().setPageFetchLimits({ .stallLimit = 5s });
     m_service.addRoute(QUrl(u"http://www.youtube.com/watch?v=one"_s),
         FakeRoute::page(FakeVideoService::watchPageHtml("One - YouTube")).delayedBy(150));
     m_service.addWatchPage(u"two"_s, "Two");

@@ -116,7 +116,7 @@ void TestJobListRows::init()
     m_tools = std::make_unique<StandInRowTools>();
     m_window = std::make_unique<WindowUnderTest>();
     m_form = &m_window->form;
-    m_form->batchRun().setRowTools(*m_tools);
+    m_window->batchRun.setRowTools(*m_tools);
     m_window->env.userSettings().setConversionsAtOnce(2);
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
@@ -124,19 +124,19 @@ void TestJobListRows::init()
 void TestJobListRows::cleanup()
 {
     m_tools->releaseHanging();
-    QTRY_VERIFY(!m_form->batchRun().isActive());
+    QTRY_VERIFY(!m_window->batchRun.isActive());
     m_window.reset();
     m_tools.reset();
 }
 
 void TestJobListRows::addRow(const QString& id)
 {
-    m_form->jobs().appendJob(page(id), u"Title "_s + id);
+    m_window->jobs.appendJob(page(id), u"Title "_s + id);
 }
 
 void TestJobListRows::selectRow(int row)
 {
-    view()->setCurrentIndex(m_form->jobs().index(row, 0));
+    view()->setCurrentIndex(m_window->jobs.index(row, 0));
     view()->setFocus();
 }
 
@@ -154,7 +154,7 @@ QAction* TestJobListRows::entry(const QString& name) const
 
 void TestJobListRows::runToTheEnd()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->batchRun().isActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), 10000);
 }
 
 void TestJobListRows::statusCellDrawsABarWhileAtWork_data()
@@ -183,7 +183,7 @@ void TestJobListRows::statusCellDrawsABarWhileAtWork()
     QFETCH(QString, description);
 
     addRow(u"a"_s);
-    m_form->jobs().setStage(0, stage);
+    m_window->jobs.setStage(0, stage);
     const QString words = rowStageText(stage, TextLookup());
     // The delegate draws with the style of the widget it paints on.
     BarRecorder style;
@@ -196,7 +196,7 @@ void TestJobListRows::statusCellDrawsABarWhileAtWork()
     QImage image(200, 20, QImage::Format_ARGB32);
     QPainter painter(&image);
     view()->itemDelegateForColumn(JobListModel::StatusColumn)
-        ->paint(&painter, option, m_form->jobs().index(0, JobListModel::StatusColumn));
+        ->paint(&painter, option, m_window->jobs.index(0, JobListModel::StatusColumn));
     painter.end();
 
     if (progress < 0) {
@@ -208,7 +208,7 @@ void TestJobListRows::statusCellDrawsABarWhileAtWork()
         // The status text stays the cell's text, drawn on the bar.
         QCOMPARE(style.bars.last().text, words);
     }
-    const QModelIndex status = m_form->jobs().index(0, JobListModel::StatusColumn);
+    const QModelIndex status = m_window->jobs.index(0, JobListModel::StatusColumn);
     QCOMPARE(status.data(Qt::DisplayRole).toString(), words);
     QCOMPARE(status.data(Qt::AccessibleDescriptionRole).toString(), description);
 }
@@ -250,21 +250,31 @@ void TestJobListRows::menuEntriesFollowTheRows()
     addRow(u"hangs"_s);
     for (qsizetype row = 0; row < stages.size(); ++row) {
         addRow(QString::number(row));
-        m_form->jobs().setStage(int(row + 1), stages.at(row));
+        m_window->jobs.setStage(int(row + 1), stages.at(row));
     }
     if (duringRun) {
-        // The run holds the first row only, so the others keep the stages set here.
+        // The run holds the first row only, retried from its menu, so the others keep the
+        // stages set here.
         m_tools->setOutcome(page(u"hangs"_s), Step::Resolver, Outcome::Hang);
-        m_form->retryJobs({ m_form->jobs().job(0).id });
-        QVERIFY(m_form->batchRun().isActive());
+        m_window->jobs.setStage(0, RowStage::stopped());
+        selectRow(0);
+        QMenu* menu = openMenu();
+        QVERIFY(menu != nullptr);
+        entry(u"actRetry"_s)->trigger();
+        menu->close();
+        // Without a window manager the menu leaves the window inactive, and the menu key acts
+        // in the active window only.
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        QVERIFY(m_window->batchRun.isActive());
         QTRY_VERIFY(m_tools->isHanging(page(u"hangs"_s), Step::Resolver));
     }
     view()->setFocus();
-    view()->setCurrentIndex(m_form->jobs().index(0, 0));
+    view()->setCurrentIndex(m_window->jobs.index(0, 0));
     view()->selectionModel()->clearSelection();
     for (qsizetype row = 0; row < stages.size(); ++row)
         view()->selectionModel()->select(
-            m_form->jobs().index(int(row + 1), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            m_window->jobs.index(int(row + 1), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     QMenu* menu = openMenu();
     QVERIFY(menu != nullptr);
@@ -287,27 +297,27 @@ void TestJobListRows::retryOutsideARun()
     m_tools->setOutcome(page(u"fails"_s), Step::Download, Outcome::Fail);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     runToTheEnd();
-    QCOMPARE(m_form->jobs().job(1).stage.kind, Kind::Failed);
-    QVERIFY(m_form->jobs().job(1).stage.file.isEmpty());
+    QCOMPARE(m_window->jobs.job(1).stage.kind, Kind::Failed);
+    QVERIFY(m_window->jobs.job(1).stage.file.isEmpty());
 
     m_tools->setOutcome(page(u"fails"_s), Step::Download, Outcome::Finish);
     selectRow(1);
     QMenu* menu = openMenu();
     QVERIFY(menu != nullptr);
-    QSignalSpy joined(&m_form->batchRun(), &BatchRun::rowsJoined);
+    QSignalSpy joined(&m_window->batchRun, &BatchRun::rowsJoined);
     entry(u"actRetry"_s)->trigger();
-    QCOMPARE(m_form->jobs().job(1).statusText, u"Ready..."_s);
-    QVERIFY(m_form->batchRun().isActive());
+    QCOMPARE(m_window->jobs.job(1).statusText, u"Ready..."_s);
+    QVERIFY(m_window->batchRun.isActive());
     QVERIFY(!control<QPushButton>(m_form, u"btnConvert"_s)->isEnabled());
     runToTheEnd();
 
     QCOMPARE(joined.size(), 1);
-    QCOMPARE(joined.at(0).at(0).value<QList<quint64>>(), QList<quint64> { m_form->jobs().job(1).id });
-    QCOMPARE(m_form->jobs().rowCount(), 3);
-    QCOMPARE(m_form->jobs().job(1).url, page(u"fails"_s));
-    QCOMPARE(m_form->jobs().job(1).title, u"Title fails"_s);
-    QCOMPARE(m_form->jobs().job(1).statusText, u"Completed!"_s);
-    QVERIFY(QFileInfo(m_form->jobs().job(1).stage.file).isFile());
+    QCOMPARE(joined.at(0).at(0).value<QList<quint64>>(), QList<quint64> { m_window->jobs.job(1).id });
+    QCOMPARE(m_window->jobs.rowCount(), 3);
+    QCOMPARE(m_window->jobs.job(1).url, page(u"fails"_s));
+    QCOMPARE(m_window->jobs.job(1).title, u"Title fails"_s);
+    QCOMPARE(m_window->jobs.job(1).statusText, u"Completed!"_s);
+    QVERIFY(QFileInfo(m_window->jobs.job(1).stage.file).isFile());
     QVERIFY(control<QPushButton>(m_form, u"btnConvert"_s)->isEnabled());
 }
 
@@ -319,23 +329,23 @@ void TestJobListRows::retryDuringARun()
     m_tools->setOutcome(page(u"fails"_s), Step::Transcoder, Outcome::Fail);
     m_tools->setOutcome(page(u"hangs"_s), Step::Transcoder, Outcome::Hang);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_COMPARE(m_form->jobs().job(0).stage.kind, Kind::Failed);
+    QTRY_COMPARE(m_window->jobs.job(0).stage.kind, Kind::Failed);
     QTRY_VERIFY(m_tools->isHanging(page(u"hangs"_s), Step::Transcoder));
 
     m_tools->setOutcome(page(u"fails"_s), Step::Transcoder, Outcome::Finish);
     selectRow(0);
     QVERIFY(openMenu() != nullptr);
     entry(u"actRetry"_s)->trigger();
-    QTRY_COMPARE(m_form->jobs().job(0).statusText, u"Completed!"_s);
-    QVERIFY(m_form->batchRun().isActive());
-    QCOMPARE(m_form->batchRun().tally().made, 1);
-    QCOMPARE(m_form->batchRun().tally().failed, 0);
+    QTRY_COMPARE(m_window->jobs.job(0).statusText, u"Completed!"_s);
+    QVERIFY(m_window->batchRun.isActive());
+    QCOMPARE(m_window->batchRun.tally().made, 1);
+    QCOMPARE(m_window->batchRun.tally().failed, 0);
 
     m_tools->releaseHanging();
     runToTheEnd();
-    QCOMPARE(m_form->jobs().rowCount(), 2);
-    QCOMPARE(m_form->jobs().job(1).statusText, u"Completed!"_s);
-    QCOMPARE(m_form->batchRun().tally().made, 2);
+    QCOMPARE(m_window->jobs.rowCount(), 2);
+    QCOMPARE(m_window->jobs.job(1).statusText, u"Completed!"_s);
+    QCOMPARE(m_window->batchRun.tally().made, 2);
 }
 
 void TestJobListRows::doubleClickAndEnterOpenTheFile()
@@ -345,11 +355,11 @@ void TestJobListRows::doubleClickAndEnterOpenTheFile()
     m_tools->setOutcome(page(u"b"_s), Step::Download, Outcome::Fail);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     runToTheEnd();
-    const QString file = m_form->jobs().job(0).stage.file;
+    const QString file = m_window->jobs.job(0).stage.file;
     QVERIFY(QFileInfo(file).isFile());
 
     OpenedUrls urls;
-    const QRect completed = view()->visualRect(m_form->jobs().index(0, JobListModel::TitleColumn));
+    const QRect completed = view()->visualRect(m_window->jobs.index(0, JobListModel::TitleColumn));
     // A double click: its first press and release, then the second press as a double click.
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, completed.center());
     QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, completed.center());
@@ -368,7 +378,7 @@ void TestJobListRows::menuOpensCopiesAndRemoves()
     addRow(u"b"_s);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
     runToTheEnd();
-    const QString file = m_form->jobs().job(0).stage.file;
+    const QString file = m_window->jobs.job(0).stage.file;
 
     OpenedUrls urls;
     selectRow(0);
@@ -384,8 +394,8 @@ void TestJobListRows::menuOpensCopiesAndRemoves()
         QUrl::fromLocalFile(QFileInfo(file).absolutePath()), QUrl(page(u"a"_s)) }));
     QCOMPARE(QGuiApplication::clipboard()->text(), page(u"a"_s));
     triggerEntry(u"actRemoveRows"_s);
-    QCOMPARE(m_form->jobs().rowCount(), 1);
-    QCOMPARE(m_form->jobs().job(0).url, page(u"b"_s));
+    QCOMPARE(m_window->jobs.rowCount(), 1);
+    QCOMPARE(m_window->jobs.job(0).url, page(u"b"_s));
 }
 
 // The list's item borders come from a style sheet, which then draws the selection as well: a
@@ -395,7 +405,7 @@ void TestJobListRows::selectedRowShowsItsText()
     addRow(u"a"_s);
     selectRow(0);
     const QImage image = view()->viewport()->grab().toImage();
-    const QRect cell = view()->visualRect(m_form->jobs().index(0, JobListModel::TitleColumn));
+    const QRect cell = view()->visualRect(m_window->jobs.index(0, JobListModel::TitleColumn));
     const QPalette palette = view()->palette();
     // The style shades its selection a little.
     const auto near = [](const QColor& pixel, const QColor& colour) {

@@ -277,7 +277,7 @@ void TestLanguageChoice::newChoiceRewritesEveryWindow()
     for (const WindowText& text : windowTexts())
         QCOMPARE(text.shown(windows), asShown(text.key, u"Alpha "_s + text.key));
 
-    JobListModel& jobs = windows.mainWindow()->jobs();
+    JobListModel& jobs = windows.jobs();
     jobs.appendJob(u"http://www.youtube.com/watch?v=abc"_s, u"A title"_s);
     jobs.setStage(0, RowStage::completed());
     control<QLabel>(windows.updateNoticeDialog(), u"Label2"_s)->setText(u"Alpha version line"_s);

@@ -77,10 +77,10 @@ void TestLauncherProgress::runProgressReachesTheLauncher()
 {
     StandInRowTools tools;
     WindowUnderTest window;
-    window.form.batchRun().setRowTools(tools);
+    window.batchRun.setRowTools(tools);
     window.env.userSettings().setConversionsAtOnce(3);
     for (const QString& id : { u"a"_s, u"b"_s, u"held"_s })
-        window.form.jobs().appendJob(page(id), id);
+        window.jobs.appendJob(page(id), id);
     tools.setOutcome(page(u"held"_s), StandInRowTools::Step::Download, StandInRowTools::Outcome::Hang);
 
     QTest::mouseClick(control<QPushButton>(&window.form, u"btnConvert"_s), Qt::LeftButton);
@@ -89,7 +89,7 @@ void TestLauncherProgress::runProgressReachesTheLauncher()
     // Beside the bar, the time so far.
     QVERIFY(control<QLabel>(&window.form, u"lblTimeLeft"_s)->text().startsWith(u"Elapsed: 0:0"_s));
     tools.releaseHanging();
-    QTRY_VERIFY(!window.form.batchRun().isActive());
+    QTRY_VERIFY(!window.batchRun.isActive());
     QTRY_VERIFY(!m_listener.updates.isEmpty() && !m_listener.updates.last().visible);
 
     QList<int> percents;

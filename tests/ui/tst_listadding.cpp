@@ -4,6 +4,7 @@
 // single videos come from the fake video service through http_proxy.
 
 #include "app/appwindows.h"
+#include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
@@ -75,7 +76,7 @@ private Q_SLOTS:
 
 private:
     MainWindow& form() const { return *m_windows->mainWindow(); }
-    JobListModel& jobs() const { return form().jobs(); }
+    JobListModel& jobs() const { return m_windows->jobs(); }
     QProgressBar* progressBar() const { return control<QProgressBar>(&form(), u"ProgressBar1"_s); }
     QPushButton* stopButton() const { return control<QPushButton>(&form(), u"btnStop"_s); }
     void paste(const QString& clipboardText);
@@ -112,7 +113,7 @@ void TestListAdding::init()
     m_environment = std::make_unique<TestEnvironment>();
     m_resolver = std::make_unique<FakeListResolver>(m_environment->programFolder(), m_environment->rootFolder());
     m_windows = std::make_unique<AppWindows>(m_environment->services());
-    form().setPageFetchLimits({ .stallLimit = 300ms });
+    m_windows->addressIntake().setPageFetchLimits({ .stallLimit = 300ms });
     form().show();
     m_messages.clear();
     m_questions.clear();

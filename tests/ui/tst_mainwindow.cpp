@@ -65,8 +65,8 @@ private Q_SLOTS:
     void windowsKeepTheirDesignAndDialogsWaitForUse();
     void picturesAreShownFromTheirPixels();
     void keyboardOrder();
-    void exitStopsWithoutTheCloseFlag();
-    void closeCommandSetsTheCloseFlag();
+    void exitStopsWithoutACloseCommand();
+    void closeBoxGivesTheCloseCommand();
     void linksOpenTheirAddresses();
     void dialogsAreShownModallyOverTheMainWindow();
 
@@ -75,6 +75,8 @@ private:
     std::unique_ptr<AppWindows> m_windows;
     QList<ShownMessage> m_messages;
     AppWindows& windows();
+    // Shows the window and starts a run on a row whose resolver hangs until the run is stopped.
+    void startHangingRun(FakeResolver& resolver);
 };
 
 void TestMainWindow::init()
@@ -263,54 +265,71 @@ void TestMainWindow::picturesAreShownFromTheirPixels()
 void TestMainWindow::keyboardOrder()
 {
     MainWindow& form = *windows().mainWindow();
+    // Every control that Tab reaches, once round from the list: the social badge in the banner
+    // comes last, after Stop.
     const QList<QWidget*> expected { control<QTreeView>(&form, u"Lv"_s), control<QPushButton>(&form, u"btnAddFiles"_s),
         control<QPushButton>(&form, u"btnRemove"_s), control<QPushButton>(&form, u"btnClearAll"_s),
         control<QLineEdit>(&form, u"edOutputDir"_s), control<QPushButton>(&form, u"Button3"_s),
         control<QPushButton>(&form, u"btnOpenFolder"_s), control<QPushButton>(&form, u"btnEncoderOptions"_s),
         control<QComboBox>(&form, u"cbAudioCodec"_s), control<QPushButton>(&form, u"btnConvert"_s),
-        control<QPushButton>(&form, u"btnStop"_s) };
+        control<QPushButton>(&form, u"btnStop"_s), control<QToolButton>(&form, u"Image2"_s) };
     QList<QWidget*> chain;
     QWidget* widget = control<QTreeView>(&form, u"Lv"_s);
     do {
-        if (expected.contains(widget))
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0)
             chain.append(widget);
         widget = widget->nextInFocusChain();
-    } while (widget != control<QTreeView>(&form, u"Lv"_s) && chain.size() < expected.size());
+    } while (widget != control<QTreeView>(&form, u"Lv"_s) && chain.size() <= expected.size());
     QCOMPARE(chain, expected);
 }
 
-void TestMainWindow::exitStopsWithoutTheCloseFlag()
+void TestMainWindow::startHangingRun(FakeResolver& resolver)
 {
     MainWindow& form = *windows().mainWindow();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    // A run that holds until it is stopped.
-    FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
     const QUrl hangs(u"http://www.youtube.com/watch?v=hangs"_s);
     resolver.hang(hangs);
-    form.jobs().appendJob(hangs.toString(), u"Hangs"_s);
+    windows().jobs().appendJob(hangs.toString(), u"Hangs"_s);
     QTest::mouseClick(control<QPushButton>(&form, u"btnConvert"_s), Qt::LeftButton);
     QTRY_COMPARE(resolver.calls().size(), 1);
     QVERIFY(!control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
     QVERIFY(control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
-    control<QAction>(&form, u"Exit1"_s)->trigger();
-    QVERIFY(form.stopRequested());
-    QVERIFY(!form.closeRequested());
-    QVERIFY(control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
-    QVERIFY(!control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
-    QVERIFY(!form.isVisible());
-    QTRY_VERIFY(!form.batchRun().isActive());
 }
 
-void TestMainWindow::closeCommandSetsTheCloseFlag()
+void TestMainWindow::exitStopsWithoutACloseCommand()
 {
+    FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
+    startHangingRun(resolver);
+    if (QTest::currentTestFailed())
+        return;
     MainWindow& form = *windows().mainWindow();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QSignalSpy closeCommands(&form, &MainWindow::closeCommandReceived);
+    control<QAction>(&form, u"Exit1"_s)->trigger();
+    // Stopped as by Stop: Convert is offered again while the run unwinds.
+    QVERIFY(control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
+    QVERIFY(!control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
+    QCOMPARE(closeCommands.size(), 0);
+    QVERIFY(!form.isVisible());
+    QTRY_VERIFY(!windows().batchRun().isActive());
+    QCOMPARE(windows().jobs().job(0).statusText, u"Stopped"_s);
+}
+
+void TestMainWindow::closeBoxGivesTheCloseCommand()
+{
+    FakeResolver resolver(m_env->programFolder(), m_env->rootFolder());
+    startHangingRun(resolver);
+    if (QTest::currentTestFailed())
+        return;
+    MainWindow& form = *windows().mainWindow();
     QSignalSpy closing(&form, &MainWindow::closeCommandReceived);
     QVERIFY(form.close());
-    QVERIFY(form.closeRequested());
-    QVERIFY(!form.stopRequested());
+    QCOMPARE(closing.size(), 1);
+    // The run stops, but the controls stay as they are: the window is going.
+    QVERIFY(!control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
+    QVERIFY(control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
+    QTRY_VERIFY(!windows().batchRun().isActive());
+    QCOMPARE(windows().jobs().job(0).statusText, u"Stopped"_s);
     QCOMPARE(closing.size(), 1);
 }
 

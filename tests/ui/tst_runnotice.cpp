@@ -120,8 +120,8 @@ void TestRunNotice::init()
     m_services = std::make_unique<AppServices>(AppServices { env.settings(), env.userSettings(), env.texts(),
         env.services().paths, env.power(), env.services().network, *m_notifier });
     m_windows = std::make_unique<AppWindows>(*m_services);
-    form().batchRun().setTempBaseFolder(env.rootFolder() + u"tmp"_s);
-    form().batchRun().setCompletionSound(m_sound);
+    m_windows->batchRun().setTempBaseFolder(env.rootFolder() + u"tmp"_s);
+    m_windows->batchRun().setCompletionSound(m_sound);
     form().show();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
     m_standIn.notices.clear();
@@ -139,12 +139,12 @@ void TestRunNotice::cleanup()
 
 void TestRunNotice::runRowsToTheEnd(int rows)
 {
-    form().jobs().clear();
+    m_windows->jobs().clear();
     for (int row = 0; row < rows; ++row)
-        form().jobs().appendJob(u"http://www.example.net/watch?v=%1"_s.arg(row), u"Song"_s);
+        m_windows->jobs().appendJob(u"http://www.example.net/watch?v=%1"_s.arg(row), u"Song"_s);
     QTest::mouseClick(control<QPushButton>(&form(), u"btnConvert"_s), Qt::LeftButton);
-    QVERIFY(form().batchRun().isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(!form().batchRun().isActive(), 10000);
+    QVERIFY(m_windows->batchRun().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windows->batchRun().isActive(), 10000);
 }
 
 void TestRunNotice::makeAnotherWindowActive()

@@ -90,7 +90,7 @@ void TestToolsUpdate::addRow(const QString& id)
 {
     const QUrl page(QStringLiteral("http://www.youtube.com/watch?v=") + id);
     m_window->resolver.answer(page, m_clips.shortClip);
-    m_window->form.jobs().appendJob(page.toString(), QStringLiteral("Song ") + id);
+    m_window->jobs.appendJob(page.toString(), QStringLiteral("Song ") + id);
 }
 
 int TestToolsUpdate::toolsRuns() const
@@ -135,8 +135,8 @@ void TestToolsUpdate::updatesInTheBackgroundAndTheNextConversionUsesIt()
 
     addRow(QStringLiteral("abc"));
     QTest::mouseClick(control<QPushButton>(&m_window->form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->form.batchRun().isActive(), 30000);
-    QCOMPARE(m_window->form.jobs().job(0).statusText, QStringLiteral("Completed!"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), 30000);
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Completed!"));
     QCOMPARE(toolsRuns(), 1);
     QCOMPARE(m_window->resolver.calls(), QStringList());
 }
@@ -156,8 +156,8 @@ void TestToolsUpdate::refusesAReleaseSignedByAnotherKeyAndKeepsConverting()
 
     addRow(QStringLiteral("abc"));
     QTest::mouseClick(control<QPushButton>(&m_window->form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->form.batchRun().isActive(), 30000);
-    QCOMPARE(m_window->form.jobs().job(0).statusText, QStringLiteral("Completed!"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), 30000);
+    QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Completed!"));
     QCOMPARE(toolsRuns(), 0);
     QCOMPARE(m_window->resolver.calls().size(), 1);
 }
@@ -225,18 +225,18 @@ void TestToolsUpdate::rowFailingForOldToolsIsTriedAgainAfterTheUpdate()
     openWindows(false);
     const QUrl page(u"http://www.youtube.com/watch?v=old"_s);
     m_window->resolver.fail(page, u"ERROR: unable to download video data: HTTP Error 403: Forbidden"_s);
-    m_window->form.jobs().appendJob(page.toString(), u"Song"_s);
+    m_window->jobs.appendJob(page.toString(), u"Song"_s);
     FakeRelease(FakeRelease::buildScript("2026.10.26", m_clips.shortClip, toolsRunsNotes()), m_key).serve(m_service);
 
     QTest::mouseClick(control<QPushButton>(&m_window->form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->form.batchRun().isActive(), 30000);
-    QCOMPARE(m_window->form.jobs().job(0).statusText, u"Completed!"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), 30000);
+    QCOMPARE(m_window->jobs.job(0).statusText, u"Completed!"_s);
     QCOMPARE(m_window->resolver.calls().size(), 1); // the old copy once
     QCOMPARE(toolsRuns(), 1); // then the new one
     QVERIFY(m_messages.isEmpty());
 
     // A second such failure within 30 minutes does not start another update.
-    m_window->form.jobs().appendJob(page.toString(), u"Song"_s);
+    m_window->jobs.appendJob(page.toString(), u"Song"_s);
     QFile::remove(ytDlpRelease().installedPath(m_window->env.toolsFolder()));
     QVERIFY(!m_window->windows.toolsMaintenance().updateAfterFailure());
 }
@@ -247,10 +247,10 @@ void TestToolsUpdate::failedRowExplainsItselfInPlainWords()
     const QUrl page(u"http://www.youtube.com/watch?v=gone"_s);
     const QString raw = u"ERROR: [youtube] gone: Video unavailable"_s;
     m_window->resolver.fail(page, raw);
-    m_window->form.jobs().appendJob(page.toString(), u"Song"_s);
+    m_window->jobs.appendJob(page.toString(), u"Song"_s);
     QTest::mouseClick(control<QPushButton>(&m_window->form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->form.batchRun().isActive(), 30000);
-    QCOMPARE(m_window->form.jobs().job(0).stage.details, u"This video is unavailable, private or removed.\n\n"_s + raw);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), 30000);
+    QCOMPARE(m_window->jobs.job(0).stage.details, u"This video is unavailable, private or removed.\n\n"_s + raw);
     QVERIFY(!m_window->windows.toolsMaintenance().isUpdating());
     QVERIFY(m_service.requests().isEmpty()); // not a sign of old tools: no update
 }

@@ -161,7 +161,7 @@ void writeEnglishWith(const TestEnvironment& env, const QString& name, const QSt
 void fillJobList(const AppWindows& windows, const TextLookup& texts)
 {
     MainWindow& form = *windows.mainWindow();
-    JobListModel& jobs = form.jobs();
+    JobListModel& jobs = windows.jobs();
     jobs.appendJob(u"http://www.youtube.com/watch?v=8aRor905cCw"_s, u"Morning Piano Session (Live)"_s);
     jobs.setStage(0, RowStage::completed());
     jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Field Recording: Rain on a Tin Roof"_s);
@@ -222,7 +222,7 @@ QStringList TestTranslatedLayouts::showRowMenu(MainWindow& form, const QString& 
     if (!QTest::qWaitForWindowActive(&form))
         return { u"row menu: window not active"_s };
     auto* view = control<QTreeView>(&form, u"Lv"_s);
-    view->setCurrentIndex(form.jobs().index(0, JobListModel::TitleColumn));
+    view->setCurrentIndex(view->model()->index(0, JobListModel::TitleColumn));
     view->setFocus();
     // The window as it looks while active: without a window manager the open menu leaves it
     // inactive, and the list would show its selection as an inactive one.

@@ -31,14 +31,12 @@ void MainWindowState::finishListing()
 
 void MainWindowState::startRun()
 {
-    m_stopRequested = false;
     m_closeRequested = false;
     setRun(Run::Converting);
 }
 
 void MainWindowState::requestStop()
 {
-    m_stopRequested = true;
     if (m_run == Run::Converting)
         setRun(Run::Unwinding);
 }

@@ -2,14 +2,16 @@
 
 #include <QObject>
 
-// What the main window is doing, held in one place. Two things at once: whether the addresses
-// last pasted or dropped are still being taken in, and where a conversion run stands. The
+// What the main window is doing, held in one place: whether the addresses last pasted or dropped
+// are still being taken in, where a conversion run stands, and whether the window is going. The
 // window's controls follow this state (which commands it offers is decided here); nothing reads
-// a control to learn it.
+// a control or another flag to learn it.
 //
 //   Run:    Idle --startRun--> Converting --requestStop--> Unwinding --finishRun--> Idle
 //           (Converting --finishRun--> Idle when the run ends by itself; closing the window
 //           stops the run but leaves the state Converting: the window is going.)
+//   Closing: off --requestClose--> on --startRun--> off: the window is going, closed by Exit
+//           (after its Stop) or by the close box, and nobody is left to tell how a run ended.
 //   Adding: off --startAdding--> on --finishAdding--> off, in any run state.
 //   Listing (while adding): off --startListing--> on --finishListing--> off: the resolver reads
 //           a playlist or channel, and Stop (or Escape) ends the reading.
@@ -23,8 +25,6 @@ public:
     Run run() const { return m_run; }
     bool isAdding() const { return m_adding; }
     bool isListing() const { return m_listing; }
-    // Set by Stop (and so by Exit) and by closing the window; both cleared when a run starts.
-    bool stopRequested() const { return m_stopRequested; }
     bool closeRequested() const { return m_closeRequested; }
 
     void startAdding();
@@ -55,6 +55,5 @@ private:
     Run m_run = Run::Idle;
     bool m_adding = false;
     bool m_listing = false;
-    bool m_stopRequested = false;
     bool m_closeRequested = false;
 };

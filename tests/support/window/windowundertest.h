@@ -3,6 +3,7 @@
 // For the window tests only (they link the windows; the fixture library does not): header only.
 
 #include "app/appwindows.h"
+#include "core/joblist/joblistmodel.h"
 #include "core/run/batchrun.h"
 #include "environment/testenvironment.h"
 #include "tools/fakeresolver.h"
@@ -19,8 +20,8 @@ struct WindowUnderTest {
     WindowUnderTest()
     {
         QDir().mkpath(tempBase);
-        form.batchRun().setTempBaseFolder(tempBase);
-        form.batchRun().setCompletionSound(sound);
+        batchRun.setTempBaseFolder(tempBase);
+        batchRun.setCompletionSound(sound);
         form.show();
     }
 
@@ -30,4 +31,6 @@ struct WindowUnderTest {
     RecordingSound sound;
     AppWindows windows { env.services() };
     MainWindow& form = *windows.mainWindow();
+    JobListModel& jobs = windows.jobs();
+    BatchRun& batchRun = windows.batchRun();
 };
