@@ -34,6 +34,8 @@ private Q_SLOTS:
     void endsAHangingResolver();
     void missingResolver();
     void oneRunAnswersForSeveralPages();
+    void answersKeepToTheirPages_data();
+    void answersKeepToTheirPages();
     void brokenRunLeavesThePagesAfterUnanswered_data();
     void brokenRunLeavesThePagesAfterUnanswered();
     void realYtDlpResolvesADirectMediaAddress();
@@ -364,6 +366,54 @@ void TestMediaResolver::oneRunAnswersForSeveralPages()
     QCOMPARE(results.value(gone).errorLine, QStringLiteral("ERROR: [youtube] gone: Video unavailable"));
     QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts).mid(7),
         QStringList({ first, broken, gone, last }));
+}
+
+void TestMediaResolver::answersKeepToTheirPages_data()
+{
+    QTest::addColumn<QStringList>("answerOrder"); // the ids answered, in the order printed
+    QTest::addColumn<QStringList>("failing"); // the ids that get no answer
+    const QStringList ids { QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("v3"), QStringLiteral("v4"),
+        QStringLiteral("v5"), QStringLiteral("v6") };
+    QTest::newRow("a page in the middle fails") << QStringList({ QStringLiteral("v1"), QStringLiteral("v2"),
+        QStringLiteral("v4"), QStringLiteral("v5"), QStringLiteral("v6") }) << QStringList { QStringLiteral("v3") };
+    QTest::newRow("the first page fails") << ids.mid(1) << QStringList { QStringLiteral("v1") };
+    QTest::newRow("two pages fail, answers out of order")
+        << QStringList({ QStringLiteral("v6"), QStringLiteral("v1"), QStringLiteral("v4"), QStringLiteral("v3") })
+        << QStringList({ QStringLiteral("v2"), QStringLiteral("v5") });
+    QTest::newRow("every page answered in order") << ids << QStringList();
+}
+
+// Whatever failed before it and in whatever order the answers come, every page is answered once,
+// with the media its own answer named.
+void TestMediaResolver::answersKeepToTheirPages()
+{
+    QFETCH(QStringList, answerOrder);
+    QFETCH(QStringList, failing);
+    const auto pageOf = [](const QString& id) { return QStringLiteral("http://www.youtube.com/watch?v=") + id; };
+    const auto mediaOf = [](const QString& id) { return QStringLiteral("http://127.0.0.1:9/") + id + QStringLiteral(".m4a"); };
+    QByteArray script;
+    for (const QString& id : std::as_const(answerOrder)) {
+        script += "printf '%s\\n' '{\"url\": \"" + mediaOf(id).toUtf8() + "\", \"original_url\": \""
+            + pageOf(id).toUtf8() + "\"}'\n";
+    }
+    for (const QString& id : std::as_const(failing))
+        script += "echo 'ERROR: [youtube] " + id.toUtf8() + ": Video unavailable' >&2\n";
+    script += failing.isEmpty() ? "exit 0" : "exit 1";
+    QStringList pages;
+    for (int number = 1; number <= 6; ++number)
+        pages.append(pageOf(QStringLiteral("v%1").arg(number)));
+
+    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"), script), m_env->programFolder());
+    const QMap<QString, ResolvedMedia> results = resolveAll(resolver, pages);
+    QCOMPARE(results.keys(), pages);
+    for (int number = 1; number <= 6; ++number) {
+        const QString id = QStringLiteral("v%1").arg(number);
+        const ResolvedMedia result = results.value(pageOf(id));
+        QCOMPARE(result.ok, !failing.contains(id));
+        QCOMPARE(result.address, failing.contains(id) ? QString() : mediaOf(id));
+        QCOMPARE(result.errorLine,
+            failing.contains(id) ? QStringLiteral("ERROR: [youtube] %1: Video unavailable").arg(id) : QString());
+    }
 }
 
 void TestMediaResolver::brokenRunLeavesThePagesAfterUnanswered_data()

@@ -117,18 +117,20 @@ QString errorLineAbout(const QList<QByteArray>& lines, const QString& pageAddres
     return {};
 }
 
-// The pending page an answer belongs to: the same address, or the same address once parsed.
-qsizetype indexOfPage(const QStringList& pending, const QString& page)
+// The pending page an answer naming namedPage belongs to: the same address, or the same address
+// once parsed; empty when none is. A copy, since the page leaves the pending list when answered.
+QString answeredPage(const QStringList& pending, const QString& namedPage)
 {
-    const qsizetype exact = pending.indexOf(page);
-    if (exact >= 0 || page.isEmpty())
-        return exact;
-    const QUrl wanted(page);
-    for (qsizetype i = 0; i < pending.size(); ++i) {
-        if (QUrl(pending.at(i)).matches(wanted, QUrl::NormalizePathSegments | QUrl::StripTrailingSlash))
-            return i;
+    if (namedPage.isEmpty())
+        return {};
+    if (pending.contains(namedPage))
+        return namedPage;
+    const QUrl wanted(namedPage);
+    for (const QString& page : pending) {
+        if (QUrl(page).matches(wanted, QUrl::NormalizePathSegments | QUrl::StripTrailingSlash))
+            return page;
     }
-    return -1;
+    return {};
 }
 
 } // namespace
@@ -269,11 +271,13 @@ void MediaResolver::readAnswers()
             m_bareLines.append(line);
             continue;
         }
-        QString page;
-        const ResolvedMedia media = parseJsonAnswer(line, page);
-        const qsizetype index = m_pending.size() == 1 && page.isEmpty() ? 0 : indexOfPage(m_pending, page);
-        if (index >= 0)
-            answer(m_pending.at(index), checked(media));
+        QString named;
+        const ResolvedMedia media = parseJsonAnswer(line, named);
+        // A run for one page may leave it unnamed; in a run for several, an answer counts only for
+        // the page it names, never for one by its place.
+        const QString page = m_pageCount == 1 && named.isEmpty() ? m_pending.value(0) : answeredPage(m_pending, named);
+        if (!page.isEmpty())
+            answer(page, checked(media));
     }
 }
 
@@ -339,7 +343,7 @@ void MediaResolver::keepErrorTail()
         m_errorTail.remove(0, m_errorTail.size() - errorTailKept);
 }
 
-void MediaResolver::answer(const QString& pageAddress, const ResolvedMedia& media)
+void MediaResolver::answer(QString pageAddress, const ResolvedMedia& media)
 {
     if (!m_pending.removeOne(pageAddress))
         return;

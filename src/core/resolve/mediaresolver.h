@@ -52,7 +52,9 @@ private:
     void timeLimitReached();
     void processFailedToStart(QProcess::ProcessError error);
     void processEnded(int exitCode, QProcess::ExitStatus status);
-    void answer(const QString& pageAddress, const ResolvedMedia& media);
+    // Passes the answer on once. The page is taken by value: it leaves m_pending here, so a
+    // reference into that list would name the page after it by the time it is emitted.
+    void answer(QString pageAddress, const ResolvedMedia& media);
     void finish(const QString& errorForTheRest);
     // Only the end of the error stream explains a failure; the rest is not kept.
     void keepErrorTail();
