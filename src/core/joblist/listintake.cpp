@@ -1,13 +1,10 @@
 #include "core/joblist/listintake.h"
 
 #include "core/resolve/playlistlister.h"
-#include "core/tools/toollookup.h"
 
-#include <QStandardPaths>
-
-ListIntake::ListIntake(AppPaths paths, QObject* parent)
+ListIntake::ListIntake(ResolverSetupSource resolver, QObject* parent)
     : QObject(parent)
-    , m_paths(std::move(paths))
+    , m_resolver(std::move(resolver))
 {
 }
 
@@ -57,14 +54,11 @@ void ListIntake::startNext()
         return;
     }
     m_current = m_waiting.takeFirst();
-    // The resolver is looked up for each list: the tools may have been updated in between. The
-    // last lister may be the one reporting now: it goes once its call has returned.
+    // The resolver is set up anew for each list. The last lister may be the one reporting now:
+    // it goes once its call has returned.
     if (m_lister != nullptr)
         m_lister->deleteLater();
-    m_lister = new PlaylistLister(findResolver(m_paths), this);
-    m_lister->setToolsFolder(m_paths.toolsFolder());
-    m_lister->setCacheFolder(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/yt-dlp"));
+    m_lister = new PlaylistLister(m_resolver(), this);
     const ListKind kind = m_current.kind;
     connect(m_lister, &PlaylistLister::progress, this, [this, kind](int videos) { Q_EMIT reading(kind, videos); });
     connect(m_lister, &PlaylistLister::finished, this, &ListIntake::listingDone);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/joblist/listaddress.h"
-#include "core/platform/apppaths.h"
 #include "core/resolve/playlistlisting.h"
+#include "core/resolve/resolversetup.h"
 
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class PlaylistLister;
@@ -32,7 +33,11 @@ class ListIntake final : public QObject {
 public:
     static constexpr int manyVideos = 200;
 
-    explicit ListIntake(AppPaths paths, QObject* parent = nullptr);
+    // The resolver as it is set up at the moment a list is read: the tools may have been
+    // updated, or other cookies chosen, since the last list.
+    using ResolverSetupSource = std::function<ResolverSetup()>;
+
+    explicit ListIntake(ResolverSetupSource resolver, QObject* parent = nullptr);
     ~ListIntake() override;
 
     // Lists the address after those before it. finished() follows once none is left.
@@ -67,7 +72,7 @@ private:
     void accept();
     void finishLater();
 
-    AppPaths m_paths;
+    ResolverSetupSource m_resolver;
     QList<ListAddress> m_waiting;
     ListAddress m_current;
     PlaylistListing m_listing;

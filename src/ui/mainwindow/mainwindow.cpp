@@ -3,6 +3,7 @@
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/joblist/listintake.h"
+#include "core/resolve/resolversetup.h"
 #include "core/language/controlnames.h"
 #include "core/platform/addresses.h"
 #include "core/platform/desktopnotifier.h"
@@ -53,7 +54,8 @@ MainWindow::MainWindow(AppServices& services)
     , m_state(new MainWindowState(this))
     , m_jobs(new JobListModel(services.texts, this))
     , m_intake(new AddressIntake(services.network, *m_jobs, services.texts, this))
-    , m_lists(new ListIntake(services.paths, this))
+    , m_lists(new ListIntake(
+          [&services] { return installedResolverSetup(services.paths, services.userSettings.cookieSource()); }, this))
 {
     m_intake->setListIntake(m_lists);
     setObjectName(Names::window);
