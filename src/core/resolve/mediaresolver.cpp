@@ -120,8 +120,10 @@ ResolvedMedia MediaResolver::failure(
 {
     using Cause = ResolverRunEnd::Cause;
     ResolvedMedia media;
-    if (end.cause == Cause::FailedToStart) {
+    if (end.cause == Cause::FailedToStart || end.cause == Cause::CookiesRefused) {
         media.errorLine = end.why;
+        if (end.cause == Cause::CookiesRefused)
+            media.error = ResolverError::CookiesMissing;
         return media;
     }
     if (m_tooLong || end.cause == Cause::PrintedTooMuch) {

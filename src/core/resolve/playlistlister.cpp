@@ -97,6 +97,7 @@ void PlaylistLister::runEnded(const ResolverRunEnd& end)
             QStringLiteral("the resolver's answer was longer than %1 bytes").arg(m_outputLimit)));
         return;
     case Cause::FailedToStart:
+    case Cause::CookiesRefused:
         finish(failedListing(m_list, ListingFailure::ResolverFailed, end.why));
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/tools/resolverplan.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -53,6 +54,7 @@ void ResolverRun::start(const Arguments& arguments, const Limits& limits)
         return;
     m_running = true;
     m_breakingOff.reset();
+    m_runCookies = m_setup.cookies;
     m_printedBound = limits.printedBytes;
     m_printed = 0;
     m_errorTail.clear();
@@ -67,6 +69,19 @@ void ResolverRun::start(const Arguments& arguments, const Limits& limits)
 
 void ResolverRun::launch(const ResolverPlan& plan, const Arguments& arguments)
 {
+    ResolverSetup run = m_setup;
+    if (m_setup.cookies.kind == CookieSource::Kind::File) {
+        m_cookieFolder = std::make_unique<QTemporaryDir>(
+            (m_workingFolder.isEmpty() ? QDir::tempPath() : m_workingFolder) + QStringLiteral("/cookies-XXXXXX"));
+        const RunCookies cookies
+            = privateCookies(m_setup.cookies, m_cookieFolder->isValid() ? m_cookieFolder->path() : QString());
+        if (!cookies.refusal.isEmpty()) {
+            endLater({ ResolverRunEnd::Cause::CookiesRefused, false, {}, cookies.refusal });
+            return;
+        }
+        run.cookies = cookies.source;
+        m_runCookies = cookies.source;
+    }
     m_process = new ChildProcess(this);
     connect(m_process, &QProcess::errorOccurred, this, &ResolverRun::processFailedToStart);
     connect(m_process, &QProcess::readyReadStandardOutput, this, &ResolverRun::readOutput);
@@ -74,7 +89,7 @@ void ResolverRun::launch(const ResolverPlan& plan, const Arguments& arguments)
     connect(m_process, &QProcess::finished, this, &ResolverRun::processEnded);
     if (!m_workingFolder.isEmpty())
         m_process->setWorkingDirectory(m_workingFolder);
-    m_process->start(m_setup.resolverPath, arguments(plan, m_setup));
+    m_process->start(m_setup.resolverPath, arguments(plan, run));
 }
 
 void ResolverRun::stop()
@@ -175,6 +190,8 @@ void ResolverRun::end(const ResolverRunEnd& ending)
 
 void ResolverRun::dropProcess()
 {
+    // The private cookies go with the run that had them.
+    m_cookieFolder.reset();
     if (m_process == nullptr)
         return;
     m_process->disconnect(this);
@@ -186,5 +203,5 @@ void ResolverRun::dropProcess()
 
 QString ResolverRun::shown(const QString& resolverText) const
 {
-    return withoutCookieDetails(resolverText, m_setup.cookies);
+    return withoutCookieDetails(withoutCookieDetails(resolverText, m_runCookies), m_setup.cookies);
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ChildProcess;
+class QTemporaryDir;
 struct ResolverPlan;
 
 // How one run of the resolver ended.
@@ -25,6 +26,7 @@ struct ResolverRunEnd {
         TimeLimit, // it ran past its time limit and was ended
         PrintedTooMuch, // it printed past its bound and was ended
         FailedToStart, // it could not be started; why holds the system's reason
+        CookiesRefused, // the cookies file cannot be handed over; why says so in plain words
     };
     Cause cause = Cause::Exited;
     bool succeeded = false;
@@ -45,10 +47,16 @@ QString lastErrorLine(const QByteArray& standardError);
 // on as it comes; its standard error is kept apart, so a warning cannot spoil an answer, and
 // only its end is kept. The run is ended with its whole group at its time limit, past a bound
 // on what it prints on both streams together, or on request.
+//
+// The resolver saves its cookie jar back into the cookies file it is given, so it never gets the
+// user's own file: each run gets a private copy (see privateCookies), made in a private folder
+// when the run starts and removed with it. A cookies file that cannot be copied is refused
+// before anything is started.
 class ResolverRun final : public QObject {
     Q_OBJECT
 public:
-    // The arguments of a run for the plan; run is the setup as this run has it.
+    // The arguments of a run for the plan; run is the setup as this run has it (its cookies file
+    // the private copy).
     using Arguments = std::function<QStringList(const ResolverPlan& plan, const ResolverSetup& run)>;
     struct Limits {
         int timeMs = 0;
@@ -58,7 +66,8 @@ public:
     explicit ResolverRun(ResolverSetup setup, QObject* parent = nullptr);
     ~ResolverRun() override;
 
-    // Where the resolver runs; empty: the program's current folder.
+    // Where the resolver runs and the private copy of the cookies is made; empty: the program's
+    // current folder, and the system's temporary folder for the copy.
     void setWorkingFolder(const QString& folder);
     // Asynchronous; ended() follows exactly once, never from inside start(). Ignored while a run
     // is going on.
@@ -100,6 +109,10 @@ private:
     // One process per run: a cancelled run's process is dropped with its signals, so a new run
     // never waits for the old one to be reaped.
     ChildProcess* m_process = nullptr;
+    // The private folder holding this run's copy of the cookies file, and the cookies as the run
+    // has them.
+    std::unique_ptr<QTemporaryDir> m_cookieFolder;
+    CookieSource m_runCookies;
     QTimer m_timeLimit;
     qint64 m_printedBound = 0;
     qint64 m_printed = 0;
