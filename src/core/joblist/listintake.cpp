@@ -10,6 +10,11 @@ ListIntake::ListIntake(ResolverSetupSource resolver, QObject* parent)
 
 ListIntake::~ListIntake() = default;
 
+void ListIntake::setVideosToAdd(VideosToAdd videosToAdd)
+{
+    m_videosToAdd = std::move(videosToAdd);
+}
+
 bool ListIntake::isBusy() const
 {
     return m_busy;
@@ -70,6 +75,8 @@ void ListIntake::startNext()
 void ListIntake::listingDone(const PlaylistListing& listing)
 {
     m_listing = listing;
+    if (m_videosToAdd)
+        m_listing.videos = m_videosToAdd(listing.videos);
     const bool videoPage = !m_current.videoAddress.isEmpty();
     if (!listing.ok()) {
         // The user pasted a video page: its list failing is no reason to refuse the video.
@@ -80,7 +87,7 @@ void ListIntake::listingDone(const PlaylistListing& listing)
         startNext();
     } else if (videoPage) {
         ask(ListQuestion::Kind::WholeList);
-    } else if (listing.videos.size() > manyVideos) {
+    } else if (m_listing.videos.size() > manyVideos) {
         ask(ListQuestion::Kind::ManyVideos);
     } else {
         accept();

@@ -16,17 +16,17 @@ class PlaylistLister;
 struct ListQuestion {
     enum class Kind {
         WholeList, // a video page that also names a list: the whole list, or only this video?
-        ManyVideos, // a list of more than manyVideos entries: add them all?
+        ManyVideos, // a list that would add more than manyVideos rows: add them all?
     };
     Kind kind = Kind::WholeList;
     ListKind listKind = ListKind::Playlist;
-    int videos = 0;
+    int videos = 0; // the rows the list would add
 };
 
 // Lists what list addresses name, one list at a time and one resolver run each, and asks the
 // questions the user must answer before the videos are added: whether a video page that also
-// names a list means the list, and whether a list of more than manyVideos entries is meant whole.
-// It adds no row itself: it hands out each accepted listing, each video meant alone and each
+// names a list means the list, and whether a list that would add more than manyVideos rows is
+// meant whole. It adds no row itself: it hands out each accepted listing, each video meant alone and each
 // failed listing. Nothing is half-added: a listing is handed out whole or not at all.
 class ListIntake final : public QObject {
     Q_OBJECT
@@ -39,6 +39,11 @@ public:
 
     explicit ListIntake(ResolverSetupSource resolver, QObject* parent = nullptr);
     ~ListIntake() override;
+
+    // Which of a listing's videos would be added as rows; the questions count only these, and a
+    // listing is handed out with only these. Without it, all of them.
+    using VideosToAdd = std::function<QList<ListedVideo>(const QList<ListedVideo>&)>;
+    void setVideosToAdd(VideosToAdd videosToAdd);
 
     // Lists the address after those before it. finished() follows once none is left.
     void enqueue(const ListAddress& list);
@@ -73,6 +78,7 @@ private:
     void finishLater();
 
     ResolverSetupSource m_resolver;
+    VideosToAdd m_videosToAdd;
     QList<ListAddress> m_waiting;
     ListAddress m_current;
     PlaylistListing m_listing;
