@@ -4,8 +4,8 @@
 #include "core/history/outputname.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/joblist/rowstagetext.h"
+#include "core/joblist/servicehosts.h"
 #include "core/language/textlookup.h"
-#include "core/platform/addresses.h"
 #include "core/platform/filehelpers.h"
 #include "core/platform/patternmatch.h"
 #include "core/platform/power.h"
@@ -193,7 +193,10 @@ void BatchRun::startRows(const QList<quint64>& jobIds)
     m_rows.clear();
     for (const quint64 id : jobIds)
         m_rows.push_back(makeRowWork(m_jobs.job(m_jobs.rowOfJob(id))));
+    // The last run's records are written before this run reads the history.
+    m_convertedBefore.reset();
     m_convertedBefore = std::make_unique<ConvertedBefore>();
+    connect(m_convertedBefore.get(), &ConvertedBefore::ready, this, &BatchRun::schedule);
     const bool withCookies = m_settings.cookieSource().isSet();
     m_pacer.begin(static_cast<int>(m_rows.size()), withCookies);
     m_pacingNotice = pacingNotice(static_cast<int>(m_rows.size()), withCookies, m_services.texts);
@@ -379,10 +382,13 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         if (pages.size() >= batchSize || (row->resolveAlone && !pages.isEmpty()))
             break;
         RowWork& work = *row;
+        // Rows are weighed against the history once it has been read.
+        if (m_settings.skipConvertedBefore() && !m_convertedBefore->isReady())
+            break;
         if (endIfConvertedBefore(work))
             continue;
         setStage(work, RowStage::resolving());
-        if (!matchesPattern(work.pageAddress, Addresses::serviceDomainLabel())) {
+        if (!matchesPattern(work.pageAddress, videoServiceDomainLabel())) {
             endRow(work, RowStage::failed(RowStage::Failure::WebsiteNotSupported));
             continue;
         }

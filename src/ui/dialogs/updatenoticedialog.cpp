@@ -2,7 +2,7 @@
 
 #include "core/language/controlnames.h"
 #include "core/language/textlookup.h"
-#include "core/platform/addresses.h"
+#include "core/platform/publisheraddresses.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/shell.h"
@@ -81,6 +81,6 @@ void UpdateNoticeDialog::showNotice(const QString& version)
 
 void UpdateNoticeDialog::openDownloadPage()
 {
-    openWithShell(Addresses::downloadPageAddress());
+    openWithShell(PublisherAddresses::downloadPageAddress());
     close();
 }

@@ -5,8 +5,8 @@
 #include "core/joblist/listintake.h"
 #include "core/resolve/resolversetup.h"
 #include "core/language/controlnames.h"
-#include "core/platform/addresses.h"
 #include "core/platform/desktopnotifier.h"
+#include "core/platform/publisheraddresses.h"
 #include "core/run/batchrun.h"
 #include "core/run/completionsound.h"
 #include "core/settings/usersettings.h"
@@ -126,7 +126,7 @@ QWidget* MainWindow::buildBanner()
     subtitle->setStyleSheet(QStringLiteral("color: rgb(181, 181, 181);"));
 
     m_websiteLink
-        = named(new LinkLabel(Addresses::websiteHostName(), QColor(70, 109, 213), banner), Names::websiteLink);
+        = named(new LinkLabel(PublisherAddresses::websiteHostName(), QColor(70, 109, 213), banner), Names::websiteLink);
     m_websiteLink->setToolTip(QStringLiteral("Visit our website"));
 
     m_socialBadge = named(new QToolButton(banner), Names::socialBadge);
