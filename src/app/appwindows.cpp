@@ -7,6 +7,7 @@
 #include "core/language/textlookup.h"
 #include "core/platform/pluginloader.h"
 #include "core/platform/terminationrequests.h"
+#include "core/resolve/resolversetup.h"
 #include "core/run/batchrun.h"
 #include "core/settings/usersettings.h"
 #include "core/tools/toolsmaintenance.h"
@@ -42,7 +43,8 @@ AppWindows::AppWindows(AppServices& services)
     registerUiResources();
     settleSettingsAtStart(services);
     m_jobs = std::make_unique<JobListModel>(services.texts);
-    m_listIntake = std::make_unique<ListIntake>(services.paths);
+    m_listIntake = std::make_unique<ListIntake>(
+        [&services] { return installedResolverSetup(services.paths, services.userSettings.cookieSource()); });
     m_addressIntake = std::make_unique<AddressIntake>(services.network, *m_jobs, services.texts);
     m_addressIntake->setListIntake(m_listIntake.get());
     m_completionSound = std::make_unique<SoundNotice>(programPluginFolders());

@@ -3,13 +3,17 @@
 
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
+#include "core/joblist/listintake.h"
 #include "core/joblist/titlefetchqueue.h"
 #include "core/language/textlookup.h"
 #include "http/fakevideoservice.h"
+#include "tools/fakelistresolver.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -71,6 +75,8 @@ private Q_SLOTS:
     void longTextKeepsOrderAndDuplicatesAcrossSlices();
     void listChangesEndThePaste_data();
     void listChangesEndThePaste();
+    void listQuestionCountsOnlyVideosToAdd_data();
+    void listQuestionCountsOnlyVideosToAdd();
 
 private:
     int pagesRequested() const;
@@ -85,7 +91,8 @@ void TestAddressIntake::initTestCase()
     QVERIFY(m_service.start());
     m_service.useAsSystemProxy();
     // The first page answers last, so the order of the rows is the text's, not the answers'.
-    const QList<std::pair<QString, int>> pages { { u"one"_s, 300 }, { u"two"_s, 0 }, { u"three"_s, 50 } };
+    const QList<std::pair<QString, int>> pages { { u"one"_s, 300 }, { u"two"_s, 0 }, { u"three"_s, 50 },
+        { u"TWO"_s, 0 } };
     for (const auto& [id, delay] : pages) {
         m_service.addRoute(QUrl(watch(id)),
             FakeRoute::page(FakeVideoService::watchPageHtml(id.toUtf8() + " - YouTube")).delayedBy(delay));
@@ -134,6 +141,10 @@ void TestAddressIntake::takesAText_data()
     QTest::newRow("duplicates in any letter case and listed addresses passed over silently")
         << watch(u"two"_s) + u" HTTP://WWW.YOUTUBE.COM/watch?v=two www.youtube.com/watch?v=three"_s
         << QStringList { watch(u"three"_s) } << QStringList { row(u"two"_s), finished } << QStringList() << 1;
+    // The service's video ids are case-sensitive: only the scheme and host are not.
+    QTest::newRow("ids differing in letter case are other videos")
+        << watch(u"two"_s) + u' ' + watch(u"TWO"_s) + u' ' + watch(u"three"_s) << QStringList { watch(u"THREE"_s) }
+        << QStringList { row(u"two"_s), row(u"TWO"_s), row(u"three"_s), finished } << QStringList() << 3;
     QTest::newRow("pages out of reach told once, after the rows")
         << watch(u"gone"_s) + u' ' + watch(u"one"_s) + u' ' + watch(u"gone2"_s) << QStringList()
         << QStringList { row(u"one"_s), finished } << QStringList { noConnection } << 3;
@@ -177,7 +188,7 @@ void TestAddressIntake::rowListedMeanwhileIsNotAddedAgain()
 {
     IntakeUnderTest under(m_network, m_texts);
     under.intake.take(watch(u"one"_s));
-    under.jobs.appendJob(watch(u"ONE"_s), u"Added by hand"_s);
+    under.jobs.appendJob(u"http://WWW.YOUTUBE.COM/watch?v=one"_s, u"Added by hand"_s);
     QVERIFY(under.finished.wait(5000));
     QCOMPARE(under.log.events, QStringList { u"finished"_s });
     QCOMPARE(under.log.warnings, QStringList());
@@ -259,6 +270,65 @@ void TestAddressIntake::listChangesEndThePaste()
     QCOMPARE(under.finished.size(), 1);
     QCOMPARE(under.log.warnings, QStringList());
     QVERIFY2(pagesRequested() <= pagesAtMost, qPrintable(QString::number(pagesRequested())));
+}
+
+void TestAddressIntake::listQuestionCountsOnlyVideosToAdd_data()
+{
+    QTest::addColumn<QStringList>("entryIds");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("asked"); // the count the question names; 0: not asked
+    QTest::addColumn<int>("rows"); // the rows the list gives
+
+    // Ids of the service's form: eleven characters.
+    QStringList ids;
+    for (int number = 1; number <= 202; ++number)
+        ids.append(u"video%1"_s.arg(number, 6, 10, QLatin1Char('0')));
+    const int many = ListIntake::manyVideos;
+    const auto listedAs = [](const QString& id) { return u"https://www.youtube.com/watch?v="_s + id; };
+    QTest::newRow("a video twice in the list counts once")
+        << ids.first(many) + QStringList { ids.at(7) } << QStringList() << 0 << many;
+    QTest::newRow("a video already listed is not counted")
+        << ids.first(many + 1) << QStringList { listedAs(ids.at(3)) } << 0 << many;
+    QTest::newRow("one more than many to add is asked about")
+        << ids.first(many + 2) << QStringList { listedAs(ids.at(3)) } << many + 1 << many + 1;
+    QTest::newRow("ids differing in letter case are two videos")
+        << ids.first(many) + QStringList { ids.at(7).toUpper() } << QStringList() << many + 1 << many + 1;
+}
+
+// Whether a list is long enough to ask about, and the number the question names, count only the
+// rows the list will add: not a video listed already, nor one the list holds twice.
+void TestAddressIntake::listQuestionCountsOnlyVideosToAdd()
+{
+    QFETCH(QStringList, entryIds);
+    QFETCH(QStringList, listed);
+    QFETCH(int, asked);
+    QFETCH(int, rows);
+    QTemporaryDir folder;
+    FakeListResolver resolver(folder.path(), folder.path());
+    const QString playlist = u"https://www.youtube.com/playlist?list=PLmany"_s;
+    QList<FakeListEntry> entries;
+    for (const QString& id : std::as_const(entryIds))
+        entries.append({ id, u"Song "_s + id, {} });
+    resolver.answer(playlist, flatListAnswer(u"PLmany"_s, u"Many"_s, entries));
+
+    IntakeUnderTest under(m_network, m_texts);
+    ListIntake lists([path = resolver.path()] { return ResolverSetup { .resolverPath = path }; });
+    under.intake.setListIntake(&lists);
+    for (const QString& address : std::as_const(listed))
+        under.jobs.appendJob(address, u"Listed"_s);
+    int added = 0;
+    connect(&under.intake, &AddressIntake::rowsReady, &under.jobs,
+        [&added](const QVector<JobListModel::Job>& jobs) { added += int(jobs.size()); });
+    QList<int> questions;
+    connect(&lists, &ListIntake::questionAsked, &under.jobs, [&lists, &questions](const ListQuestion& question) {
+        questions.append(question.videos);
+        QTimer::singleShot(0, &lists, [&lists] { lists.answer(true); });
+    });
+
+    under.intake.take(playlist);
+    QTRY_COMPARE_WITH_TIMEOUT(under.finished.size(), 1, 30000);
+    QCOMPARE(questions, asked > 0 ? QList<int> { asked } : QList<int>());
+    QCOMPARE(added, rows);
 }
 
 QTEST_GUILESS_MAIN(TestAddressIntake)

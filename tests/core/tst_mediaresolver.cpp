@@ -34,6 +34,8 @@ private Q_SLOTS:
     void endsAHangingResolver();
     void missingResolver();
     void oneRunAnswersForSeveralPages();
+    void answersKeepToTheirPages_data();
+    void answersKeepToTheirPages();
     void brokenRunLeavesThePagesAfterUnanswered_data();
     void brokenRunLeavesThePagesAfterUnanswered();
     void realYtDlpResolvesADirectMediaAddress();
@@ -167,7 +169,7 @@ void TestMediaResolver::readsTheAnswer()
     QFETCH(QString, address);
     QFETCH(Headers, headers);
     QFETCH(QString, errorLine);
-    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"), script), m_env->programFolder());
+    MediaResolver resolver({ .resolverPath = installFakeResolver(QStringLiteral("yt-dlp"), script) }, m_env->programFolder());
     const ResolvedMedia result = resolve(resolver, QStringLiteral("http://www.youtube.com/watch?v=abc"));
     QCOMPARE(result.errorLine, errorLine);
     QCOMPARE(result.ok, ok);
@@ -212,7 +214,7 @@ void TestMediaResolver::passesThePageAsOneArgument()
     const QString program = installFakeResolver(tool, "exit 0");
     QCOMPARE(QFileInfo(program).fileName(), tool);
 
-    MediaResolver resolver(program, workingFolder);
+    MediaResolver resolver({ .resolverPath = program }, workingFolder);
     QCOMPARE(resolve(resolver, page).ok, false);
     QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts), options + QStringList { page });
     QCOMPARE(noted(QStringLiteral("cwd")).trimmed(), workingFolder);
@@ -265,9 +267,10 @@ void TestMediaResolver::optionsFollowTheResolverVersion()
     qputenv("PATH", (root + QStringLiteral("bin:")).toUtf8() + oldPath);
     const auto restorePath = qScopeGuard([oldPath] { qputenv("PATH", oldPath); });
 
-    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"), "exit 0", version), root);
-    resolver.setToolsFolder(root + QStringLiteral("tools/"));
-    resolver.setCacheFolder(root + QStringLiteral("cache/yt-dlp"));
+    MediaResolver resolver({ .resolverPath = installFakeResolver(QStringLiteral("yt-dlp"), "exit 0", version),
+                               .toolsFolder = root + QStringLiteral("tools/"),
+                               .cacheFolder = root + QStringLiteral("cache/yt-dlp") },
+        root);
     const QString page = QStringLiteral("http://www.youtube.com/watch?v=abc");
     QCOMPARE(resolve(resolver, page).ok, false);
 
@@ -302,8 +305,8 @@ void TestMediaResolver::endsAHangingResolver_data()
 void TestMediaResolver::endsAHangingResolver()
 {
     QFETCH(bool, byStop);
-    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"),
-                               "echo 'WARNING: waiting' >&2\nsleep 30\necho http://127.0.0.1:9/late.m4a"),
+    MediaResolver resolver({ .resolverPath = installFakeResolver(QStringLiteral("yt-dlp"),
+                               "echo 'WARNING: waiting' >&2\nsleep 30\necho http://127.0.0.1:9/late.m4a") },
         m_env->programFolder());
     if (!byStop)
         resolver.setTimeLimit(500);
@@ -331,7 +334,7 @@ void TestMediaResolver::endsAHangingResolver()
 
 void TestMediaResolver::missingResolver()
 {
-    MediaResolver resolver(m_env->programFolder() + QStringLiteral("ytdl/yt-dlp"), m_env->programFolder());
+    MediaResolver resolver({ .resolverPath = m_env->programFolder() + QStringLiteral("ytdl/yt-dlp") }, m_env->programFolder());
     const ResolvedMedia result = resolve(resolver, QStringLiteral("http://www.youtube.com/watch?v=abc"));
     QCOMPARE(result.ok, false);
     QVERIFY2(!result.errorLine.isEmpty() && !result.errorLine.startsWith(u'('), qPrintable(result.errorLine));
@@ -353,7 +356,7 @@ void TestMediaResolver::oneRunAnswersForSeveralPages()
         + first.toUtf8()
         + "\"}'\n"
           "echo 'ERROR: [youtube] gone: Video unavailable' >&2\nexit 1";
-    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"), script), m_env->programFolder());
+    MediaResolver resolver({ .resolverPath = installFakeResolver(QStringLiteral("yt-dlp"), script) }, m_env->programFolder());
     const QMap<QString, ResolvedMedia> results = resolveAll(resolver, { first, broken, gone, last });
     QCOMPARE(results.size(), 4);
     QCOMPARE(results.value(first).address, QStringLiteral("http://127.0.0.1:9/first.m4a"));
@@ -364,6 +367,54 @@ void TestMediaResolver::oneRunAnswersForSeveralPages()
     QCOMPARE(results.value(gone).errorLine, QStringLiteral("ERROR: [youtube] gone: Video unavailable"));
     QCOMPARE(noted(QStringLiteral("args")).split(QChar(0), Qt::SkipEmptyParts).mid(7),
         QStringList({ first, broken, gone, last }));
+}
+
+void TestMediaResolver::answersKeepToTheirPages_data()
+{
+    QTest::addColumn<QStringList>("answerOrder"); // the ids answered, in the order printed
+    QTest::addColumn<QStringList>("failing"); // the ids that get no answer
+    const QStringList ids { QStringLiteral("v1"), QStringLiteral("v2"), QStringLiteral("v3"), QStringLiteral("v4"),
+        QStringLiteral("v5"), QStringLiteral("v6") };
+    QTest::newRow("a page in the middle fails") << QStringList({ QStringLiteral("v1"), QStringLiteral("v2"),
+        QStringLiteral("v4"), QStringLiteral("v5"), QStringLiteral("v6") }) << QStringList { QStringLiteral("v3") };
+    QTest::newRow("the first page fails") << ids.mid(1) << QStringList { QStringLiteral("v1") };
+    QTest::newRow("two pages fail, answers out of order")
+        << QStringList({ QStringLiteral("v6"), QStringLiteral("v1"), QStringLiteral("v4"), QStringLiteral("v3") })
+        << QStringList({ QStringLiteral("v2"), QStringLiteral("v5") });
+    QTest::newRow("every page answered in order") << ids << QStringList();
+}
+
+// Whatever failed before it and in whatever order the answers come, every page is answered once,
+// with the media its own answer named.
+void TestMediaResolver::answersKeepToTheirPages()
+{
+    QFETCH(QStringList, answerOrder);
+    QFETCH(QStringList, failing);
+    const auto pageOf = [](const QString& id) { return QStringLiteral("http://www.youtube.com/watch?v=") + id; };
+    const auto mediaOf = [](const QString& id) { return QStringLiteral("http://127.0.0.1:9/") + id + QStringLiteral(".m4a"); };
+    QByteArray script;
+    for (const QString& id : std::as_const(answerOrder)) {
+        script += "printf '%s\\n' '{\"url\": \"" + mediaOf(id).toUtf8() + "\", \"original_url\": \""
+            + pageOf(id).toUtf8() + "\"}'\n";
+    }
+    for (const QString& id : std::as_const(failing))
+        script += "echo 'ERROR: [youtube] " + id.toUtf8() + ": Video unavailable' >&2\n";
+    script += failing.isEmpty() ? "exit 0" : "exit 1";
+    QStringList pages;
+    for (int number = 1; number <= 6; ++number)
+        pages.append(pageOf(QStringLiteral("v%1").arg(number)));
+
+    MediaResolver resolver({ .resolverPath = installFakeResolver(QStringLiteral("yt-dlp"), script) }, m_env->programFolder());
+    const QMap<QString, ResolvedMedia> results = resolveAll(resolver, pages);
+    QCOMPARE(results.keys(), pages);
+    for (int number = 1; number <= 6; ++number) {
+        const QString id = QStringLiteral("v%1").arg(number);
+        const ResolvedMedia result = results.value(pageOf(id));
+        QCOMPARE(result.ok, !failing.contains(id));
+        QCOMPARE(result.address, failing.contains(id) ? QString() : mediaOf(id));
+        QCOMPARE(result.errorLine,
+            failing.contains(id) ? QStringLiteral("ERROR: [youtube] %1: Video unavailable").arg(id) : QString());
+    }
 }
 
 void TestMediaResolver::brokenRunLeavesThePagesAfterUnanswered_data()
@@ -387,7 +438,7 @@ void TestMediaResolver::brokenRunLeavesThePagesAfterUnanswered()
     const QString second = QStringLiteral("http://www.youtube.com/watch?v=second");
     const QByteArray script = "printf '%s\\n' '{\"url\": \"http://127.0.0.1:9/first.m4a\", \"original_url\": \""
         + first.toUtf8() + "\"}'\n" + end;
-    MediaResolver resolver(installFakeResolver(QStringLiteral("yt-dlp"), script), m_env->programFolder());
+    MediaResolver resolver({ .resolverPath = installFakeResolver(QStringLiteral("yt-dlp"), script) }, m_env->programFolder());
     resolver.setTimeLimit(1000);
     const QMap<QString, ResolvedMedia> results = resolveAll(resolver, { first, second });
     QCOMPARE(results.size(), 2);
@@ -408,7 +459,7 @@ void TestMediaResolver::realYtDlpResolvesADirectMediaAddress()
     const QString ytDlp = findResolver(m_env->services().paths);
     QVERIFY2(QFileInfo(ytDlp).fileName() == u"yt-dlp", qPrintable(ytDlp));
 
-    MediaResolver resolver(ytDlp, m_env->programFolder());
+    MediaResolver resolver({ .resolverPath = ytDlp }, m_env->programFolder());
     const ResolvedMedia result = resolve(resolver, media.toString());
     QCOMPARE(result.errorLine, QString());
     QVERIFY(result.ok);
@@ -422,7 +473,7 @@ void TestMediaResolver::realYtDlpReportsAFailure()
 {
     FakeVideoService service;
     QVERIFY(service.start());
-    MediaResolver resolver(findResolver(m_env->services().paths), m_env->programFolder());
+    MediaResolver resolver({ .resolverPath = findResolver(m_env->services().paths) }, m_env->programFolder());
     const ResolvedMedia result = resolve(resolver, service.url(QStringLiteral("/media/gone.m4a")).toString());
     QCOMPARE(result.ok, false);
     QVERIFY2(result.errorLine.startsWith(u"ERROR:") && result.errorLine.contains(u"404"), qPrintable(result.errorLine));
@@ -440,7 +491,7 @@ void TestMediaResolver::realYtDlpKeepsAFailingPageApart()
     const QString media = service.url(QStringLiteral("/media/clip.m4a")).toString();
     service.addRoute(QUrl(media), FakeRoute::file(clip, "audio/mp4"));
 
-    MediaResolver resolver(findResolver(m_env->services().paths), m_env->programFolder());
+    MediaResolver resolver({ .resolverPath = findResolver(m_env->services().paths) }, m_env->programFolder());
     const QMap<QString, ResolvedMedia> results = resolveAll(resolver, { gone, media });
     QCOMPARE(results.size(), 2);
     QVERIFY(results.value(media).ok);

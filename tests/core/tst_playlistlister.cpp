@@ -101,8 +101,7 @@ void TestPlaylistLister::listsInOneRun()
         flatListAnswer(u"PLtest"_s, u"Evening"_s,
             { { u"aaaaaaaaaa1"_s, u"Dawn"_s, u"public"_s }, { u"aaaaaaaaaa2"_s, u"[Private video]"_s, u"private"_s },
                 { u"aaaaaaaaaa3"_s, u"Dusk & \"Night\""_s, u"public"_s } }));
-    PlaylistLister lister(resolver.path());
-    lister.setCacheFolder(cache);
+    PlaylistLister lister({ .resolverPath = resolver.path(), .cacheFolder = cache });
     QSignalSpy progress(&lister, &PlaylistLister::progress);
     const PlaylistListing listing = list(lister, address);
 
@@ -151,7 +150,7 @@ void TestPlaylistLister::failuresNameTheAddress()
     FakeListResolver resolver(m_env->programFolder(), m_env->rootFolder());
     if (!commands.isEmpty())
         resolver.run(playlist.listAddress, commands);
-    PlaylistLister lister(resolver.path());
+    PlaylistLister lister({ .resolverPath = resolver.path() });
     const PlaylistListing listing = list(lister, playlist);
     QCOMPARE(listing.failure, failure);
     QVERIFY2(listing.message.contains(playlist.listAddress) && listing.message.contains(messageHolds),
@@ -166,7 +165,7 @@ void TestPlaylistLister::cancelLeavesNothing()
     FakeListResolver resolver(m_env->programFolder(), m_env->rootFolder());
     resolver.run(playlist.listAddress, "sleep 30 &\nwait");
     resolver.answer(channel.listAddress, flatListAnswer(u"UC"_s, u"Later"_s, { { u"bbbbbbbbbb1"_s, u"One"_s, {} } }));
-    PlaylistLister lister(resolver.path());
+    PlaylistLister lister({ .resolverPath = resolver.path() });
     QSignalSpy finished(&lister, &PlaylistLister::finished);
     QSignalSpy progress(&lister, &PlaylistLister::progress);
     lister.start(playlist);
@@ -203,7 +202,7 @@ void TestPlaylistLister::limitsEndTheRun()
     QFETCH(QString, messageHolds);
     FakeListResolver resolver(m_env->programFolder(), m_env->rootFolder());
     resolver.run(playlist.listAddress, commands);
-    PlaylistLister lister(resolver.path());
+    PlaylistLister lister({ .resolverPath = resolver.path() });
     lister.setOutputLimit(1024 * 1024);
     if (byTime)
         lister.setTimeLimit(1000);
@@ -224,7 +223,7 @@ void TestPlaylistLister::realYtDlpTakesTheOptions()
     QVERIFY(service.start());
     const QUrl media = service.url(u"/media/clip.m4a"_s);
     service.addRoute(media, FakeRoute::file(clip, "audio/mp4"));
-    PlaylistLister lister(findResolver(m_env->services().paths));
+    PlaylistLister lister({ .resolverPath = findResolver(m_env->services().paths) });
     const PlaylistListing listing = list(lister, { ListKind::Playlist, media.toString(), {} });
     QCOMPARE(listing.failure, ListingFailure::Empty);
     QVERIFY2(listing.message.contains(media.toString()), qPrintable(listing.message));

@@ -100,6 +100,15 @@ void TestPlaylistListing::readsTheAnswer_data()
     QTest::newRow("no entries") << QByteArray(R"({"_type": "playlist", "title": "Nothing", "entries": []})")
                                 << ListingFailure::Empty << u"Nothing"_s << QStringList() << QStringList()
                                 << QList<int>() << 0;
+    // A title of a megabyte would be laid out at every repaint of the list: titles are cut to a
+    // thousand characters, never inside a character.
+    const QString longTitle = QString(1000 * 1000, u'x');
+    const QString emojiAtTheCut = QString(999, u'y') + u"\U0001F3B5"_s + QString(10, u'y');
+    QTest::newRow("titles of a megabyte are cut")
+        << flatListAnswer(u"PLtest"_s, longTitle,
+               { { u"jjjjjjjjjj1"_s, longTitle, {} }, { u"jjjjjjjjjj2"_s, emojiAtTheCut, {} } })
+        << ListingFailure::None << QString(1000, u'x') << QStringList { u"jjjjjjjjjj1"_s, u"jjjjjjjjjj2"_s }
+        << QStringList { QString(1000, u'x'), QString(999, u'y') } << QList<int> { 1, 2 } << 0;
     QTest::newRow("not JSON") << QByteArray("ERROR: something\n") << ListingFailure::ResolverFailed << QString()
                               << QStringList() << QStringList() << QList<int>() << 0;
     QTest::newRow("cut short") << flatListAnswer(u"PLtest"_s, u"Cut"_s, { { u"iiiiiiiiii1"_s, u"One"_s, {} } }).left(60)

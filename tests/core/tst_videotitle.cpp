@@ -58,6 +58,8 @@ void TestVideoTitle::titleFromPage_data()
                                   << u"Unknown Video Title"_s;
     QTest::newRow("sign-in page") << QByteArray("<title>Sign in - Google Accounts</title>") << u"Unknown Video Title"_s;
     QTest::newRow("empty after cleaning") << QByteArray("<title>?!? - YouTube</title>") << u"Unknown Video Title"_s;
+    QTest::newRow("a title of a megabyte is cut to a thousand characters")
+        << "<title>" + QByteArray(1000 * 1000, 'z') + " - YouTube</title>" << QString(1000, u'z');
 }
 
 void TestVideoTitle::titleFromPage()

@@ -291,7 +291,8 @@ void TestJobListCommands::duplicateInOtherCaseIsIgnoredSilently()
     QTRY_COMPARE(jobs().rowCount(), 1);
     m_service.clearRequests();
 
-    paste(u"  HTTP://WWW.YOUTUBE.COM/WATCH?V=DUP\n"_s);
+    // Scheme and host in any case; the video id is case-sensitive and stays as it was.
+    paste(u"  HTTP://WWW.YOUTUBE.COM/watch?v=dup\n"_s);
     QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled()); // no fetch was started
     // A later paste's request is the only one the service sees.
     paste(u"http://www.youtube.com/watch?v=next"_s);

@@ -214,7 +214,7 @@ void TestListAdding::listedVideosAlreadyThereAreSkipped()
     QList<FakeListEntry> entries = numberedEntries(3, u"dupe"_s);
     entries.append(entries.at(0)); // a list may hold a video twice
     m_resolver->answer(playlist, flatListAnswer(u"PLroadtrip_1"_s, u"Road Trip"_s, entries));
-    jobs().appendJob(watch(entryId(u"DUPE"_s, 2)), u"Already here"_s);
+    jobs().appendJob(u"https://WWW.YOUTUBE.COM/watch?v="_s + entryId(u"dupe"_s, 2), u"Already here"_s);
     pasteAndWait(playlist);
     QCOMPARE(titles(), QStringList({ u"Already here"_s, u"Song 1"_s, u"Song 3"_s }));
     QCOMPARE(jobs().job(2).listPosition, 3);

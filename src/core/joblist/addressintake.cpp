@@ -1,6 +1,7 @@
 #include "core/joblist/addressintake.h"
 
 #include "core/joblist/addressforms.h"
+#include "core/joblist/addresstally.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/joblist/listaddress.h"
 #include "core/joblist/listintake.h"
@@ -69,6 +70,7 @@ AddressIntake::AddressIntake(
 void AddressIntake::setListIntake(ListIntake* lists)
 {
     m_lists = lists;
+    m_lists->setVideosToAdd([this](const QList<ListedVideo>& videos) { return videosToAdd(videos); });
     connect(m_lists, &ListIntake::listed, this, &AddressIntake::takeListing);
     connect(m_lists, &ListIntake::listingFailed, this, &AddressIntake::noteFailedListing);
     connect(m_lists, &ListIntake::videoMeant, this, &AddressIntake::fetchTitleOf);
@@ -137,9 +139,9 @@ void AddressIntake::judgeSlice()
         // An address already listed, on its way, or twice in the text is passed over silently.
         if (m_jobs.containsUrl(*address) || m_titles->contains(*address))
             continue;
-        const QString folded = address->toCaseFolded();
-        if (!m_outcome.queuedFolded.contains(folded)) {
-            m_outcome.queuedFolded.insert(folded);
+        const QString identity = addressIdentity(*address);
+        if (!m_outcome.queued.contains(identity)) {
+            m_outcome.queued.insert(identity);
             fresh.append(*address);
         }
     }
@@ -181,19 +183,29 @@ void AddressIntake::titleFetched(const QString& address, const std::optional<QSt
         Q_EMIT rowReady(address, *title);
 }
 
-// The rows a list gives: those not listed yet (nor on their way, nor twice in the list), with
-// the list's title and their place for a playlist; a channel's videos are no album.
+QList<ListedVideo> AddressIntake::videosToAdd(const QList<ListedVideo>& videos) const
+{
+    QList<ListedVideo> toAdd;
+    QSet<QString> taken;
+    for (const ListedVideo& video : videos) {
+        const QString identity = addressIdentity(video.address);
+        if (m_jobs.containsUrl(video.address) || m_titles->contains(video.address) || taken.contains(identity))
+            continue;
+        taken.insert(identity);
+        toAdd.append(video);
+    }
+    return toAdd;
+}
+
+// The rows a list gives: those still to add now (the list may have changed while its question
+// was open), with the list's title and their place for a playlist; a channel's videos are no
+// album.
 void AddressIntake::takeListing(const PlaylistListing& listing)
 {
     m_outcome.privateEntries += listing.skipped;
     const bool album = listing.kind != ListKind::Channel;
     QVector<JobListModel::Job> jobs;
-    QSet<QString> taken;
-    for (const ListedVideo& video : listing.videos) {
-        const QString key = video.address.toLower();
-        if (m_jobs.containsUrl(video.address) || m_titles->contains(video.address) || taken.contains(key))
-            continue;
-        taken.insert(key);
+    for (const ListedVideo& video : videosToAdd(listing.videos)) {
         JobListModel::Job job;
         job.url = video.address;
         job.title = video.title;

@@ -67,9 +67,9 @@ private:
         int unreachable = 0;
         QList<PlaylistListing> failedLists; // without their videos
         int privateEntries = 0;
-        // Every address this intake queued, letter case folded: a repeat judged in a later slice
-        // is passed over even when the first one has already left the title queue.
-        QSet<QString> queuedFolded;
+        // The identity of every address this intake queued: a repeat judged in a later slice is
+        // passed over even when the first one has already left the title queue.
+        QSet<QString> queued;
     };
 
     // The address form of a piece, or nothing when the piece is refused.
@@ -80,6 +80,8 @@ private:
     bool hasUnjudgedPieces() const;
     void abandon();
     void titleFetched(const QString& address, const std::optional<QString>& title);
+    // The videos that would be added as rows: not listed, not on their way, not twice.
+    QList<ListedVideo> videosToAdd(const QList<ListedVideo>& videos) const;
     void takeListing(const PlaylistListing& listing);
     void noteFailedListing(const PlaylistListing& listing);
     void fetchTitleOf(const QString& videoAddress);

@@ -3,9 +3,14 @@
 #include <QHash>
 #include <QString>
 
-// The addresses held somewhere (the job list, the title fetch queue), counted by their case-folded
-// form, so "is this address already here, letter case ignored?" costs the same for the
-// twenty-thousandth address as for the first.
+// The form in which two addresses are the same: the scheme and host in lower case (they name the
+// same place in any case), the rest as written, since the service's video ids are case-sensitive
+// ("abc" and "ABC" are two videos).
+QString addressIdentity(const QString& address);
+
+// The addresses held somewhere (the job list, the title fetch queue), counted by their identity,
+// so "is this address already here?" costs the same for the twenty-thousandth address as for the
+// first.
 class AddressTally {
 public:
     void add(const QString& address);

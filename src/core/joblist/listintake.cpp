@@ -1,17 +1,19 @@
 #include "core/joblist/listintake.h"
 
 #include "core/resolve/playlistlister.h"
-#include "core/tools/toollookup.h"
 
-#include <QStandardPaths>
-
-ListIntake::ListIntake(AppPaths paths, QObject* parent)
+ListIntake::ListIntake(ResolverSetupSource resolver, QObject* parent)
     : QObject(parent)
-    , m_paths(std::move(paths))
+    , m_resolver(std::move(resolver))
 {
 }
 
 ListIntake::~ListIntake() = default;
+
+void ListIntake::setVideosToAdd(VideosToAdd videosToAdd)
+{
+    m_videosToAdd = std::move(videosToAdd);
+}
 
 bool ListIntake::isBusy() const
 {
@@ -57,14 +59,11 @@ void ListIntake::startNext()
         return;
     }
     m_current = m_waiting.takeFirst();
-    // The resolver is looked up for each list: the tools may have been updated in between. The
-    // last lister may be the one reporting now: it goes once its call has returned.
+    // The resolver is set up anew for each list. The last lister may be the one reporting now:
+    // it goes once its call has returned.
     if (m_lister != nullptr)
         m_lister->deleteLater();
-    m_lister = new PlaylistLister(findResolver(m_paths), this);
-    m_lister->setToolsFolder(m_paths.toolsFolder());
-    m_lister->setCacheFolder(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/yt-dlp"));
+    m_lister = new PlaylistLister(m_resolver(), this);
     const ListKind kind = m_current.kind;
     connect(m_lister, &PlaylistLister::progress, this, [this, kind](int videos) { Q_EMIT reading(kind, videos); });
     connect(m_lister, &PlaylistLister::finished, this, &ListIntake::listingDone);
@@ -76,6 +75,8 @@ void ListIntake::startNext()
 void ListIntake::listingDone(const PlaylistListing& listing)
 {
     m_listing = listing;
+    if (m_videosToAdd)
+        m_listing.videos = m_videosToAdd(listing.videos);
     const bool videoPage = !m_current.videoAddress.isEmpty();
     if (!listing.ok()) {
         // The user pasted a video page: its list failing is no reason to refuse the video.
@@ -86,7 +87,7 @@ void ListIntake::listingDone(const PlaylistListing& listing)
         startNext();
     } else if (videoPage) {
         ask(ListQuestion::Kind::WholeList);
-    } else if (listing.videos.size() > manyVideos) {
+    } else if (m_listing.videos.size() > manyVideos) {
         ask(ListQuestion::Kind::ManyVideos);
     } else {
         accept();

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/joblist/listaddress.h"
-#include "core/platform/apppaths.h"
 #include "core/resolve/playlistlisting.h"
+#include "core/resolve/resolversetup.h"
 
 #include <QList>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class PlaylistLister;
@@ -15,25 +16,34 @@ class PlaylistLister;
 struct ListQuestion {
     enum class Kind {
         WholeList, // a video page that also names a list: the whole list, or only this video?
-        ManyVideos, // a list of more than manyVideos entries: add them all?
+        ManyVideos, // a list that would add more than manyVideos rows: add them all?
     };
     Kind kind = Kind::WholeList;
     ListKind listKind = ListKind::Playlist;
-    int videos = 0;
+    int videos = 0; // the rows the list would add
 };
 
 // Lists what list addresses name, one list at a time and one resolver run each, and asks the
 // questions the user must answer before the videos are added: whether a video page that also
-// names a list means the list, and whether a list of more than manyVideos entries is meant whole.
-// It adds no row itself: it hands out each accepted listing, each video meant alone and each
+// names a list means the list, and whether a list that would add more than manyVideos rows is
+// meant whole. It adds no row itself: it hands out each accepted listing, each video meant alone and each
 // failed listing. Nothing is half-added: a listing is handed out whole or not at all.
 class ListIntake final : public QObject {
     Q_OBJECT
 public:
     static constexpr int manyVideos = 200;
 
-    explicit ListIntake(AppPaths paths, QObject* parent = nullptr);
+    // The resolver as it is set up at the moment a list is read: the tools may have been
+    // updated, or other cookies chosen, since the last list.
+    using ResolverSetupSource = std::function<ResolverSetup()>;
+
+    explicit ListIntake(ResolverSetupSource resolver, QObject* parent = nullptr);
     ~ListIntake() override;
+
+    // Which of a listing's videos would be added as rows; the questions count only these, and a
+    // listing is handed out with only these. Without it, all of them.
+    using VideosToAdd = std::function<QList<ListedVideo>(const QList<ListedVideo>&)>;
+    void setVideosToAdd(VideosToAdd videosToAdd);
 
     // Lists the address after those before it. finished() follows once none is left.
     void enqueue(const ListAddress& list);
@@ -67,7 +77,8 @@ private:
     void accept();
     void finishLater();
 
-    AppPaths m_paths;
+    ResolverSetupSource m_resolver;
+    VideosToAdd m_videosToAdd;
     QList<ListAddress> m_waiting;
     ListAddress m_current;
     PlaylistListing m_listing;

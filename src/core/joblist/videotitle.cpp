@@ -9,6 +9,14 @@ const QString TitlePattern = QStringLiteral("<title>(.+?)\\s\\-\\sYouTube<\\/tit
 
 } // namespace
 
+QString boundedTitle(const QString& title)
+{
+    if (title.size() <= longestTitle)
+        return title;
+    const bool pairCut = title.at(longestTitle - 1).isHighSurrogate();
+    return title.left(pairCut ? longestTitle - 1 : longestTitle);
+}
+
 QString cleanVideoTitle(const QString& title)
 {
     // The order matters: "&" and ";" go before "#39", so "&#39;" vanishes whole while other
@@ -44,7 +52,7 @@ std::optional<QString> videoTitleFromPage(const QByteArray& body)
     const QString page = QString::fromUtf8(body);
     if (page.isEmpty())
         return std::nullopt;
-    const QString title = cleanVideoTitle(firstCapture(page, TitlePattern, 1));
+    const QString title = boundedTitle(cleanVideoTitle(firstCapture(page, TitlePattern, 1)));
     return title.isEmpty() ? unknownVideoTitle() : title;
 }
 

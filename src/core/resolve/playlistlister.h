@@ -2,17 +2,16 @@
 
 #include "core/joblist/listaddress.h"
 #include "core/resolve/playlistlisting.h"
-#include "core/settings/cookiesource.h"
+#include "core/resolve/resolversetup.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
-class ChildProcess;
+class ResolverRun;
 struct ResolverPlan;
+struct ResolverRunEnd;
 
 // The resolver's arguments for listing one list flat, one run for the whole list and no page
 // fetched per video: "--ignore-config --flat-playlist -J -- <address>" for youtube-dl and every
@@ -23,22 +22,17 @@ struct ResolverPlan;
 QStringList listingArguments(
     const ResolverPlan& plan, const QString& cacheFolder, const CookieSource& cookies, const QString& listAddress);
 
-// Lists the videos of one playlist, mix, album or channel with one run of the resolver, off the
-// window thread: the tool runs as a child process and its answer is read in the thread pool.
-// The run is bounded in time (10 minutes) and in output (64 MiB, some 15 times what a list of
-// 5,000 entries takes); either ends it as failed.
+// Lists the videos of one playlist, mix, album or channel with one run of the resolver (a
+// ResolverRun), off the window thread: the tool runs as a child process and its answer is read
+// in the thread pool. The run is bounded in time (10 minutes) and in output (64 MiB, some 15
+// times what a list of 5,000 entries takes); either ends it as failed.
 class PlaylistLister final : public QObject {
     Q_OBJECT
 public:
-    explicit PlaylistLister(QString resolverPath, QObject* parent = nullptr);
+    explicit PlaylistLister(ResolverSetup setup, QObject* parent = nullptr);
 
     void setTimeLimit(int ms);
     void setOutputLimit(qsizetype bytes);
-    // Where today's yt-dlp keeps its cache; the tools folder is where its runtime is looked for.
-    void setCacheFolder(const QString& folder);
-    void setToolsFolder(const QString& folder);
-    // The user's cookies for YouTube; a failure's message never shows them.
-    void setCookies(const CookieSource& cookies);
 
     // Asynchronous; finished() follows, never from inside start(). Ignored while listing.
     void start(const ListAddress& list);
@@ -54,31 +48,16 @@ Q_SIGNALS:
     void finished(const PlaylistListing& listing);
 
 private:
-    void launch(const ResolverPlan& plan);
-    void readOutput();
-    void keepErrorTail();
-    void processFailedToStart(QProcess::ProcessError error);
-    void processEnded(int exitCode, QProcess::ExitStatus status);
+    void runEnded(const ResolverRunEnd& end);
     void parseInThreadPool();
-    // Ends the resolver run, if any, with its whole group.
-    void dropProcess();
-    // Ends the run now and reports listing once the current call has returned.
-    void endLater(const PlaylistListing& listing);
     void finish(const PlaylistListing& listing);
 
-    QString m_resolverPath;
-    QString m_cacheFolder;
-    QString m_toolsFolder;
-    CookieSource m_cookies;
-    // One process per run: a cancelled run's process is dropped with its signals, so a new run
-    // never waits for the old one to be reaped.
-    ChildProcess* m_process = nullptr;
-    QTimer m_timeLimit;
+    ResolverRun* m_run;
+    int m_timeLimit = 10 * 60 * 1000;
     qsizetype m_outputLimit = qsizetype(64) * 1024 * 1024;
     ListAddress m_list;
     QByteArray m_output;
-    QByteArray m_errorTail;
-    // Counts starts and cancels: an answer or parse belonging to an older one is dropped.
+    // Counts starts and cancels: a parse belonging to an older one is dropped.
     int m_attempt = 0;
     bool m_running = false;
 };

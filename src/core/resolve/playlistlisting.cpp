@@ -1,5 +1,7 @@
 #include "core/resolve/playlistlisting.h"
 
+#include "core/joblist/videotitle.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -132,6 +134,7 @@ PlaylistListing parsePlaylistListing(const QByteArray& answer, const ListAddress
     listing.title = root.value(u"title").toString();
     if (listing.title.isEmpty())
         listing.title = root.value(u"playlist_title").toString();
+    listing.title = boundedTitle(listing.title);
 
     const QJsonArray entries = videoEntries(root.value(u"entries").toArray());
     listing.videos.reserve(entries.size());
@@ -148,7 +151,7 @@ PlaylistListing parsePlaylistListing(const QByteArray& answer, const ListAddress
             continue;
         const int index = entry.value(u"playlist_index").toInt();
         listing.videos.append({ id, QStringLiteral("https://www.youtube.com/watch?v=") + id,
-            entry.value(u"title").toString(), index > 0 ? index : place });
+            boundedTitle(entry.value(u"title").toString()), index > 0 ? index : place });
     }
     // The title and the count of private entries still tell the user what was found.
     if (listing.videos.isEmpty()) {

@@ -40,10 +40,11 @@ Q_DECLARE_METATYPE(PlaylistListing)
 
 // Reads the resolver's flat JSON answer (yt-dlp or youtube-dl "--flat-playlist -J") for list:
 // the list's title ("title", else "playlist_title"), each entry's id (or the id in its "url"),
-// title and "playlist_index" (else its place in the list). Entries marked private (their
-// availability, or the titles "[Private video]" and "[Deleted video]") are counted, not listed;
-// entries that are no video (a channel's tab pages) are left out. A channel answered as its
-// tabs, each a list of its own, gives the videos of its videos tab (else of its first tab).
+// title and "playlist_index" (else its place in the list); every title bounded (boundedTitle).
+// Entries marked private (their availability, or the titles "[Private video]" and "[Deleted
+// video]") are counted, not listed; entries that are no video (a channel's tab pages) are left
+// out. A channel answered as its tabs, each a list of its own, gives the videos of its videos
+// tab (else of its first tab).
 // Takes some 0.2 s for 5,000 entries (6.5 MB, debug build): run it off the window thread.
 PlaylistListing parsePlaylistListing(const QByteArray& answer, const ListAddress& list);
 

@@ -4,12 +4,11 @@
 #include "core/music/backgroundtagger.h"
 #include "core/music/thumbnailcover.h"
 #include "core/resolve/mediaresolver.h"
+#include "core/resolve/resolversetup.h"
 #include "core/services/appservices.h"
 #include "core/settings/batchrunsettings.h"
 #include "core/tools/toollookup.h"
 #include "core/transcode/transcoderrun.h"
-
-#include <QStandardPaths>
 
 InstalledRowTools::InstalledRowTools(AppServices& services, const BatchRunSettings& settings)
     : m_services(services)
@@ -19,12 +18,8 @@ InstalledRowTools::InstalledRowTools(AppServices& services, const BatchRunSettin
 
 std::unique_ptr<PageResolver> InstalledRowTools::makeResolver(const QString& workingFolder)
 {
-    auto resolver = std::make_unique<MediaResolver>(findResolver(m_services.paths), workingFolder);
-    resolver->setToolsFolder(m_services.paths.toolsFolder());
-    resolver->setCookies(m_settings.cookieSource());
-    resolver->setCacheFolder(
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/yt-dlp"));
-    return resolver;
+    return std::make_unique<MediaResolver>(
+        installedResolverSetup(m_services.paths, m_settings.cookieSource()), workingFolder);
 }
 
 std::unique_ptr<MediaFetcher> InstalledRowTools::makeDownload()

@@ -1,6 +1,9 @@
 #include "core/tools/resolvercookies.h"
 
+#include "core/platform/regularfile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 QStringList cookieArguments(const CookieSource& source, bool resolverIsYoutubeDl)
@@ -41,4 +44,35 @@ QString withoutCookieDetails(const QString& resolverText, const CookieSource& so
         text.replace(QString(native).replace(u'\\', QStringLiteral("\\\\")), placeholder);
     }
     return text;
+}
+
+RunCookies privateCookies(const CookieSource& user, const QString& folder)
+{
+    if (user.kind != CookieSource::Kind::File)
+        return { user, {} };
+    const QString name = cookieSourceName(user);
+    if (folder.isEmpty())
+        return { {}, QStringLiteral("%1 could not be copied: there is no private folder for it").arg(name) };
+    const RegularFileContents file = readRegularFile(user.file, cookiesFileAtMost);
+    switch (file.outcome) {
+    case RegularFileContents::Outcome::Read:
+        break;
+    case RegularFileContents::Outcome::Missing:
+        return { {}, QStringLiteral("%1 could not be found").arg(name) };
+    case RegularFileContents::Outcome::NotRegular:
+        return { {}, QStringLiteral("%1 is not a regular file").arg(name) };
+    case RegularFileContents::Outcome::TooLarge:
+        return { {}, QStringLiteral("%1 is larger than %2 MiB").arg(name).arg(cookiesFileAtMost / (1024 * 1024)) };
+    case RegularFileContents::Outcome::Failed:
+        return { {}, QStringLiteral("%1 could not be read: %2").arg(name, file.error) };
+    }
+    CookieSource copy = user;
+    copy.file = folder + QStringLiteral("/cookies.txt");
+    QFile target(copy.file);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || target.write(file.contents) != file.contents.size() || !target.flush()) {
+        return { {}, QStringLiteral("%1 could not be copied: %2").arg(name, target.errorString()) };
+    }
+    return { copy, {} };
 }
