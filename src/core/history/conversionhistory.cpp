@@ -168,8 +168,11 @@ bool ConversionHistory::append()
         return false;
     }
     QByteArray lines;
-    for (const ConversionRecord& conversion : std::as_const(m_unwritten))
-        lines += historyLineOf(conversion);
+    QByteArray line;
+    for (const ConversionRecord& conversion : std::as_const(m_unwritten)) {
+        line = historyLineOf(conversion);
+        lines += line;
+    }
     // A line cut short (the disk full) is read as unreadable next time, which writes the
     // history anew, these records included.
     if (file.write(lines) != lines.size() || !file.flush()) {
@@ -177,7 +180,7 @@ bool ConversionHistory::append()
         return false;
     }
     m_fileEnd = file.size();
-    m_lastLine = historyLineOf(m_unwritten.constLast());
+    m_lastLine = line;
     m_fileLines += m_unwritten.size();
     m_unwritten.clear();
     return true;

@@ -26,8 +26,8 @@
 // Whatever sits at the file's path, nothing here waits for it: anything but a regular file is
 // refused (a problem says so), and at most the newest 128 MiB of the file are read.
 //
-// Not thread-safe: one thread uses it. The reading takes as long as the file is big (a second
-// for 100,000 records): a window uses it from a worker thread (see ConvertedBefore).
+// Not thread-safe: one thread uses it. Reading takes as long as the file is big (seconds for
+// 100,000 records): a window uses it from a worker thread (see ConvertedBefore).
 class ConversionHistory {
 public:
     // folder: where the history file lives; empty for the per-user data folder. Reads it.

@@ -90,7 +90,12 @@ RegularFileOpening openRegularFile(QFile& file, QIODevice::OpenMode mode)
     if (descriptor < 0)
         return errno == ENOENT ? RegularFileOpening {}
                                : RegularFileOpening { Opening::Failed, QString::fromLocal8Bit(std::strerror(errno)) };
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(descriptor, &status) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        return { Opening::Failed, QString::fromLocal8Bit(std::strerror(error)) };
+    }
+    if (!S_ISREG(status.st_mode)) {
         ::close(descriptor);
         return { Opening::NotRegular, {} };
     }
