@@ -78,6 +78,7 @@ private Q_SLOTS:
     void everyRowWaitingForTheUpdateIsRetried_data();
     void everyRowWaitingForTheUpdateIsRetried();
     void pagesOfABrokenResolverRunAreResolvedAlone();
+    void downloadEndingWhileItsAddressIsRenewed();
     void partialTheFolderKeepsIsNamed_data();
     void partialTheFolderKeepsIsNamed();
 
@@ -483,6 +484,20 @@ void TestBatchScheduler::pagesOfABrokenResolverRunAreResolvedAlone()
     QCOMPARE(statuses(), (QStringList { completed, cannotDownload, completed }));
     QCOMPARE(m_tools->resolverRuns,
         (QList<QStringList> { { pageOf(0), pageOf(1), pageOf(2) }, { pageOf(1) }, { pageOf(2) } }));
+}
+
+// The download's address was refused and, while the resolver is asked for a new one, the download
+// ends as too slow: the row fails with the download's reason, and the resolver asked for it ends
+// with it (its answer, coming after, must reach nothing of the row).
+void TestBatchScheduler::downloadEndingWhileItsAddressIsRenewed()
+{
+    addRows(2);
+    m_tools->setOutcome(pageOf(0), Step::Download, Outcome::Refused);
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), (QStringList { cannotDownload, completed }));
+    QCOMPARE(m_jobs->job(0).stage.details, u"The download was slower than 100 bytes per second"_s);
+    QCOMPARE(m_tools->resolverRuns, (QList<QStringList> { { pageOf(0), pageOf(1) }, { pageOf(0) } }));
+    QCOMPARE(m_run->tally().failed, 1);
 }
 
 void TestBatchScheduler::partialTheFolderKeepsIsNamed_data()

@@ -742,10 +742,10 @@ void BatchRun::conversionFinished(RowWork& row, const QString& transcodeError, c
 
 void BatchRun::endRow(RowWork& row, const RowStage& end)
 {
-    // The cover's files are in the row's folder: the fetcher goes first.
-    if (row.cover)
-        row.cover->disconnect(this);
-    row.cover.reset();
+    // Whatever still works for the row ends with it: the resolver asked for a new address among
+    // them, whose answer would otherwise reach a download that is gone. The tools go before the
+    // folder they work in.
+    endTools(row);
     row.folder.reset();
     row.stage = Stage::Finished;
     row.end = end;
