@@ -1,8 +1,11 @@
 #include "app/appwindows.h"
 
+#include "app/runendactions.h"
 #include "app/startupsettings.h"
 #include "core/language/textlookup.h"
+#include "core/platform/pluginloader.h"
 #include "core/platform/terminationrequests.h"
+#include "core/settings/usersettings.h"
 #include "core/run/batchrun.h"
 #include "core/tools/toolsmaintenance.h"
 #include "core/tools/toolupdatemessage.h"
@@ -12,6 +15,7 @@
 #include "ui/dialogs/updatenoticedialog.h"
 #include "ui/language/languageapplier.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/sound/soundnotice.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/messagebox.h"
 
@@ -39,6 +43,10 @@ AppWindows::AppWindows(AppServices& services)
     m_updateChecker = std::make_unique<UpdateChecker>(services.network, services.settings, services.userSettings);
     m_toolsMaintenance = std::make_unique<ToolsMaintenance>(services.network, services.paths, services.userSettings);
     m_mainWindow->batchRun().setToolsMaintenance(m_toolsMaintenance.get());
+    m_completionSound = std::make_unique<SoundNotice>(programPluginFolders());
+    m_runEndActions
+        = std::make_unique<RunEndActions>(services.userSettings, services.power, services.paths, *m_completionSound);
+    m_mainWindow->batchRun().setRunEnding(m_runEndActions.get());
     // The language chosen at start; a dialog gets it when it is built.
     applyLanguage();
     wire();
@@ -98,7 +106,8 @@ SettingsDialog* AppWindows::settingsDialog()
 void AppWindows::followTerminationRequests(const TerminationRequests& requests)
 {
     QObject::connect(&requests, &TerminationRequests::requested, m_mainWindow.get(), [this] {
-        m_mainWindow->batchRun().requestStopForTermination();
+        m_runEndActions->sessionEnding();
+        m_mainWindow->batchRun().requestStop();
         QApplication::closeAllWindows();
     });
 }

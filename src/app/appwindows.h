@@ -4,8 +4,10 @@
 
 #include <memory>
 
+class CompletionSound;
 class EncoderOptionsDialog;
 class MainWindow;
+class RunEndActions;
 class SettingsDialog;
 class TerminationRequests;
 class ToolsMaintenance;
@@ -32,9 +34,11 @@ public:
     SettingsDialog* settingsDialog();
     UpdateChecker& updateChecker() const { return *m_updateChecker; }
     ToolsMaintenance& toolsMaintenance() const { return *m_toolsMaintenance; }
+    // What follows the end of a run: the power-off and the completion sound.
+    RunEndActions& runEndActions() const { return *m_runEndActions; }
     // Asked to end by the system (kill, Ctrl+C, logout): the windows close as the close box
-    // closes them, so a run stops its tools and removes what it made; but that run never powers
-    // the computer off, so a logout cannot turn into a shutdown.
+    // closes them, so a run stops its tools and removes what it made; but no run powers the
+    // computer off any more, so a logout cannot turn into a shutdown.
     void followTerminationRequests(const TerminationRequests& requests);
 
 private:
@@ -50,8 +54,10 @@ private:
     void showToolsUpdateAnswer(const ToolUpdateResult& result, bool askedByUser);
 
     AppServices& m_services;
-    // Declared before the main window: the window's run refers to it until the window is gone.
+    // Declared before the main window: the window's run refers to them until the window is gone.
     std::unique_ptr<ToolsMaintenance> m_toolsMaintenance;
+    std::unique_ptr<CompletionSound> m_completionSound;
+    std::unique_ptr<RunEndActions> m_runEndActions;
     std::unique_ptr<MainWindow> m_mainWindow;
     UpdateNoticeDialog* m_updateNotice = nullptr;
     EncoderOptionsDialog* m_encoderOptions = nullptr;

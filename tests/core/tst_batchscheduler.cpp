@@ -9,7 +9,6 @@
 #include "run/fixedrunsettings.h"
 #include "run/standinrowtools.h"
 #include "run/standintoolsupkeep.h"
-#include "window/recordingsound.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,7 +96,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_folders;
     std::unique_ptr<JobListModel> m_jobs;
     FixedRunSettings m_settings;
-    RecordingSound m_sound;
     std::unique_ptr<StandInRowTools> m_tools;
     std::unique_ptr<StandInToolsUpkeep> m_upkeep;
     std::unique_ptr<BatchRun> m_run;
@@ -120,7 +118,7 @@ void TestBatchScheduler::init()
     m_settings.folder = m_folders->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(m_settings.folder));
     m_tools = std::make_unique<StandInRowTools>();
-    m_run = std::make_unique<BatchRun>(m_env->services(), *m_jobs, m_settings, m_sound);
+    m_run = std::make_unique<BatchRun>(m_env->services(), *m_jobs, m_settings);
     m_run->setTempBaseFolder(m_folders->path());
     m_run->setRowTools(*m_tools);
     m_upkeep = std::make_unique<StandInToolsUpkeep>();

@@ -27,7 +27,7 @@ std::unique_ptr<PageResolver> InstalledRowTools::makeResolver(const QString& wor
     return resolver;
 }
 
-std::unique_ptr<MediaFetcher> InstalledRowTools::makeDownload()
+std::unique_ptr<MediaFetcher> InstalledRowTools::makeMediaFetcher()
 {
     auto download = std::make_unique<MediaDownload>(m_services.network);
     download->setStallTimeout(m_stallTimeout);

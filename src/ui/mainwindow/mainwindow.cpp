@@ -7,7 +7,6 @@
 #include "core/platform/addresses.h"
 #include "core/platform/desktopnotifier.h"
 #include "core/run/batchrun.h"
-#include "core/run/completionsound.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/addressdroptarget.h"
 #include "ui/mainwindow/jobprogressdelegate.h"

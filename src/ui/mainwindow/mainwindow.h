@@ -12,7 +12,6 @@
 
 class AddressIntake;
 class BatchRun;
-class CompletionSound;
 class JobListModel;
 class JobRowMenu;
 class ListIntake;
@@ -139,7 +138,6 @@ private:
     QPointer<QFileDialog> m_folderPicker;
     bool m_exiting = false;
     // Declared in this order so the run goes before what it uses.
-    std::unique_ptr<CompletionSound> m_completionSound;
     std::unique_ptr<BatchRun> m_batchRun;
 
     LinkLabel* m_websiteLink = nullptr;

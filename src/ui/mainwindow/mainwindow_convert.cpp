@@ -6,12 +6,10 @@
 #include "core/joblist/listintake.h"
 #include "core/language/textlookup.h"
 #include "core/platform/desktopnotifier.h"
-#include "core/platform/pluginloader.h"
 #include "core/run/batchrun.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/mainwindowstate.h"
-#include "ui/sound/soundnotice.h"
 #include "ui/widgets/messagebox.h"
 
 #include <QCloseEvent>
@@ -20,8 +18,7 @@
 
 void MainWindow::setUpConversion()
 {
-    m_completionSound = std::make_unique<SoundNotice>(programPluginFolders());
-    m_batchRun = std::make_unique<BatchRun>(m_services, *m_jobs, m_services.userSettings, *m_completionSound);
+    m_batchRun = std::make_unique<BatchRun>(m_services, *m_jobs, m_services.userSettings);
 }
 
 BatchRun& MainWindow::batchRun() const

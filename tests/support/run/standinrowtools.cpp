@@ -321,7 +321,7 @@ std::unique_ptr<PageResolver> StandInRowTools::makeResolver(const QString&)
     return std::make_unique<StandInResolver>(*this);
 }
 
-std::unique_ptr<MediaFetcher> StandInRowTools::makeDownload()
+std::unique_ptr<MediaFetcher> StandInRowTools::makeMediaFetcher()
 {
     return std::make_unique<StandInDownload>(*this);
 }

@@ -3,6 +3,7 @@
 // For the window tests only (they link the windows; the fixture library does not): header only.
 
 #include "app/appwindows.h"
+#include "app/runendactions.h"
 #include "core/run/batchrun.h"
 #include "environment/testenvironment.h"
 #include "tools/fakeresolver.h"
@@ -20,7 +21,7 @@ struct WindowUnderTest {
     {
         QDir().mkpath(tempBase);
         form.batchRun().setTempBaseFolder(tempBase);
-        form.batchRun().setCompletionSound(sound);
+        windows.runEndActions().setCompletionSound(sound);
         form.show();
     }
 
