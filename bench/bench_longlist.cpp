@@ -46,8 +46,8 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const QString what
-        = QStringLiteral("Convert with 20,000 listed rows (stand-in tools): 10 ms timer on the window thread while rows start");
+    const QString what = QStringLiteral(
+        "Convert with 20,000 listed rows (stand-in tools): 10 ms timer on the window thread while rows start");
     TestEnvironment env;
     AppWindows windows(env.services());
     MainWindow& form = *windows.mainWindow();

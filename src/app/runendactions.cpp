@@ -7,8 +7,8 @@
 
 #include <QFileInfo>
 
-RunEndActions::RunEndActions(
-    const BatchRunSettings& settings, PowerControl& power, const AppPaths& paths, CompletionSound& sound, QObject* parent)
+RunEndActions::RunEndActions(const BatchRunSettings& settings, PowerControl& power, const AppPaths& paths,
+    CompletionSound& sound, QObject* parent)
     : RunEnding(parent)
     , m_settings(settings)
     , m_power(power)

@@ -67,8 +67,8 @@ void TestRunScheduling::rowsToConvert_data()
         << Steps { S::Downloading, S::Downloaded, S::Downloaded, S::Downloaded } << 2 << QList<int> { 1, 2 };
     QTest::newRow("three at once, one converting already")
         << Steps { S::Converting, S::Downloaded, S::Downloaded, S::Downloaded } << 3 << QList<int> { 1, 2 };
-    QTest::newRow("every transcoder busy") << Steps { S::Converting, S::Converting, S::Downloaded } << 2
-                                           << QList<int> {};
+    QTest::newRow("every transcoder busy")
+        << Steps { S::Converting, S::Converting, S::Downloaded } << 2 << QList<int> {};
 }
 
 void TestRunScheduling::rowsToConvert()
@@ -88,8 +88,8 @@ void TestRunScheduling::rowsToDownload_data()
     QTest::newRow("one download at a time") << Steps { S::Downloading, S::Resolved } << 1 << 1 << QList<int> {};
     QTest::newRow("waiting for the media counts as a download")
         << Steps { S::WaitingForMedia, S::Resolved } << 1 << 1 << QList<int> {};
-    QTest::newRow("two downloads at once") << Steps { S::Resolved, S::Resolved, S::Resolved } << 1 << 2
-                                           << QList<int> { 0, 1 };
+    QTest::newRow("two downloads at once")
+        << Steps { S::Resolved, S::Resolved, S::Resolved } << 1 << 2 << QList<int> { 0, 1 };
     // One at a time with one download: a row converting and one whose media is in are enough.
     QTest::newRow("enough prepared ahead")
         << Steps { S::Converting, S::Downloaded, S::Downloaded, S::Resolved } << 1 << 1 << QList<int> {};

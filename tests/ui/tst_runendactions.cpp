@@ -101,8 +101,8 @@ void TestRunEndActions::actionsFollowTheRun()
     m_jobs->appendJob(u"http://www.youtube.com/watch?v=one"_s, u"One"_s);
     m_jobs->appendJob(u"http://www.youtube.com/watch?v=two"_s, u"Two"_s);
     if (stop)
-        m_tools->setOutcome(u"http://www.youtube.com/watch?v=one"_s, StandInRowTools::Step::Download,
-            StandInRowTools::Outcome::Hang);
+        m_tools->setOutcome(
+            u"http://www.youtube.com/watch?v=one"_s, StandInRowTools::Step::Download, StandInRowTools::Outcome::Hang);
     int powerOffsBeforeSound = -1;
     m_sound->onPlay = [&] { powerOffsBeforeSound = m_env->power().requests; };
     int soundsEndedAtFinish = -1;
@@ -111,7 +111,8 @@ void TestRunEndActions::actionsFollowTheRun()
 
     m_run->start();
     if (stop) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_tools->isHanging(u"http://www.youtube.com/watch?v=one"_s, StandInRowTools::Step::Download), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_tools->isHanging(u"http://www.youtube.com/watch?v=one"_s, StandInRowTools::Step::Download), 30000);
         if (sessionEnding)
             m_actions->sessionEnding();
         m_run->requestStop();

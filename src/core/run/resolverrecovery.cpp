@@ -150,8 +150,8 @@ void ResolverRecovery::resolveAgain(RowWork& row, RowToolFactory& tools, const Q
         return;
     }
     row.reresolver = tools.makeResolver(folder);
-    connect(row.reresolver.get(), &PageResolver::resolved, &row,
-        [this, &row](const QString&, const ResolvedMedia& media) {
+    connect(
+        row.reresolver.get(), &PageResolver::resolved, &row, [this, &row](const QString&, const ResolvedMedia& media) {
             if (m_phase != RunPhase::Stopping && media.ok) {
                 row.download->resume(QUrl(media.address), media.headers);
             } else {

@@ -1,7 +1,5 @@
 #include "core/run/rowlifecycle.h"
 
-#include "core/history/outputname.h"
-
 #include <algorithm>
 
 RowLifecycle::RowLifecycle(JobListModel& jobs)
@@ -39,7 +37,6 @@ std::unique_ptr<RowWork> RowLifecycle::madeFor(quint64 jobId) const
     row->jobId = job.id;
     row->pageAddress = job.url;
     row->title = job.title;
-    row->baseName = outputBaseName(job.title);
     row->stageBeforeRun = job.stage;
     // The one place the row's own knowledge reaches its tags, the album and track number a
     // playlist row takes from its list among it.

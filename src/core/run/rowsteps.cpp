@@ -1,6 +1,7 @@
 #include "core/run/rowsteps.h"
 
 #include "core/history/convertedbefore.h"
+#include "core/history/outputname.h"
 #include "core/language/textlookup.h"
 #include "core/platform/filehelpers.h"
 #include "core/platform/runtempfolder.h"
@@ -73,6 +74,8 @@ QString RowSteps::convertedBefore(const RowWork& row) const
 
 void RowSteps::startDownload(RowWork& row)
 {
+    // Made when the row needs it, not for every row at the run's start: a list can be long.
+    row.baseName = outputBaseName(row.title);
     row.folder = std::make_unique<RunTempFolder>(m_tempFolder->path());
     // What the media is (its container, its codec) is known only once the transcoder reads it:
     // until then it has a neutral name.
@@ -83,6 +86,20 @@ void RowSteps::startDownload(RowWork& row)
     else
         m_rows.startDownloading(row);
     row.download = m_tools->makeMediaFetcher();
+    listenToDownload(row);
+    startCover(row);
+    if (wait > 0) {
+        row.mediaWait = std::make_unique<QTimer>();
+        row.mediaWait->setSingleShot(true);
+        connect(row.mediaWait.get(), &QTimer::timeout, &row, [this, &row] { startFetching(row); });
+        row.mediaWait->start(static_cast<int>(wait));
+        return;
+    }
+    startFetching(row);
+}
+
+void RowSteps::listenToDownload(RowWork& row)
+{
     connect(row.download.get(), &MediaFetcher::progressChanged, &row, [this, &row](qint64 position, qint64 maximum) {
         m_parallelDownloads.noteReceived(
             m_rows.count(RowStep::Downloading) + m_rows.count(RowStep::WaitingForMedia), position - row.progressValue);
@@ -96,15 +113,6 @@ void RowSteps::startDownload(RowWork& row)
         [this, &row](bool ok, const QString& failure) { downloadFinished(row, ok, failure); });
     connect(row.download.get(), &MediaFetcher::addressRefused, &row,
         [this, &row] { m_recovery.resolveAgain(row, *m_tools, m_tempFolder->path()); });
-    startCover(row);
-    if (wait > 0) {
-        row.mediaWait = std::make_unique<QTimer>();
-        row.mediaWait->setSingleShot(true);
-        connect(row.mediaWait.get(), &QTimer::timeout, &row, [this, &row] { startFetching(row); });
-        row.mediaWait->start(static_cast<int>(wait));
-        return;
-    }
-    startFetching(row);
 }
 
 // The cover comes in beside the media; a row whose conversion starts first waits for it only
@@ -174,6 +182,12 @@ void RowSteps::startConversion(RowWork& row)
         row.conversion->expectCover();
     else
         row.conversion->setCover(row.coverJpeg);
+    listenToConversion(row);
+    row.conversion->start();
+}
+
+void RowSteps::listenToConversion(RowWork& row)
+{
     connect(row.conversion.get(), &RowConversion::durationKnown, &row, [this, &row](int seconds) {
         row.progressMaximum = seconds;
         showConversionProgress(row);
@@ -186,7 +200,6 @@ void RowSteps::startConversion(RowWork& row)
         [this, &row](const QString& transcodeError, const QString& taggingFailure) {
             conversionFinished(row, transcodeError, taggingFailure);
         });
-    row.conversion->start();
 }
 
 // The row's seconds in the list, and on the bar when it is the row the bar follows.

@@ -59,6 +59,9 @@ Q_SIGNALS:
     void rowMoved();
 
 private:
+    // The run hears the row's tools through the row: what they report ends with it.
+    void listenToDownload(RowWork& row);
+    void listenToConversion(RowWork& row);
     void startCover(RowWork& row);
     void startFetching(RowWork& row);
     void downloadFinished(RowWork& row, bool ok, const QString& failure);

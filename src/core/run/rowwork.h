@@ -32,6 +32,7 @@ struct RowWork final : public QObject {
     quint64 jobId = 0;
     QString pageAddress;
     QString title;
+    // The title as a file name, for the media and the output; known from the download on.
     QString baseName;
     // What the tags are made from, and what they say once the resolver has answered.
     VideoDescription video;
