@@ -67,6 +67,7 @@ run 300 bench_longlist
 run 900 bench_batch
 run 300 bench_ratelimitedhost
 run 180 bench_resolverstart
+run 300 bench_history
 
 {
   echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), load average (1, 5, 15 min) $load_before before and $(cut -d' ' -f1-3 /proc/loadavg) after; $((SECONDS - started)) s for the run."

@@ -8,6 +8,9 @@ packages=(
   librnp-dev libzip-dev libtag1-dev
   # the tools the program drives
   ffmpeg yt-dlp
+  # the scripts of the language packs (Arabic, Hebrew, Devanagari, Chinese, Japanese, Korean...):
+  # the program ships no fonts
+  fonts-noto-core fonts-noto-cjk
   # the clang build of the test suite and the libFuzzer targets
   clang-14 libclang-rt-14-dev
   # tests, screenshots and benchmarks (dbus-daemon: the private bus of the notification tests;

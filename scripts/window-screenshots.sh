@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Draws the main window and the dialogs under a virtual X server, in English and German, and
-# saves them as PNGs. The layout test does the drawing (it builds the windows with a throw-away
+# Draws the main window and the dialogs under a virtual X server, in the packs named (English and
+# German when none is), and saves them as PNGs. The layout test does the drawing (it builds the windows with a throw-away
 # settings folder and checks that no text is cut off), so the program needs no extra code path.
 # Usage: scripts/window-screenshots.sh [build-dir] [output-dir] [pack...]
 set -euo pipefail

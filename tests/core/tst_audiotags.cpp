@@ -2,6 +2,7 @@
 // ffprobe (what players built on either see).
 
 #include "core/music/audiotags.h"
+#include "environment/permissionsobeyed.h"
 #include "media/mediaclips.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 #include <taglib/wavfile.h>
 
 Q_DECLARE_METATYPE(TagWriteOutcome)
+Q_DECLARE_METATYPE(TrackInfo)
 
 namespace {
 
@@ -29,6 +31,35 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The extensions of the tagged formats and the encoder each is made with.
+const QList<std::pair<QString, QString>> taggedFormats {
+    { QStringLiteral("mp3"), QStringLiteral("libmp3lame") },
+    { QStringLiteral("flac"), QStringLiteral("flac") },
+    { QStringLiteral("ogg"), QStringLiteral("libvorbis") },
+    { QStringLiteral("wma"), QStringLiteral("wmav2") },
+    { QStringLiteral("wav"), QStringLiteral("pcm_s16le") },
+};
+
+QStringList encoderOptions(const QString& extension)
+{
+    for (const auto& [taggedExtension, encoder] : taggedFormats) {
+        if (taggedExtension == extension)
+            return { QStringLiteral("-c:a"), encoder };
+    }
+    return {};
+}
+
+// The track information TagLib reads from the file; none when it cannot read the file's tags.
+std::optional<TrackInfo> tagsReadBack(const QString& path)
+{
+    const TagLib::FileRef file(QFile::encodeName(path).constData());
+    if (file.isNull() || !file.tag())
+        return std::nullopt;
+    const TagLib::Tag& tag = *file.tag();
+    return TrackInfo { fromTag(tag.title()), fromTag(tag.artist()), fromTag(tag.album()), int(tag.year()),
+        int(tag.track()), fromTag(tag.comment()) };
+}
+
 TrackInfo sampleTrack()
 {
     return { QStringLiteral("Группа крови (Live)"), QStringLiteral("Orla Finch, 夜"), QStringLiteral("Harbour Songs"), 2021,
@@ -36,6 +67,27 @@ TrackInfo sampleTrack()
 }
 
 } // namespace
+
+bool operator==(const TrackInfo& one, const TrackInfo& other)
+{
+    return one.title == other.title && one.artist == other.artist && one.album == other.album
+        && one.year == other.year && one.trackNumber == other.trackNumber && one.comment == other.comment;
+}
+
+// How QCOMPARE shows a track that differs: every field, texts over 80 characters shortened to
+// their length and ends.
+char* toString(const TrackInfo& track)
+{
+    const auto shown = [](const QString& text) {
+        return text.size() <= 80 ? text
+                                 : QStringLiteral("%1...(%2 units)...%3").arg(text.left(20)).arg(text.size()).arg(text.right(20));
+    };
+    return QTest::toString(QStringLiteral("title \"%1\", artist \"%2\", album \"%3\", year %4, track %5, comment \"%6\"")
+                               .arg(shown(track.title), shown(track.artist), shown(track.album))
+                               .arg(track.year)
+                               .arg(track.trackNumber)
+                               .arg(shown(track.comment)));
+}
 
 class TestAudioTags : public QObject {
     Q_OBJECT
@@ -45,6 +97,8 @@ private Q_SLOTS:
     void writesTagsAndCover();
     void untaggedFormatsAreLeftAlone_data();
     void untaggedFormatsAreLeftAlone();
+    void textsAreCleanedAndBounded_data();
+    void textsAreCleanedAndBounded();
     void failures_data();
     void failures();
     void readOnlyFile();
@@ -66,23 +120,18 @@ void TestAudioTags::initTestCase()
 void TestAudioTags::writesTagsAndCover_data()
 {
     QTest::addColumn<QString>("extension");
-    QTest::addColumn<QStringList>("encoderOptions");
     // ffmpeg's WAV reader shows no picture of an ID3v2 chunk; TagLib's is looked at instead.
     QTest::addColumn<bool>("ffprobeShowsCover");
-    QTest::newRow("mp3") << QStringLiteral("mp3") << QStringList{ QStringLiteral("-c:a"), QStringLiteral("libmp3lame") } << true;
-    QTest::newRow("flac") << QStringLiteral("flac") << QStringList{ QStringLiteral("-c:a"), QStringLiteral("flac") } << true;
-    QTest::newRow("ogg") << QStringLiteral("ogg") << QStringList{ QStringLiteral("-c:a"), QStringLiteral("libvorbis") } << true;
-    QTest::newRow("wma") << QStringLiteral("wma") << QStringList{ QStringLiteral("-c:a"), QStringLiteral("wmav2") } << true;
-    QTest::newRow("wav") << QStringLiteral("wav") << QStringList{ QStringLiteral("-c:a"), QStringLiteral("pcm_s16le") } << false;
+    for (const auto& [extension, encoder] : taggedFormats)
+        QTest::newRow(qPrintable(extension)) << extension << (extension != u"wav");
 }
 
 void TestAudioTags::writesTagsAndCover()
 {
     QFETCH(QString, extension);
-    QFETCH(QStringList, encoderOptions);
     QFETCH(bool, ffprobeShowsCover);
     const QString path = m_folder.filePath(QStringLiteral("tone.") + extension);
-    QVERIFY(makeToneClip(path, 1, encoderOptions));
+    QVERIFY(makeToneClip(path, 1, encoderOptions(extension)));
     const TrackInfo track = sampleTrack();
 
     // Twice, as a retried row would: the second write replaces the first, one cover stays.
@@ -92,16 +141,9 @@ void TestAudioTags::writesTagsAndCover()
         QVERIFY(!result.failed());
     }
 
-    {
-        const TagLib::FileRef file(QFile::encodeName(path).constData());
-        QVERIFY(!file.isNull() && file.tag());
-        QCOMPARE(fromTag(file.tag()->title()), track.title);
-        QCOMPARE(fromTag(file.tag()->artist()), track.artist);
-        QCOMPARE(fromTag(file.tag()->album()), track.album);
-        QCOMPARE(fromTag(file.tag()->comment()), track.comment);
-        QCOMPARE(int(file.tag()->year()), track.year);
-        QCOMPARE(int(file.tag()->track()), track.trackNumber);
-    }
+    const std::optional<TrackInfo> readBack = tagsReadBack(path);
+    QVERIFY(readBack);
+    QCOMPARE(*readBack, track);
 
     const QJsonObject tags = probeTags(path);
     QCOMPARE(tags.value(u"title").toString(), track.title);
@@ -171,6 +213,61 @@ void TestAudioTags::untaggedFormatsAreLeftAlone()
     QCOMPARE(fileBytes(path), before);
 }
 
+void TestAudioTags::textsAreCleanedAndBounded_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<TrackInfo>("track");
+    QTest::addColumn<TrackInfo>("written");
+    const TrackInfo plain = sampleTrack();
+    for (const auto& [extension, encoder] : taggedFormats) {
+        TrackInfo withNul = plain;
+        withNul.title = QStringLiteral("Before") + QChar(0) + QStringLiteral(" after");
+        withNul.artist = QChar(0) + plain.artist;
+        TrackInfo nulTakenOut = plain;
+        nulTakenOut.title = QStringLiteral("Before after");
+        QTest::addRow("%s: NUL", qPrintable(extension)) << extension << withNul << nulTakenOut;
+
+        // A right-to-left override shows "Song \u202Egpj.exe" as "Song exe.jpg".
+        TrackInfo withControls = plain;
+        withControls.title = QStringLiteral("Song \u202Egpj.exe\u202C");
+        withControls.album = QStringLiteral("\u2067Harbour\u2069 \u200FSongs\u202A");
+        TrackInfo controlsTakenOut = plain;
+        controlsTakenOut.title = QStringLiteral("Song gpj.exe");
+        controlsTakenOut.album = QStringLiteral("Harbour Songs");
+        QTest::addRow("%s: bidirectional controls", qPrintable(extension)) << extension << withControls << controlsTakenOut;
+    }
+
+    // ASF keeps each text's length in 16 bits: a longer title would shift the artist and the
+    // comment after it. The other formats keep it whole.
+    TrackInfo longTitle = sampleTrack();
+    longTitle.title = QString(40000, u'a');
+    TrackInfo cutTitle = longTitle;
+    cutTitle.title.truncate(32766);
+    QTest::newRow("wma: title over 32,767 units") << QStringLiteral("wma") << longTitle << cutTitle;
+    QTest::newRow("mp3: the same title") << QStringLiteral("mp3") << longTitle << longTitle;
+    // Cut at a character boundary: a character outside the BMP takes two units.
+    TrackInfo longArtist = sampleTrack();
+    longArtist.artist = QString(32765, u'b') + QStringLiteral("\U0001F3B5");
+    TrackInfo cutArtist = longArtist;
+    cutArtist.artist.truncate(32765);
+    QTest::newRow("wma: artist cut before a pair") << QStringLiteral("wma") << longArtist << cutArtist;
+}
+
+// Written into a real file, read back with TagLib: each text as the file can hold it, and the
+// texts after it in their places.
+void TestAudioTags::textsAreCleanedAndBounded()
+{
+    QFETCH(QString, extension);
+    QFETCH(TrackInfo, track);
+    QFETCH(TrackInfo, written);
+    const QString path = m_folder.filePath(QStringLiteral("texts.") + extension);
+    QVERIFY(makeToneClip(path, 1, encoderOptions(extension)));
+    QCOMPARE(writeAudioTags(path, track).outcome, TagWriteOutcome::Written);
+    const std::optional<TrackInfo> readBack = tagsReadBack(path);
+    QVERIFY(readBack);
+    QCOMPARE(*readBack, written);
+}
+
 void TestAudioTags::failures_data()
 {
     QTest::addColumn<QString>("fileName");
@@ -205,15 +302,16 @@ void TestAudioTags::failures()
         QCOMPARE(fileBytes(path), content);
 }
 
+// Runs as root too: this thread gives up the capabilities that would let it write the file.
 void TestAudioTags::readOnlyFile()
 {
     const QString path = m_folder.filePath(QStringLiteral("read-only.mp3"));
-    QVERIFY(makeToneClip(path, 1, { QStringLiteral("-c:a"), QStringLiteral("libmp3lame") }));
+    QVERIFY(makeToneClip(path, 1, encoderOptions(QStringLiteral("mp3"))));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadWrite))
-        QSKIP("This user may write any file (root): a read-only file cannot be made here.");
     const QByteArray before = fileBytes(path);
+    const PermissionsObeyed obeyed;
+    QFile probe(path);
+    QVERIFY2(!probe.open(QIODevice::ReadWrite), "the read-only file could be opened for writing");
     const TagWriteResult result = writeAudioTags(path, sampleTrack(), m_cover);
     QCOMPARE(result.outcome, TagWriteOutcome::NotWritable);
     QVERIFY(result.message.contains(QStringLiteral("read-only.mp3")));

@@ -1,5 +1,6 @@
 // What the program converted: answered while the file is there, kept across instances, merged
-// between two programs, bounded, and a damaged file reported and kept aside.
+// between two programs, bounded, a damaged file reported and kept aside, and no file put in the
+// history's place able to make the program wait.
 
 #include "core/history/conversionhistory.h"
 #include "core/history/convertedbefore.h"
@@ -10,8 +11,15 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +38,11 @@ private Q_SLOTS:
     void busyLockKeepsTheRecordForLater();
     void goneFilesAndOldRecordsAreDropped();
     void damagedFileIsReportedAndKeptAside();
+    void recordsAreAppended();
+    void twoProgramsWritingAtOnceLoseNothing();
+    void writeRefusedByTheLockIsRetried();
+    void fifoInPlaceOfTheFileNeverBlocks();
+    void runViewSaysWhenTheHistoryIsRead();
 
 private:
     // A converted file in the output folder, made for real.
@@ -230,6 +243,128 @@ void TestConversionHistory::damagedFileIsReportedAndKeptAside()
     QFile aside(historyFolder() + u"/conversions.jsonl.bad"_s);
     QVERIFY(aside.open(QIODevice::ReadOnly));
     QCOMPARE(aside.readAll(), damaged);
+}
+
+// What is in the file stays byte for byte: a record adds a line and rewrites nothing.
+void TestConversionHistory::recordsAreAppended()
+{
+    QVERIFY(QDir().mkpath(historyFolder()));
+    made(u"aaaaaaaaaa1"_s, u"One.mp3"_s);
+    // Another program's way of writing the same record: keys in another order, a space.
+    const QByteArray before = "{\"fileName\": \"One.mp3\", \"videoId\": \"aaaaaaaaaa1\", \"format\": \"MP3\", "
+                              "\"folder\": \""
+        + m_output.toUtf8() + "\", \"convertedAt\": \"2024-05-01T10:00:00.000Z\"}\n";
+    QFile file(historyFolder() + u"/conversions.jsonl"_s);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+
+    ConversionHistory history(historyFolder());
+    QCOMPARE(history.convertedFile(u"aaaaaaaaaa1"_s, u"MP3"_s, m_output), m_output + u"/One.mp3"_s);
+    const ConversionRecord two = made(u"aaaaaaaaaa2"_s, u"Two.mp3"_s);
+    QVERIFY(history.record(two));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray after = file.readAll();
+    QVERIFY2(after.startsWith(before), after.constData());
+    const QJsonObject added = QJsonDocument::fromJson(after.mid(before.size())).object();
+    QCOMPARE(added, QJsonObject({ { u"videoId"_s, two.videoId }, { u"format"_s, two.format }, { u"folder"_s, m_output },
+                        { u"fileName"_s, two.fileName }, { u"convertedAt"_s, two.convertedAt.toString(Qt::ISODateWithMs) } }));
+    QCOMPARE(QString::fromUtf8(after.mid(before.size())),
+        u"{\"convertedAt\":\"%1\",\"fileName\":\"Two.mp3\",\"folder\":\"%2\",\"format\":\"MP3\",\"videoId\":\"aaaaaaaaaa2\"}\n"_s
+            .arg(two.convertedAt.toString(Qt::ISODateWithMs), m_output));
+}
+
+// Two programs note 300 rows each at the same moment: all 600 are in the file.
+void TestConversionHistory::twoProgramsWritingAtOnceLoseNothing()
+{
+    constexpr int rowsEach = 300;
+    for (int row = 0; row < 2 * rowsEach; ++row)
+        made(u"v%1"_s.arg(row, 10, 10, QChar(u'0')), u"%1.mp3"_s.arg(row));
+    const auto program = [this](int first) {
+        ConvertedBefore converted(historyFolder());
+        for (int row = first; row < first + rowsEach; ++row)
+            converted.record(u"https://www.youtube.com/watch?v=v%1"_s.arg(row, 10, 10, QChar(u'0')), 0,
+                m_output + u"/%1.mp3"_s.arg(row));
+    };
+    std::thread first(program, 0);
+    std::thread second(program, rowsEach);
+    first.join();
+    second.join();
+
+    QCOMPARE(linesOfTheFile().size(), 2 * rowsEach);
+    const ConversionHistory reread(historyFolder());
+    for (int row = 0; row < 2 * rowsEach; ++row)
+        QVERIFY2(!reread.convertedFile(u"v%1"_s.arg(row, 10, 10, QChar(u'0')), u"MP3"_s, m_output).isEmpty(), qPrintable(QString::number(row)));
+}
+
+// The lock is another program's when the row ends: the record is written once it is free,
+// though no other row follows.
+void TestConversionHistory::writeRefusedByTheLockIsRetried()
+{
+    made(u"aaaaaaaaaa1"_s, u"One.mp3"_s);
+    QVERIFY(QDir().mkpath(historyFolder()));
+    {
+        ConvertedBefore converted(historyFolder());
+        QLockFile other(historyFolder() + u"/conversions.jsonl.lock"_s);
+        QVERIFY(other.tryLock(0));
+        converted.record(u"https://youtu.be/aaaaaaaaaa1"_s, 0, m_output + u"/One.mp3"_s);
+    }
+    QCOMPARE(linesOfTheFile().size(), 1);
+    QVERIFY(linesOfTheFile().constFirst().contains(u"aaaaaaaaaa1"_s));
+}
+
+// A FIFO where the history should be: reading and writing the history give up at once, with a
+// problem to show, and leave the FIFO as it is.
+void TestConversionHistory::fifoInPlaceOfTheFileNeverBlocks()
+{
+    QVERIFY(QDir().mkpath(historyFolder()));
+    const QByteArray fifo = QFile::encodeName(historyFolder() + u"/conversions.jsonl"_s);
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const ConversionRecord one = made(u"aaaaaaaaaa1"_s, u"One.mp3"_s);
+    std::atomic<bool> ended = false;
+    QStringList problems;
+    bool written = true;
+    std::thread program([&] {
+        ConversionHistory history(historyFolder());
+        written = history.record(one);
+        problems = history.problems();
+        ended = true;
+    });
+    const bool endedAtOnce = QTest::qWaitFor([&] { return ended.load(); }, 30000);
+    // A program stuck on the FIFO is let go: a writer that comes and goes ends every read.
+    for (int attempt = 0; !ended && attempt < 3000; ++attempt) {
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        QTest::qWait(10);
+    }
+    program.join();
+    QVERIFY(endedAtOnce);
+    QVERIFY(!written);
+    QVERIFY(!problems.isEmpty());
+    QVERIFY2(problems.constFirst().contains(u"not a regular file"_s), qPrintable(problems.join(u'\n')));
+    struct stat status {};
+    QCOMPARE(::stat(fifo.constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
+}
+
+// The run's view reads the history on a worker thread and says when it has; what the run noted
+// meanwhile is newer than what was read.
+void TestConversionHistory::runViewSaysWhenTheHistoryIsRead()
+{
+    {
+        ConversionHistory history(historyFolder());
+        QVERIFY(history.record(made(u"aaaaaaaaaa1"_s, u"One.mp3"_s, 5)));
+        QVERIFY(history.record(made(u"aaaaaaaaaa2"_s, u"Two.mp3"_s, 5)));
+    }
+    made(u"aaaaaaaaaa2"_s, u"Two again.mp3"_s);
+    ConvertedBefore converted(historyFolder());
+    QSignalSpy ready(&converted, &ConvertedBefore::ready);
+    converted.record(u"https://youtu.be/aaaaaaaaaa2"_s, 0, m_output + u"/Two again.mp3"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 30000);
+    QVERIFY(converted.isReady());
+    QCOMPARE(converted.earlierFile(u"https://youtu.be/aaaaaaaaaa1"_s, 0, m_output), m_output + u"/One.mp3"_s);
+    QCOMPARE(converted.earlierFile(u"https://youtu.be/aaaaaaaaaa2"_s, 0, m_output), m_output + u"/Two again.mp3"_s);
 }
 
 QTEST_GUILESS_MAIN(TestConversionHistory)

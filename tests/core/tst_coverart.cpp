@@ -3,10 +3,12 @@
 
 #include "core/download/thumbnailfetch.h"
 #include "core/music/coverart.h"
+#include "core/music/thumbnailcover.h"
 #include "core/platform/apppaths.h"
 #include "core/tools/toollookup.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
+#include "media/picturebomb.h"
 #include "tools/childprocesses.h"
 #include "tools/toolscripts.h"
 
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void makesASquareJpeg_data();
     void makesASquareJpeg();
     void unreadablePictureFails();
+    void pictureOfTooManyPixelsIsRefused();
     void missingTranscoderCannotStart();
     void hungTranscoderIsEndedAtTheTimeLimit();
     void stopEndsTheTranscoder();
@@ -33,6 +36,9 @@ private Q_SLOTS:
     void fetchFailures_data();
     void fetchFailures();
     void stopEndsTheFetch();
+
+    void coverOfAThumbnail_data();
+    void coverOfAThumbnail();
 
 private:
     CoverArtResult makeCover(CoverArtMaker& maker, const QString& picture, const QString& jpeg);
@@ -77,6 +83,7 @@ void TestCoverArt::makesASquareJpeg_data()
     QTest::newRow("large WebP") << 1920 << 1080 << QStringLiteral("webp") << 720;
     QTest::newRow("small PNG keeps its size") << 120 << 90 << QStringLiteral("png") << 90;
     QTest::newRow("tall picture") << 300 << 500 << QStringLiteral("png") << 300;
+    QTest::newRow("picture at the pixel limit") << 4096 << 4096 << QStringLiteral("png") << 720;
 }
 
 void TestCoverArt::makesASquareJpeg()
@@ -111,6 +118,23 @@ void TestCoverArt::unreadablePictureFails()
     const CoverArtResult result = makeCover(maker, picture, jpeg);
     QCOMPARE(result.outcome, CoverArtOutcome::Failed);
     QVERIFY(!result.message.isEmpty());
+    QVERIFY(!QFile::exists(jpeg));
+}
+
+// A PNG of a few kilobytes that claims 16000 x 16000 pixels: ffmpeg refuses it from its header,
+// and says so, rather than spend a gigabyte and many seconds decoding it.
+void TestCoverArt::pictureOfTooManyPixelsIsRefused()
+{
+    const QString picture = m_folder.filePath(QStringLiteral("bomb.png"));
+    const QString jpeg = m_folder.filePath(QStringLiteral("bomb cover.jpg"));
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(pictureBombPng(16000, 16000)) > 0);
+    file.close();
+    CoverArtMaker maker(m_transcoder);
+    const CoverArtResult result = makeCover(maker, picture, jpeg);
+    QCOMPARE(result.outcome, CoverArtOutcome::Failed);
+    QVERIFY2(result.message.contains(QStringLiteral("exceeds specified max pixel count")), qPrintable(result.message));
     QVERIFY(!QFile::exists(jpeg));
 }
 
@@ -247,6 +271,49 @@ void TestCoverArt::stopEndsTheFetch()
         = fetch(thumbnail, QUrl::fromLocalFile(m_widePicture), m_folder.filePath(QStringLiteral("local.jpg")));
     QCOMPARE(local.outcome, ThumbnailFetchOutcome::Refused);
     QVERIFY(!QFile::exists(m_folder.filePath(QStringLiteral("local.jpg"))));
+}
+
+void TestCoverArt::coverOfAThumbnail_data()
+{
+    QTest::addColumn<QByteArray>("picture");
+    QTest::addColumn<int>("coverSide");
+    QFile wide(m_widePicture);
+    QVERIFY(wide.open(QIODevice::ReadOnly));
+    QTest::newRow("video picture") << wide.readAll() << 720;
+    // Small enough to pass the fetch's size limit, so it reaches the decoder.
+    QTest::newRow("decompression bomb") << pictureBombPng(16000, 16000) << 0;
+}
+
+// A row's cover: the thumbnail fetched and cut square. A picture ffmpeg refuses ends the step
+// without a cover, as any unusable picture does: the file is then written without one.
+void TestCoverArt::coverOfAThumbnail()
+{
+    QFETCH(QByteArray, picture);
+    QFETCH(int, coverSide);
+    const QString video = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    const QUrl address = m_service.url(QStringLiteral("/vi/%1/maxresdefault").arg(video));
+    m_service.addRoute(address, FakeRoute::bytes(picture, "image/png"));
+    QTemporaryDir workingFolder;
+    QVERIFY(workingFolder.isValid());
+
+    ThumbnailCover cover(m_network, m_transcoder);
+    QSignalSpy finished(&cover, &CoverFetcher::finished);
+    cover.start(address, workingFolder.path());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.count(), 1);
+    const QByteArray jpeg = finished.at(0).at(0).toByteArray();
+    if (coverSide == 0) {
+        QVERIFY(jpeg.isEmpty());
+        QVERIFY(!QFile::exists(workingFolder.filePath(QStringLiteral("cover.jpg"))));
+        return;
+    }
+    const QString copy = workingFolder.filePath(QStringLiteral("copy.jpg"));
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(jpeg) == jpeg.size());
+    file.close();
+    const QJsonObject stream = probePictureStream(copy);
+    QCOMPARE(stream.value(u"width").toInt(), coverSide);
+    QCOMPARE(stream.value(u"height").toInt(), coverSide);
 }
 
 QTEST_GUILESS_MAIN(TestCoverArt)

@@ -4,7 +4,10 @@
 #include "core/platform/apppaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -142,6 +145,45 @@ PackLines packLines(const QString& text)
     return pack;
 }
 
+PackLines readPack(const QString& path)
+{
+    const QByteArray bytes = readFile(path);
+    const auto encoding = QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding);
+    return packLines(decoder(bytes));
+}
+
+// The values the program puts into a text, in their order: "%S" (any letter case) and "%N".
+QStringList placeholders(const QString& text)
+{
+    static const QRegularExpression placeholder(u"%[SN]"_s, QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QRegularExpressionMatch& match : placeholder.globalMatch(text))
+        found.append(match.captured().toUpper());
+    found.sort();
+    return found;
+}
+
+// Every source file of the program, as one text.
+QString programSources()
+{
+    QString sources;
+    QDirIterator files(QStringLiteral(QUAVERLY_SOURCE_DIR "/src"), { u"*.cpp"_s, u"*.h"_s }, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        sources += QString::fromUtf8(readFile(files.next()));
+    return sources;
+}
+
+void addShippedPackRows()
+{
+    QTest::addColumn<QString>("path");
+    const QStringList names = listLanguagePacks(shippedPacks);
+    QVERIFY(names.size() >= 24);
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << languagePackFile(shippedPacks, name);
+}
+
 } // namespace
 
 class TestLanguagePacks : public QObject {
@@ -149,7 +191,14 @@ class TestLanguagePacks : public QObject {
 private Q_SLOTS:
     void shippedPackIsComplete_data();
     void shippedPackIsComplete();
+    void shippedPackKeepsPlaceholders_data();
+    void shippedPackKeepsPlaceholders();
+    void shippedPackRunsInItsDirection_data();
+    void shippedPackRunsInItsDirection();
+    void shippedPackNamesItsOwnMenus_data();
+    void shippedPackNamesItsOwnMenus();
     void englishPackHoldsTheBuiltInTexts();
+    void everyKeyIsUsedByTheProgram();
     void listsPacksSortedByName();
     void missingFolderListsNothing();
     void startupChoice_data();
@@ -159,11 +208,7 @@ private Q_SLOTS:
 
 void TestLanguagePacks::shippedPackIsComplete_data()
 {
-    QTest::addColumn<QString>("path");
-    const QStringList names = listLanguagePacks(shippedPacks);
-    QVERIFY(names.size() >= 6);
-    for (const QString& name : names)
-        QTest::newRow(qPrintable(name)) << languagePackFile(shippedPacks, name);
+    addShippedPackRows();
 }
 
 void TestLanguagePacks::shippedPackIsComplete()
@@ -184,6 +229,10 @@ void TestLanguagePacks::shippedPackIsComplete()
     QCOMPARE(expected.size(), 117);
     QStringList seen;
     for (const auto& [key, value] : pack.entries) {
+        if (key == layoutDirectionKey) {
+            QVERIFY2(value == u"RightToLeft" || value == u"LeftToRight", qPrintable(value));
+            continue;
+        }
         QVERIFY2(expected.contains(key), qPrintable(u"unknown key "_s + key));
         QVERIFY2(!seen.contains(key), qPrintable(u"key given twice: "_s + key));
         seen.append(key);
@@ -196,12 +245,87 @@ void TestLanguagePacks::shippedPackIsComplete()
     QVERIFY(readIniValue(bytes, u"Language"_s, u"sUpdate3"_s).value_or(QString()).contains(u"%S"_s));
 }
 
+void TestLanguagePacks::shippedPackKeepsPlaceholders_data()
+{
+    addShippedPackRows();
+}
+
+// A text that loses its "%S" hides the number or name it was written for; one that gains a
+// placeholder shows it as it stands.
+void TestLanguagePacks::shippedPackKeepsPlaceholders()
+{
+    QFETCH(QString, path);
+    const QMap<QString, QString> english = builtInTexts();
+    for (const auto& [key, value] : readPack(path).entries) {
+        if (english.contains(key))
+            QVERIFY2(placeholders(value) == placeholders(english.value(key)), qPrintable(key + u": "_s + value));
+    }
+}
+
+void TestLanguagePacks::shippedPackRunsInItsDirection_data()
+{
+    addShippedPackRows();
+}
+
+// Each text begins in the pack's direction, so a paragraph that also holds Latin names
+// ("YouTube", "yt-dlp") is still read in the language's order and aligned with its window.
+void TestLanguagePacks::shippedPackRunsInItsDirection()
+{
+    QFETCH(QString, path);
+    TextLookup lookup;
+    lookup.setLanguageFile(path);
+    const bool rightToLeft = lookup.layoutDirection() == Qt::RightToLeft;
+    QCOMPARE(rightToLeft, QFileInfo(path).completeBaseName().isRightToLeft());
+    for (const auto& [key, value] : readPack(path).entries) {
+        if (key == layoutDirectionKey)
+            continue;
+        const QString words = QString(value).remove(QRegularExpression(u"%[SN]"_s, QRegularExpression::CaseInsensitiveOption));
+        QVERIFY2(words.isRightToLeft() == rightToLeft, qPrintable(key + u": "_s + value));
+    }
+}
+
+void TestLanguagePacks::shippedPackNamesItsOwnMenus_data()
+{
+    addShippedPackRows();
+}
+
+// A message that leads the user to a setting names the menus and the setting as the pack
+// itself calls them, in the order they are opened.
+void TestLanguagePacks::shippedPackNamesItsOwnMenus()
+{
+    QFETCH(QString, path);
+    const QByteArray bytes = readFile(path);
+    const auto value = [&bytes](const QString& key) {
+        return readIniValue(bytes, u"Language"_s, key).value_or(QString());
+    };
+    const QStringList steps { value(u"Form1.Menu1.Caption"_s), value(u"Form1.Settings1.Caption"_s),
+                              value(u"FrmSettings.lblCookies.Caption"_s) };
+    for (const QString& key : { u"sErr1"_s, u"sCookies1"_s, u"sCookies2"_s, u"sCookies3"_s }) {
+        const QString message = value(key);
+        qsizetype from = 0;
+        for (const QString& step : steps) {
+            from = message.indexOf(step, from);
+            QVERIFY2(from >= 0, qPrintable(key + u" does not name \""_s + step + u"\" in its place: "_s + message));
+            from += step.size();
+        }
+    }
+}
+
 void TestLanguagePacks::englishPackHoldsTheBuiltInTexts()
 {
     const QByteArray bytes = readFile(languagePackFile(shippedPacks, u"English"_s));
     const QMap<QString, QString> expected = builtInTexts();
     for (auto entry = expected.cbegin(); entry != expected.cend(); ++entry)
         QCOMPARE(readIniValue(bytes, u"Language"_s, entry.key()), std::optional<QString>(entry.value()));
+}
+
+// A key the program never looks up would be translated for nothing in every pack.
+void TestLanguagePacks::everyKeyIsUsedByTheProgram()
+{
+    const QString sources = programSources();
+    QVERIFY(sources.contains(u"\"Form1.Label3.Caption\""_s));
+    for (const QString& key : builtInTexts().keys())
+        QVERIFY2(sources.contains(u'"' + key + u'"'), qPrintable(u"no window or message uses "_s + key));
 }
 
 void TestLanguagePacks::listsPacksSortedByName()

@@ -44,6 +44,17 @@ void releaseFifoReader(const QString& path)
         ::close(writer);
 }
 
+// The seed of a test's random choices: QUAVERLY_TEST_SEED when set, else a fresh one. It is printed,
+// so that a run that failed can be repeated with the same choices.
+quint32 randomSeed(const char* testName)
+{
+    bool given = false;
+    const quint32 seed = qEnvironmentVariable("QUAVERLY_TEST_SEED").toUInt(&given);
+    const quint32 used = given ? seed : QRandomGenerator::system()->generate();
+    qInfo("%s: random seed %u (QUAVERLY_TEST_SEED=%u repeats it)", testName, used, used);
+    return used;
+}
+
 } // namespace
 
 class TestSettingsStore : public QObject {
@@ -204,6 +215,7 @@ void TestSettingsStore::twoRunningCopiesLoseNoValue()
 void TestSettingsStore::killedWriterNeverLeavesATornFile()
 {
     m_store->write(u"edOutputDir"_qs, u"/home/me/Music/"_qs);
+    QRandomGenerator random(randomSeed(QTest::currentTestFunction()));
     for (int round = 0; round < 12; ++round) {
         const qint32 before = m_store->contains(u"counter"_qs) ? m_store->readInt(u"counter"_qs) : -1;
         QProcess writer;
@@ -211,7 +223,7 @@ void TestSettingsStore::killedWriterNeverLeavesATornFile()
         QVERIFY(writer.waitForStarted());
         // Kill it in the middle of its stream of writes, not before its first one.
         QTRY_VERIFY_WITH_TIMEOUT(m_store->readInt(u"counter"_qs) != before, 20000);
-        QTest::qWait(QRandomGenerator::global()->bounded(60));
+        QTest::qWait(random.bounded(60));
         ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
         QVERIFY(writer.waitForFinished(5000));
 

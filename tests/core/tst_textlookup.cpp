@@ -18,16 +18,19 @@ private Q_SLOTS:
     void textForms_data();
     void textForms();
     void deletedPackFallsBackToDefaults();
+    void layoutDirection_data();
+    void layoutDirection();
+    void layoutDirectionWithoutReadablePack();
 
 private:
-    QString writePack(const QByteArray& bytes);
+    QString writePack(const QByteArray& bytes, const QString& name = u"Pack"_qs);
     QTemporaryDir m_dir;
     TextLookup m_lookup;
 };
 
-QString TestTextLookup::writePack(const QByteArray& bytes)
+QString TestTextLookup::writePack(const QByteArray& bytes, const QString& name)
 {
-    const QString path = m_dir.filePath(u"Pack.ini"_qs);
+    const QString path = m_dir.filePath(name + u".ini"_qs);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write pack");
@@ -118,6 +121,49 @@ void TestTextLookup::deletedPackFallsBackToDefaults()
     m_lookup.setLanguageFile(path);
     QVERIFY(QFile::remove(path));
     QCOMPARE(m_lookup.text(u"sMex9"_qs, u"Completed!"_qs), u"Completed!"_qs);
+}
+
+void TestTextLookup::layoutDirection_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Qt::LayoutDirection>("expected");
+    QTest::newRow("stated right to left") << u"Pack"_qs << QByteArray("[Language]\nLayoutDirection=RightToLeft\n")
+                                          << Qt::RightToLeft;
+    QTest::newRow("stated in other letter case") << u"Pack"_qs
+                                                 << QByteArray("[Language]\nlayoutdirection = righttoleft\n")
+                                                 << Qt::RightToLeft;
+    QTest::newRow("nothing stated, Latin name") << u"Pack"_qs << QByteArray("[Language]\nsMex9=Fertig\n")
+                                                << Qt::LeftToRight;
+    QTest::newRow("nothing stated, Arabic name") << u"العربية"_qs << QByteArray("[Language]\nsMex9=اكتمل!\n")
+                                                 << Qt::RightToLeft;
+    QTest::newRow("nothing stated, Hebrew name") << u"עברית"_qs << QByteArray("[Language]\n") << Qt::RightToLeft;
+    QTest::newRow("stated left to right wins over the name")
+        << u"العربية"_qs << QByteArray("[Language]\nLayoutDirection=LeftToRight\n") << Qt::LeftToRight;
+    QTest::newRow("unknown value: the name decides")
+        << u"فارسی"_qs << QByteArray("[Language]\nLayoutDirection=sideways\n") << Qt::RightToLeft;
+    QTest::newRow("stated in another section only")
+        << u"Pack"_qs << QByteArray("[Info]\nLayoutDirection=RightToLeft\n[Language]\n") << Qt::LeftToRight;
+}
+
+void TestTextLookup::layoutDirection()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    m_lookup.setLanguageFile(writePack(bytes, name));
+    QTEST(m_lookup.layoutDirection(), "expected");
+}
+
+// The built-in English texts are shown then, whatever the chosen pack's name.
+void TestTextLookup::layoutDirectionWithoutReadablePack()
+{
+    TextLookup lookup;
+    QCOMPARE(lookup.layoutDirection(), Qt::LeftToRight);
+    const QString path = writePack("[Language]\nLayoutDirection=RightToLeft\n", u"עברית"_qs);
+    lookup.setLanguageFile(path);
+    QCOMPARE(lookup.layoutDirection(), Qt::RightToLeft);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(lookup.layoutDirection(), Qt::LeftToRight);
 }
 
 QTEST_GUILESS_MAIN(TestTextLookup)

@@ -51,6 +51,7 @@ enum class Damage {
     EntryOutsideTree,
     SymlinkOut,
     SymlinkUpAndOut,
+    TooManyEntries,
 };
 
 // What the installer is given.
@@ -102,9 +103,16 @@ QByteArray goneOnceRun(Tool tool, const QByteArray& script)
     return script.left(at) + removal + script.mid(at);
 }
 
-// An unpacked build's zip with one entry that would land outside its folder.
-QList<FakeRelease::ZipMember> escapingMembers(Damage damage)
+// The entries an unpacked build's zip holds besides its program for the damage: one that would
+// land outside its folder, or more than any build holds.
+QList<FakeRelease::ZipMember> damagingMembers(Damage damage)
 {
+    if (damage == Damage::TooManyEntries) {
+        QList<FakeRelease::ZipMember> members;
+        for (int index = 0; index < 10000; ++index)
+            members.append({ QStringLiteral("_internal/many/%1").arg(index), "x" });
+        return members;
+    }
     if (damage == Damage::EntryOutsideTree)
         return { { QStringLiteral("../../../escaped"), "#!/bin/sh\n" } };
     if (damage == Damage::SymlinkOut)
@@ -232,7 +240,7 @@ ToolUpdateResult TestToolInstaller::update(Tool tool, const TransferLimits& limi
 
 FakeRelease TestToolInstaller::release(Tool tool, const QByteArray& program, Damage damage) const
 {
-    return FakeRelease(described(tool), program, &m_key, escapingMembers(damage));
+    return FakeRelease(described(tool), program, &m_key, damagingMembers(damage));
 }
 
 QByteArray TestToolInstaller::installedBytes(Tool tool) const
@@ -377,6 +385,7 @@ void TestToolInstaller::refusesABadRelease_data()
         { "entry outside its folder", Damage::EntryOutsideTree, P::DoesNotRun, "outside its folder" },
         { "symlink to an absolute path", Damage::SymlinkOut, P::DoesNotRun, "symbolic link out" },
         { "symlink up and out", Damage::SymlinkUpAndOut, P::DoesNotRun, "symbolic link out" },
+        { "more entries than a build holds", Damage::TooManyEntries, P::DoesNotRun, "more than 10000 entries" },
     };
     for (const Row& row : everyTool) {
         add("yt-dlp", Tool::YtDlp, row, true);
@@ -473,6 +482,7 @@ void TestToolInstaller::refusesABadRelease()
     case Damage::EntryOutsideTree:
     case Damage::SymlinkOut:
     case Damage::SymlinkUpAndOut:
+    case Damage::TooManyEntries:
         break;
     }
     served.serve(*m_service);

@@ -89,6 +89,9 @@ void TestTranscoderCommand::loudnessFilterReplacesTheVolume_data()
             + list("-ab 128k -ar 48000 -ac 2 -vn");
     QTest::newRow("no filter: the volume as before") << EncoderSettings { 0, 4, 2, 6 } << QString()
                                                      << list("-acodec libmp3lame -af volume=6dB -ab 128k -ar 48000 -ac 2 -vn");
+    // Normalising, and nothing measured (a silent input): no filter, not the disabled volume.
+    QTest::newRow("normalising without a filter: no volume")
+        << EncoderSettings { 0, 4, 2, 6, true } << QString() << list("-acodec libmp3lame -ab 128k -ar 48000 -ac 2 -vn");
 }
 
 // The transcoder only encodes: no tag options whatever the row is, the loudness filter in the

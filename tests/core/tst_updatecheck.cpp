@@ -1,4 +1,4 @@
-#include "core/platform/addresses.h"
+#include "core/platform/publisheraddresses.h"
 #include "core/update/updatecheck.h"
 #include "http/fakevideoservice.h"
 #include "http/unreachableproxy.h"
@@ -29,7 +29,7 @@ private:
     // outcome's name.
     QString ask(std::chrono::milliseconds limit = UpdateCheck::defaultTimeLimit);
 
-    const QUrl m_versionInfo { Addresses::updateInfoAddress() };
+    const QUrl m_versionInfo { PublisherAddresses::updateInfoAddress() };
     FakeVideoService m_service;
     QNetworkAccessManager m_network;
 };

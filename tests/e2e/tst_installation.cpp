@@ -77,7 +77,7 @@ void TestInstallation::installedProgramFindsItsData()
     const ToolRun listing = runTool(program, { u"--list-languages"_s });
     QVERIFY_TOOL_RAN(listing);
     const QStringList shipped = listLanguagePacks(u"" QUAVERLY_SOURCE_DIR "/data/Langs/"_s);
-    QCOMPARE(shipped.size(), 6);
+    QCOMPARE(shipped.size(), 26);
     QCOMPARE(listing.output.split(u'\n', Qt::SkipEmptyParts), shipped);
     QVERIFY(QFileInfo::exists(m_prefix.filePath(u"share/quaverly/sound/music-box-big-daddy.wav"_s)));
 }

@@ -81,21 +81,58 @@ bool textFits(const QWidget* widget)
     return true;
 }
 
-// The controls of window, as shown now, whose text is cut off or that stick out of the window.
+// Controls that show words of their own; a label showing a picture (the banner) is a ground
+// other controls may lie on.
+bool showsText(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return !label->text().isEmpty();
+    return qobject_cast<const QAbstractButton*>(widget) != nullptr || qobject_cast<const QComboBox*>(widget) != nullptr
+        || qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QTabBar*>(widget) != nullptr
+        || qobject_cast<const QHeaderView*>(widget) != nullptr;
+}
+
+QRect placedIn(const QWidget* window, const QWidget* widget)
+{
+    return { widget->mapTo(window, QPoint(0, 0)), widget->size() };
+}
+
+// Pairs of controls with words whose areas cross, one not inside the other (a spin box's own
+// field is part of it).
+QStringList overlaps(const QWidget* window, const QList<const QWidget*>& texts)
+{
+    QStringList problems;
+    for (qsizetype first = 0; first < texts.size(); ++first) {
+        for (qsizetype second = first + 1; second < texts.size(); ++second) {
+            const QWidget* one = texts.at(first);
+            const QWidget* other = texts.at(second);
+            if (one->isAncestorOf(other) || other->isAncestorOf(one))
+                continue;
+            if (placedIn(window, one).intersects(placedIn(window, other)))
+                problems.append(describe(one) + u" overlaps "_s + describe(other));
+        }
+    }
+    return problems;
+}
+
+// The controls of window, as shown now, whose text is cut off, that overlap one another or that
+// stick out of the window.
 QStringList layoutProblems(QWidget* window)
 {
     QStringList problems;
+    QList<const QWidget*> texts;
     const QList<QWidget*> widgets = window->findChildren<QWidget*>();
     for (const QWidget* widget : widgets) {
         if (widget->window() != window || !widget->isVisibleTo(window))
             continue;
         if (!textFits(widget))
             problems.append(describe(widget) + u": text does not fit"_s);
-        const QRect placed(widget->mapTo(window, QPoint(0, 0)), widget->size());
-        if (!window->rect().contains(placed))
+        if (!window->rect().contains(placedIn(window, widget)))
             problems.append(describe(widget) + u": outside its window"_s);
+        if (showsText(widget) && !widget->size().isEmpty())
+            texts.append(widget);
     }
-    return problems;
+    return problems + overlaps(window, texts);
 }
 
 void copyShippedPacks(const TestEnvironment& env)
@@ -104,6 +141,20 @@ void copyShippedPacks(const TestEnvironment& env)
     QVERIFY(QDir().mkpath(folder));
     for (const QString& name : listLanguagePacks(shippedPacks))
         QVERIFY(QFile::copy(languagePackFile(shippedPacks, name), languagePackFile(folder, name)));
+}
+
+// The English pack with one text replaced, as a pack of the given name beside the shipped ones.
+void writeEnglishWith(const TestEnvironment& env, const QString& name, const QString& key, const QString& text)
+{
+    QFile english(languagePackFile(shippedPacks, u"English"_s));
+    QVERIFY(english.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(english.readAll()).split(u'\n');
+    const auto line = std::find_if(lines.begin(), lines.end(), [&key](const QString& l) { return l.startsWith(key + u'='); });
+    QVERIFY2(line != lines.end(), qPrintable(key));
+    *line = key + u'=' + text;
+    QFile pack(languagePackFile(env.programFolder() + u"Langs/"_s, name));
+    QVERIFY(pack.open(QIODevice::WriteOnly));
+    pack.write(lines.join(u'\n').toUtf8());
 }
 
 // A list as a user would have it while a batch runs, so the picture shows rows.
@@ -132,8 +183,14 @@ class TestTranslatedLayouts : public QObject {
 private Q_SLOTS:
     void textsFit_data();
     void textsFit();
+    void overLongTextIsCaught_data();
+    void overLongTextIsCaught();
+    void overlapIsCaught();
 
 private:
+    // The problems of every window and dialog shown in the pack, which must be in the program
+    // folder's packs already.
+    static QStringList problemsInEveryWindow(TestEnvironment& env, const QString& pack);
     static QStringList show(QWidget* window, const QString& pack, const QString& view);
     static QStringList showRowMenu(MainWindow& form, const QString& pack);
     // Saves the picture when QUAVERLY_SCREENSHOT_DIR asks for pictures; a problem if it cannot.
@@ -201,9 +258,55 @@ void TestTranslatedLayouts::textsFit()
     QFETCH(QString, pack);
     TestEnvironment env;
     copyShippedPacks(env);
+    const QStringList problems = problemsInEveryWindow(env, pack);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
+}
+
+void TestTranslatedLayouts::overLongTextIsCaught_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("caught");
+    QTest::newRow("button") << u"Form1.btnConvert.Caption"_s << u"Form1.btnConvert"_s;
+    QTest::newRow("label") << u"FrmEncoderOptions.Label2.Caption"_s << u"FrmEncoderOptions.Label2"_s;
+    QTest::newRow("check box") << u"FrmSettings.CheckBox1.Caption"_s << u"FrmSettings.CheckBox1"_s;
+    QTest::newRow("tab") << u"FrmSettings.tsLanguage.Caption"_s << u"FrmSettings.qt_tabwidget_tabbar"_s;
+    QTest::newRow("column header") << u"Form1.Lv.Columns[0].Caption"_s << u"Form1.QHeaderView"_s;
+    QTest::newRow("notice button") << u"FrmUpdate2.btnNo.Caption"_s << u"FrmUpdate2.btnNo"_s;
+}
+
+// A text too long for its control, planted in an otherwise English pack, is reported.
+void TestTranslatedLayouts::overLongTextIsCaught()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, caught);
+    TestEnvironment env;
+    copyShippedPacks(env);
+    // Wider than any of the windows.
+    writeEnglishWith(env, u"Planted"_s, key, u"Convert every one of these videos to files right now, please. "_s.repeated(3));
+    const QStringList problems = problemsInEveryWindow(env, u"Planted"_s);
+    QVERIFY2(problems.contains(caught + u": text does not fit"_s), qPrintable(problems.join(u"; "_s)));
+}
+
+// Two controls drawn over each other are reported, whichever fits its own text.
+void TestTranslatedLayouts::overlapIsCaught()
+{
+    TestEnvironment env;
+    AppWindows windows(env.services());
+    MainWindow* form = windows.mainWindow();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCOMPARE(layoutProblems(form), QStringList());
+    auto* remove = control<QPushButton>(form, u"btnRemove"_s);
+    remove->move(control<QPushButton>(form, u"btnAddFiles"_s)->pos() + QPoint(remove->width() / 2, 0));
+    QCOMPARE(layoutProblems(form), QStringList { u"Form1.btnAddFiles overlaps Form1.btnRemove"_s });
+}
+
+QStringList TestTranslatedLayouts::problemsInEveryWindow(TestEnvironment& env, const QString& pack)
+{
     env.settings().write(u"cbLang"_s, pack);
     AppWindows windows(env.services());
-    QCOMPARE(env.settings().readText(u"cbLang"_s), pack);
+    if (env.settings().readText(u"cbLang"_s) != pack)
+        return { pack + u": not chosen"_s };
     fillJobList(windows, env.texts());
 
     QStringList problems = show(windows.mainWindow(), pack, u"main-window"_s);
@@ -214,8 +317,10 @@ void TestTranslatedLayouts::textsFit()
     control<QTabWidget>(&settings, u"PageControl1"_s)->setCurrentWidget(control<QWidget>(&settings, u"tsLanguage"_s));
     problems += show(&settings, pack, u"settings-language"_s);
     problems += show(windows.encoderOptionsDialog(), pack, u"encoder-options"_s);
+    // With its version line in the pack's words, as a found version shows it.
+    windows.updateNoticeDialog()->showNotice(u"1.7.0.0"_s);
     problems += show(windows.updateNoticeDialog(), pack, u"update-notice"_s);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
+    return problems;
 }
 
 QTEST_MAIN(TestTranslatedLayouts)

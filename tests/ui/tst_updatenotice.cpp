@@ -1,5 +1,5 @@
 #include "app/appwindows.h"
-#include "core/platform/addresses.h"
+#include "core/platform/publisheraddresses.h"
 #include "core/update/updatechecker.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
@@ -76,7 +76,7 @@ private Q_SLOTS:
 private:
     UpdateNoticeDialog* notice() const { return m_windows->updateNoticeDialog(); }
     UpdateChecker& checker() const { return m_windows->updateChecker(); }
-    void announce(const FakeRoute& route) { m_service.addRoute(QUrl(Addresses::updateInfoAddress()), route); }
+    void announce(const FakeRoute& route) { m_service.addRoute(QUrl(PublisherAddresses::updateInfoAddress()), route); }
     // The update server's answer: the announced file's text, "404" for that status, or "-" for
     // no network at all.
     void serve(const QByteArray& announced);
@@ -388,7 +388,7 @@ void TestUpdateNotice::noticeButtons_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<QList<QUrl>>("opened");
 
-    QTest::newRow("Yes") << u"btnYes"_s << QList<QUrl> { QUrl(Addresses::downloadPageAddress()) };
+    QTest::newRow("Yes") << u"btnYes"_s << QList<QUrl> { QUrl(PublisherAddresses::downloadPageAddress()) };
     QTest::newRow("No") << u"btnNo"_s << QList<QUrl> {};
 }
 

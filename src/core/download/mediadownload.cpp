@@ -1,6 +1,7 @@
 #include "core/download/mediadownload.h"
 
 #include "core/network/httpgettext.h"
+#include "core/network/httprequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -51,9 +52,13 @@ MediaDownload::MediaDownload(QNetworkAccessManager& network, QObject* parent)
     : MediaFetcher(parent)
     , m_network(network)
     , m_buffer(readBlocksAtOnce * DownloadProgress::ReadBlockSize, Qt::Uninitialized)
+    , m_lowestThroughput([this] { return m_progress.received(); })
 {
-    m_throughputWindow.setInterval(60000);
-    connect(&m_throughputWindow, &QTimer::timeout, this, &MediaDownload::checkThroughput);
+    connect(&m_lowestThroughput, &MinimumRate::tooSlow, this, [this] {
+        fail(QStringLiteral("The server sent less than %1 bytes per second for %2 seconds")
+                 .arg(m_lowestThroughput.lowestBytesPerSecond())
+                 .arg(m_lowestThroughput.windowSeconds()));
+    });
 }
 
 MediaDownload::~MediaDownload()
@@ -77,19 +82,7 @@ void MediaDownload::setChunkSize(qint64 bytes)
 
 void MediaDownload::setLowestThroughput(qint64 bytesPerSecond, int windowMilliseconds)
 {
-    m_lowestBytesPerSecond = bytesPerSecond;
-    m_throughputWindow.setInterval(windowMilliseconds);
-}
-
-void MediaDownload::checkThroughput()
-{
-    const qint64 windowMs = m_throughputWindow.interval();
-    const qint64 received = m_progress.received() - m_windowStartBytes;
-    m_windowStartBytes = m_progress.received();
-    if (m_running && !m_ending && received * 1000 < m_lowestBytesPerSecond * windowMs)
-        fail(QStringLiteral("The server sent less than %1 bytes per second for %2 seconds")
-                 .arg(m_lowestBytesPerSecond)
-                 .arg(static_cast<double>(windowMs) / 1000.0));
+    m_lowestThroughput.setLimit(bytesPerSecond, std::chrono::milliseconds(windowMilliseconds));
 }
 
 void MediaDownload::start(const QUrl& address, const Headers& headers, const QString& destination)
@@ -106,8 +99,7 @@ void MediaDownload::start(const QUrl& address, const Headers& headers, const QSt
     m_retries = 0;
     m_refusedOnce = false;
     m_file.setFileName(destination);
-    m_windowStartBytes = 0;
-    m_throughputWindow.start();
+    m_lowestThroughput.start();
     // The pieces written are large already; a buffer of its own would only copy them once more.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         fail(QStringLiteral("Cannot create %1: %2").arg(destination, m_file.errorString()));
@@ -124,15 +116,15 @@ void MediaDownload::stop()
 
 void MediaDownload::requestNext()
 {
-    QNetworkRequest request(m_address);
-    request.setRawHeader("User-Agent", browserUserAgent());
+    // Without the resolver's agent, the program names itself as its page fetch does.
+    HttpRequestSetup setup;
+    setup.userAgent = browserUserAgent();
+    setup.stallLimit = std::chrono::milliseconds(m_stallTimeout);
+    QNetworkRequest request = setup.request(m_address);
     for (const auto& [name, value] : std::as_const(m_headers))
         request.setRawHeader(name, value);
     // The bytes on disk must be the media itself, and the sizes must be the media's.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(m_stallTimeout);
     if (m_useRanges) {
         const qint64 from = m_progress.received();
         // A resumed piece asks for the rest of the same piece.
@@ -266,14 +258,14 @@ void MediaDownload::replyFinished()
 {
     if (!m_reply || !takeAnswer())
         return;
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+    if (endedByStall(*m_reply)) {
         fail(QStringLiteral("The server sent nothing for %1 seconds").arg(m_stallTimeout / 1000.0));
         return;
     }
     // Errors below 100 are the connection's (not an HTTP status): after an answer began, the
     // rest can be asked for again.
     const bool answered = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 0;
+    const QNetworkReply::NetworkError error = m_reply->error();
     if (error != QNetworkReply::NoError) {
         const QString failure = m_reply->errorString();
         readAvailable();
@@ -351,7 +343,7 @@ void MediaDownload::finish(bool ok, const QString& failure)
     if (m_ending)
         return;
     m_ending = true;
-    m_throughputWindow.stop();
+    m_lowestThroughput.stop();
     dropReply();
     m_file.close();
     if (!ok)

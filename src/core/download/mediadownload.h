@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/download/downloadprogress.h"
+#include "core/network/minimumrate.h"
 #include "core/run/rowtools.h"
 
 #include <QByteArray>
@@ -10,7 +11,6 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 class QNetworkAccessManager;
@@ -70,7 +70,6 @@ private:
     void fail(const QString& failure);
     void finish(bool ok, const QString& failure);
     void dropReply();
-    void checkThroughput();
 
     QNetworkAccessManager& m_network;
     QPointer<QNetworkReply> m_reply;
@@ -81,9 +80,7 @@ private:
     DownloadProgress m_progress;
     int m_stallTimeout = 30000;
     qint64 m_chunkSize = qint64(10) * 1024 * 1024;
-    qint64 m_lowestBytesPerSecond = 1024;
-    QTimer m_throughputWindow;
-    qint64 m_windowStartBytes = 0;
+    MinimumRate m_lowestThroughput;
     bool m_running = false;
     bool m_ending = false;
     bool m_useRanges = true;

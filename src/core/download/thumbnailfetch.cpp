@@ -11,6 +11,9 @@ ThumbnailFetch::ThumbnailFetch(QNetworkAccessManager& network, QObject* parent)
     : QObject(parent)
     , m_network(network)
 {
+    // No stall limit of its own: the time limit bounds the whole fetch.
+    m_setup.userAgent = browserUserAgent();
+    m_setup.maxBodyBytes = qint64(4) * 1024 * 1024;
     m_timeLimit.setSingleShot(true);
     m_timeLimit.setInterval(20000);
     connect(&m_timeLimit, &QTimer::timeout, this, [this] {
@@ -42,11 +45,7 @@ void ThumbnailFetch::start(const QUrl& address, const QString& destination)
     }
     m_destination = destination;
     m_body.clear();
-    QNetworkRequest request(address);
-    request.setRawHeader("User-Agent", browserUserAgent());
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    m_reply = m_network.get(request);
+    m_reply = m_network.get(m_setup.request(address));
     connect(m_reply, &QNetworkReply::readyRead, this, &ThumbnailFetch::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &ThumbnailFetch::replyFinished);
     m_timeLimit.start();
@@ -60,10 +59,9 @@ void ThumbnailFetch::stop()
 
 void ThumbnailFetch::readAvailable()
 {
-    // A Content-Length over the limit is refused before its body is read.
-    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (announced > m_sizeLimit || m_body.size() + m_reply->bytesAvailable() > m_sizeLimit) {
-        end(ThumbnailFetchOutcome::TooLarge, QStringLiteral("The picture is larger than %1 bytes").arg(m_sizeLimit));
+    if (m_setup.bodyPassesCap(*m_reply, m_body.size())) {
+        end(ThumbnailFetchOutcome::TooLarge,
+            QStringLiteral("The picture is larger than %1 bytes").arg(m_setup.maxBodyBytes));
         return;
     }
     m_body.append(m_reply->readAll());

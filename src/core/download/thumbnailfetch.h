@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/httprequest.h"
+
 #include <QByteArray>
 #include <QMetaType>
 #include <QObject>
@@ -49,7 +51,7 @@ public:
 
     // Limits, shortened by tests: the largest body taken, and the time the whole fetch may take
     // (20 s).
-    void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
+    void setSizeLimit(qint64 bytes) { m_setup.maxBodyBytes = bytes; }
     void setTimeLimit(int milliseconds);
 
     // Fetches address into destination, which is replaced when the fetch succeeds. Ignored while
@@ -71,9 +73,10 @@ private:
     void dropReply();
 
     QNetworkAccessManager& m_network;
+    // The agent and the size limit of every fetch.
+    HttpRequestSetup m_setup;
     QPointer<QNetworkReply> m_reply;
     QString m_destination;
     QByteArray m_body;
     QTimer m_timeLimit;
-    qint64 m_sizeLimit = qint64(4) * 1024 * 1024;
 };

@@ -1,11 +1,12 @@
 #include "core/history/outputfile.h"
 
+#include "core/history/outputname.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <filesystem>
 #include <system_error>
@@ -29,6 +30,16 @@ bool isPartialName(const QString& name)
     return ok && name.startsWith(partialPrefix);
 }
 
+// Six letters or digits, which make the name of a partial output unlikely to be taken.
+QString randomNamePart()
+{
+    static const QString characters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString part;
+    for (int index = 0; index < 6; ++index)
+        part += characters.at(QRandomGenerator::global()->bounded(int(characters.size())));
+    return part;
+}
+
 } // namespace
 
 QString RunOutputNames::key(const QString& path)
@@ -44,10 +55,12 @@ QString RunOutputNames::key(const QString& path)
 
 QString RunOutputNames::claim(const QString& folder, const QString& baseName, const QString& extension)
 {
-    const QString stem = withSeparator(folder) + baseName;
-    QString path = QFileInfo(stem + u'.' + extension).absoluteFilePath();
-    for (int number = 2; m_taken.contains(key(path)); ++number)
-        path = QFileInfo(stem + QStringLiteral(" (%1).").arg(number) + extension).absoluteFilePath();
+    const QString folderPath = withSeparator(folder);
+    QString path = QFileInfo(folderPath + outputFileName(baseName, {}, extension)).absoluteFilePath();
+    for (int number = 2; m_taken.contains(key(path)); ++number) {
+        path = QFileInfo(folderPath + outputFileName(baseName, QStringLiteral(" (%1)").arg(number), extension))
+                   .absoluteFilePath();
+    }
     m_taken.insert(key(path));
     return path;
 }
@@ -59,19 +72,27 @@ QString PartialOutput::namePrefix()
 
 PartialOutput::PartialOutput(const QString& folder, const QString& extension)
 {
-    QTemporaryFile file(withSeparator(folder) + namePrefix() + QStringLiteral("XXXXXX.") + extension);
-    if (!file.open()) {
+    // Made new (never a file that was there) with the permissions of any new file: the user's
+    // umask says who else may read the finished file, as for every file they make.
+    QFile file;
+    bool nameTaken = true;
+    for (int attempt = 0; attempt < 100 && nameTaken; ++attempt) {
+        file.setFileName(withSeparator(folder) + namePrefix() + randomNamePart() + u'.' + extension);
+        nameTaken = !file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.exists();
+    }
+    if (!file.isOpen()) {
         m_error = QStringLiteral("Cannot write to the output folder %1: %2")
                       .arg(QDir::toNativeSeparators(folder), file.errorString());
         return;
     }
+    file.close();
     // A sweep that meets the file before its lock waits a day for it, so the order is safe.
     m_lock = std::make_unique<OwnerLock>(file.fileName() + lockSuffix);
     if (!m_lock->isHeld()) {
         m_error = QStringLiteral("Cannot write to the output folder %1").arg(QDir::toNativeSeparators(folder));
+        file.remove();
         return;
     }
-    file.setAutoRemove(false);
     m_path = file.fileName();
 }
 

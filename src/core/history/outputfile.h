@@ -9,8 +9,9 @@
 
 // The names the rows of one run write to. A title is not unique (every page without a usable
 // title is "Unknown Video Title"), so a name an earlier row of the same run already holds is
-// given " (2)", " (3)"... before the extension. A file that was there before the run keeps its
-// plain name: converting a video again replaces it, as users expect.
+// given " (2)", " (3)"... before the extension, the base name shortened where the whole would
+// not fit one file name. A file that was there before the run keeps its plain name: converting a
+// video again replaces it, as users expect.
 class RunOutputNames {
 public:
     // Forgets every name: a new run starts.
@@ -27,7 +28,8 @@ private:
 
 // The file the transcoder writes: a hidden name of ours in the output folder (the same file
 // system, so that moving it into place is a rename that never copies), made fresh and empty,
-// so it is certainly ours. It becomes the output only once complete; anything else deletes it
+// so it is certainly ours, with the permissions the user's umask gives any new file (what is
+// moved into place keeps them). It becomes the output only once complete; anything else deletes it
 // and only it. An earlier file under the final name is replaced only by a complete one. Beside
 // it, for as long as it lives, the program holds the owner lock of the same name + ".lock", so
 // that another program writing to the same folder (another container, another machine) never

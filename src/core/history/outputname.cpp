@@ -1,6 +1,7 @@
 #include "core/history/outputname.h"
 
 #include "core/joblist/videotitle.h"
+#include "core/platform/texthelpers.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -12,14 +13,9 @@ namespace {
 constexpr qsizetype nameLimitBytes = 255;
 constexpr qsizetype longestExtensionBytes = 5;
 
-bool isBidiControl(char32_t c)
-{
-    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-}
-
 bool cannotStandInName(char32_t c, OutputNameRules rules)
 {
-    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == u'/' || c == u'\\' || isBidiControl(c))
+    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || c == u'/' || c == u'\\' || isBidirectionalControl(c))
         return true;
     if (rules == OutputNameRules::Windows)
         return c == u'<' || c == u'>' || c == u':' || c == u'"' || c == u'|' || c == u'?' || c == u'*';
@@ -60,4 +56,19 @@ QString outputBaseName(const QString& title, OutputNameRules rules)
             name.prepend(u'_');
     }
     return name.isEmpty() ? unknownVideoTitle() : name;
+}
+
+QString outputFileName(const QString& baseName, const QString& suffix, const QString& extension)
+{
+    const QString ending = suffix + u'.' + extension;
+    qsizetype bytes = ending.toUtf8().size();
+    qsizetype kept = 0;
+    for (const uint code : baseName.toUcs4()) {
+        const auto c = static_cast<char32_t>(code);
+        bytes += QString::fromUcs4(&c, 1).toUtf8().size();
+        if (bytes > nameLimitBytes)
+            break;
+        kept += QChar::requiresSurrogates(code) ? 2 : 1;
+    }
+    return baseName.first(kept) + ending;
 }

@@ -24,3 +24,7 @@ enum class OutputNameRules {
 // boundary, so that it still fits with the longest extension the program adds. Nothing else
 // changes: spaces, quotes and "$" are harmless in a name never handed to a shell.
 QString outputBaseName(const QString& title, OutputNameRules rules = OutputNameRules::Native);
+
+// The file name baseName + suffix + "." + extension (suffix such as " (2)", or empty), the base
+// name cut at a character boundary where the whole would not fit one name of the file system.
+QString outputFileName(const QString& baseName, const QString& suffix, const QString& extension);

@@ -1,6 +1,5 @@
 #include "core/joblist/pastedaddress.h"
 
-#include "core/platform/addresses.h"
 #include "core/joblist/servicehosts.h"
 
 #include <QRegularExpression>
@@ -23,7 +22,7 @@ bool isVideoServiceAddress(const QString& address)
 {
     // Compiled once: a paste of thousands of addresses asks this for each of them.
     static const QRegularExpression form(QStringLiteral("^https?://(?:www\\.)?")
-            + QRegularExpression::escape(Addresses::serviceDomainLabel()) + QStringLiteral("\\."),
+            + QRegularExpression::escape(videoServiceDomainLabel()) + QStringLiteral("\\."),
         QRegularExpression::CaseInsensitiveOption);
     if (!form.match(address).hasMatch())
         return false;

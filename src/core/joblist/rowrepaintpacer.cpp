@@ -4,12 +4,17 @@
 #include <limits>
 
 RowRepaintPacer::RowRepaintPacer(std::chrono::milliseconds interval, QObject* parent)
+    : RowRepaintPacer(interval, std::make_unique<SteadyPacingClock>(), parent)
+{
+}
+
+RowRepaintPacer::RowRepaintPacer(
+    std::chrono::milliseconds interval, std::unique_ptr<PacingClock> clock, QObject* parent)
     : QObject(parent)
     , m_interval(interval.count())
+    , m_clock(std::move(clock))
 {
-    m_clock.start();
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &RowRepaintPacer::tellDue);
+    connect(m_clock.get(), &PacingClock::rings, this, &RowRepaintPacer::tellDue);
 }
 
 void RowRepaintPacer::setInterval(std::chrono::milliseconds interval)
@@ -19,7 +24,7 @@ void RowRepaintPacer::setInterval(std::chrono::milliseconds interval)
 
 bool RowRepaintPacer::mayTellCount(quint64 id, const QList<int>& roles)
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock->now();
     auto held = m_held.find(id);
     if (held != m_held.end()) {
         for (const int role : roles) {
@@ -34,14 +39,14 @@ bool RowRepaintPacer::mayTellCount(quint64 id, const QList<int>& roles)
         return true;
     }
     m_held.insert(id, Held { toldAt.value() + m_interval, roles });
-    if (!m_timer.isActive())
+    if (!m_clock->alarmIsSet())
         scheduleNext();
     return false;
 }
 
 void RowRepaintPacer::told(quint64 id)
 {
-    m_toldAt.insert(id, m_clock.elapsed());
+    m_toldAt.insert(id, m_clock->now());
     m_held.remove(id);
 }
 
@@ -55,12 +60,12 @@ void RowRepaintPacer::clear()
 {
     m_toldAt.clear();
     m_held.clear();
-    m_timer.stop();
+    m_clock->clearAlarm();
 }
 
 void RowRepaintPacer::tellDue()
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock->now();
     QHash<quint64, QList<int>> dueRows;
     for (auto held = m_held.begin(); held != m_held.end();) {
         if (held->dueAt > now) {
@@ -83,5 +88,5 @@ void RowRepaintPacer::scheduleNext()
     qint64 next = std::numeric_limits<qint64>::max();
     for (const Held& held : std::as_const(m_held))
         next = std::min(next, held.dueAt);
-    m_timer.start(static_cast<int>(std::max<qint64>(0, next - m_clock.elapsed())));
+    m_clock->setAlarm(next);
 }

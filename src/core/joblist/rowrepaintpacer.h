@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "core/joblist/pacingclock.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
+#include <memory>
 
 // Paces how often each row of the job list tells its views of a new count: at most once an
 // interval per row, so a long list of rows at work repaints little however often its tools
@@ -15,7 +16,10 @@
 class RowRepaintPacer final : public QObject {
     Q_OBJECT
 public:
+    // Paced by the steady clock.
     explicit RowRepaintPacer(std::chrono::milliseconds interval, QObject* parent = nullptr);
+    // Paced by the given clock (a test's, moved by hand).
+    RowRepaintPacer(std::chrono::milliseconds interval, std::unique_ptr<PacingClock> clock, QObject* parent = nullptr);
 
     // 0: every count is told at once.
     void setInterval(std::chrono::milliseconds interval);
@@ -42,8 +46,7 @@ private:
     void scheduleNext();
 
     qint64 m_interval;
-    QElapsedTimer m_clock;
-    QTimer m_timer;
+    std::unique_ptr<PacingClock> m_clock;
     // When each row last told a change, by job id.
     QHash<quint64, qint64> m_toldAt;
     QHash<quint64, Held> m_held;

@@ -9,3 +9,9 @@
 // True when the host (letter case ignored) is the service's watch-page domain, youtube.com or
 // one of the country domains it also answers on, with or without "www.".
 bool isVideoServicePageHost(const QString& host);
+
+// The second-level domain label every accepted video page address carries.
+inline QString videoServiceDomainLabel()
+{
+    return QStringLiteral("youtube");
+}

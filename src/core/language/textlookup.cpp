@@ -1,6 +1,7 @@
 #include "core/language/textlookup.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 // Packs are decoded to UTF-8 before parsing, so the parser needs no character conversion.
@@ -77,15 +78,33 @@ QString TextLookup::languageFile() const
 
 QString TextLookup::text(const QString& keyName, const QString& defaultText) const
 {
+    return packValue(keyName).value_or(defaultText);
+}
+
+Qt::LayoutDirection TextLookup::layoutDirection() const
+{
+    const QFileInfo pack(m_languageFile);
+    if (m_languageFile.isEmpty() || !pack.isReadable())
+        return Qt::LeftToRight;
+    const QString stated = packValue(layoutDirectionKey.toString()).value_or(QString());
+    if (stated.compare(u"RightToLeft", Qt::CaseInsensitive) == 0)
+        return Qt::RightToLeft;
+    if (stated.compare(u"LeftToRight", Qt::CaseInsensitive) == 0)
+        return Qt::LeftToRight;
+    return pack.completeBaseName().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+std::optional<QString> TextLookup::packValue(const QString& keyName) const
+{
     if (m_languageFile.isEmpty())
-        return defaultText;
+        return std::nullopt;
     QFile pack(m_languageFile);
     if (!pack.open(QIODevice::ReadOnly))
-        return defaultText;
+        return std::nullopt;
     const QByteArray bytes = pack.readAll();
     if (!m_pack || m_pack->bytes() != bytes)
         m_pack = std::make_unique<IniText>(bytes);
-    return m_pack->value(QStringLiteral("Language"), keyName).value_or(defaultText);
+    return m_pack->value(QStringLiteral("Language"), keyName);
 }
 
 std::optional<QString> readIniValue(const QByteArray& iniBytes, const QString& section, const QString& key)

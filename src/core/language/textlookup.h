@@ -8,6 +8,10 @@
 
 class IniText;
 
+// The one key of a pack that is no text: the direction its language is written in, "RightToLeft"
+// or "LeftToRight".
+inline constexpr QStringView layoutDirectionKey = u"LayoutDirection";
+
 // The text lookup behind every window text and message: the current language pack's text for
 // a key, or the built-in English default given at the call. Until a pack is chosen every lookup
 // gives its default.
@@ -24,7 +28,16 @@ public:
     // look up dozens of texts at once, so the pack is parsed again only when its bytes change.
     QString text(const QString& keyName, const QString& defaultText) const;
 
+    // The direction the current pack's language is written in: what its layoutDirectionKey says,
+    // or else the direction of the pack's own name, since a pack is named in its language
+    // ("العربية", "עברית"). Left to right when no pack is chosen or it cannot be read, as the
+    // built-in texts are then shown.
+    Qt::LayoutDirection layoutDirection() const;
+
 private:
+    // The pack's value for the key; nothing without a readable pack or without the key.
+    std::optional<QString> packValue(const QString& keyName) const;
+
     QString m_languageFile;
     mutable std::unique_ptr<IniText> m_pack;
 };

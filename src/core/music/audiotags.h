@@ -32,7 +32,9 @@ struct TagWriteResult {
 // extension: MP3 (ID3v2.3, which every player reads, with an APIC picture), FLAC (Vorbis comment
 // and a FLAC picture block), Ogg Vorbis (Vorbis comment with METADATA_BLOCK_PICTURE), WMA (ASF
 // attributes and WM/Picture) and WAV (an ID3v2 chunk with the picture, and the RIFF INFO list for
-// players that read only that). Reads and rewrites the file on the calling thread: about the
+// players that read only that). The texts are written without NUL (which would cut them short)
+// and without bidirectional controls, and in WMA at most 32,766 UTF-16 units each (what ASF's
+// 16-bit lengths hold). Reads and rewrites the file on the calling thread: about the
 // time of copying it once.
 // The writing itself (TagLib) lives in a plugin loaded at the first call, so the program does not
 // load the tag library at every start; a plugin that cannot be loaded fails every write.

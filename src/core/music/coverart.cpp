@@ -7,11 +7,11 @@
 
 namespace {
 
-// What ffmpeg printed last (at "-loglevel error" only errors): the reason it failed.
-QString lastLine(const QByteArray& output)
+// What ffmpeg printed first (at "-loglevel error" only errors): the reason it failed. The lines
+// after it are its consequences ("Error marking filters as finished").
+QString firstLine(const QByteArray& output)
 {
-    const QList<QByteArray> lines = output.trimmed().split('\n');
-    return QString::fromUtf8(lines.constLast()).trimmed();
+    return QString::fromUtf8(output.trimmed().split('\n').constFirst()).trimmed();
 }
 
 } // namespace
@@ -37,9 +37,12 @@ void CoverArtMaker::setTimeLimit(int milliseconds)
 QStringList CoverArtMaker::arguments(const QString& picturePath, const QString& jpegPath)
 {
     // "file:" keeps a name that looks like an option or a protocol ("-x.png", "http:x") a file.
-    // The crop takes the largest centred square; the scale only ever shrinks it.
+    // The crop takes the largest centred square; the scale only ever shrinks it. The decoder
+    // refuses a picture of more pixels than the limit before it decodes it: a small PNG of zeros
+    // can claim 16000 x 16000 and would cost a gigabyte and many seconds.
     return { QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-        QStringLiteral("error"), QStringLiteral("-i"), QStringLiteral("file:") + picturePath, QStringLiteral("-map"),
+        QStringLiteral("error"), QStringLiteral("-max_pixels"), QString::number(CoverArtMaker::MaxPicturePixels),
+        QStringLiteral("-i"), QStringLiteral("file:") + picturePath, QStringLiteral("-map"),
         QStringLiteral("0:v:0"), QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
         QStringLiteral("crop='min(iw,ih)':'min(iw,ih)',scale='min(720,iw)':'min(720,ih)'"), QStringLiteral("-c:v"),
         QStringLiteral("mjpeg"), QStringLiteral("-q:v"), QStringLiteral("2"), QStringLiteral("-f"),
@@ -85,7 +88,7 @@ void CoverArtMaker::processEnded(int exitCode, QProcess::ExitStatus status)
 {
     if (!m_running)
         return;
-    const QString output = lastLine(m_process->readAll());
+    const QString output = firstLine(m_process->readAll());
     if (m_ending == CoverArtOutcome::TimedOut)
         finish(m_ending, QStringLiteral("FFMPEG took more than %1 seconds for the cover").arg(m_timeLimit.interval() / 1000.0));
     else if (m_ending == CoverArtOutcome::Stopped)

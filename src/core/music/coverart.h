@@ -13,7 +13,8 @@ enum class CoverArtOutcome {
     Made,
     // ffmpeg is missing or could not be started.
     CannotStart,
-    // ffmpeg failed: the picture is unreadable, or the JPEG could not be written.
+    // ffmpeg failed: the picture is unreadable or larger than MaxPicturePixels, or the JPEG could
+    // not be written.
     Failed,
     // ffmpeg ran past the time limit and was ended.
     TimedOut,
@@ -23,7 +24,7 @@ enum class CoverArtOutcome {
 
 struct CoverArtResult {
     CoverArtOutcome outcome = CoverArtOutcome::Made;
-    // For the failures: what went wrong, in a sentence (ffmpeg's last error line when it said one).
+    // For the failures: what went wrong, in a sentence (ffmpeg's first error line when it said one).
     QString message;
 
     bool made() const { return outcome == CoverArtOutcome::Made; }
@@ -36,6 +37,9 @@ Q_DECLARE_METATYPE(CoverArtResult)
 class CoverArtMaker final : public QObject {
     Q_OBJECT
 public:
+    // The largest picture taken (4096 x 4096; a video's picture is at most a few megapixels).
+    static constexpr qint64 MaxPicturePixels = qint64(4096) * 4096;
+
     explicit CoverArtMaker(QString transcoderPath, QObject* parent = nullptr);
 
     // How long ffmpeg may take (30 s): one picture takes it a fraction of a second.

@@ -1,5 +1,7 @@
 #include "core/network/httpgettext.h"
 
+#include "core/network/httprequest.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -41,12 +43,7 @@ private:
     }
 
     // Ended by the transfer timeout rather than by the server or by the cap.
-    bool stalled() const
-    {
-        const QNetworkReply::NetworkError error = m_reply->error();
-        return !m_capped
-            && (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError);
-    }
+    bool stalled() const { return !m_capped && endedByStall(*m_reply); }
 
     void finish()
     {
@@ -81,14 +78,12 @@ QByteArray consentCookieFor(const QUrl& address)
 void httpGetText(QNetworkAccessManager& network, const QString& address, QObject* context,
                  std::function<void(const QByteArray& body)> done, const HttpGetLimits& limits)
 {
-    QNetworkRequest request{QUrl(address)};
-    request.setHeader(QNetworkRequest::UserAgentHeader, browserUserAgent());
+    HttpRequestSetup setup;
+    setup.userAgent = browserUserAgent();
+    setup.stallLimit = limits.stallLimit;
+    QNetworkRequest request = setup.request(QUrl(address));
     if (const QByteArray cookie = consentCookieFor(request.url()); !cookie.isEmpty())
         request.setRawHeader("Cookie", cookie);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-
-    request.setTransferTimeout(static_cast<int>(limits.stallLimit.count()));
 
     auto* reader = new BodyReader(network.get(request), limits.maxBodyBytes, std::move(done));
     QObject::connect(context, &QObject::destroyed, reader, &BodyReader::cancel);

@@ -68,3 +68,35 @@ RegularFileContents readRegularFile(const QString& path, qint64 maxBytes)
         result.contents = buffer.left(filled);
     return result;
 }
+
+RegularFileOpening openRegularFile(QFile& file, QIODevice::OpenMode mode)
+{
+    using Opening = RegularFileOpening::Outcome;
+    const QByteArray nativePath = QFile::encodeName(file.fileName());
+    const bool appending = mode.testFlag(QIODevice::Append);
+    struct stat status {};
+    if (::stat(nativePath.constData(), &status) != 0) {
+        if (errno != ENOENT)
+            return { Opening::Failed, QString::fromLocal8Bit(std::strerror(errno)) };
+        if (!appending)
+            return {};
+    } else if (!S_ISREG(status.st_mode)) {
+        return { Opening::NotRegular, {} };
+    }
+    // O_NONBLOCK: a FIFO swapped in after the check opens at once (or fails with no reader)
+    // instead of waiting for its other end, and the fstat below refuses it.
+    const int flags = (appending ? O_WRONLY | O_APPEND | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int descriptor = ::open(nativePath.constData(), flags, 0666);
+    if (descriptor < 0)
+        return errno == ENOENT ? RegularFileOpening {}
+                               : RegularFileOpening { Opening::Failed, QString::fromLocal8Bit(std::strerror(errno)) };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return { Opening::NotRegular, {} };
+    }
+    if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return { Opening::Failed, file.errorString() };
+    }
+    return { Opening::Opened, {} };
+}

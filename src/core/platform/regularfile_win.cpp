@@ -23,3 +23,16 @@ RegularFileContents readRegularFile(const QString& path, qint64 maxBytes)
         return { Outcome::TooLarge, {}, {} };
     return { Outcome::Read, std::move(contents), {} };
 }
+
+RegularFileOpening openRegularFile(QFile& file, QIODevice::OpenMode mode)
+{
+    using Opening = RegularFileOpening::Outcome;
+    const QFileInfo info(file.fileName());
+    if (!info.exists() && !mode.testFlag(QIODevice::Append))
+        return {};
+    if (info.exists() && !info.isFile())
+        return { Opening::NotRegular, {} };
+    if (!file.open(mode))
+        return { Opening::Failed, file.errorString() };
+    return { Opening::Opened, {} };
+}

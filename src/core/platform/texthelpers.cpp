@@ -118,3 +118,8 @@ QString formatByteSize(qint64 byteCount)
     }
     return number + u' ' + unit;
 }
+
+bool isBidirectionalControl(char32_t c)
+{
+    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}

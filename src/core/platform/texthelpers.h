@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// Small text routines used to read the transcoder's log and to show download sizes.
+// Small text routines used to read the transcoder's log, to show download sizes and to clean
+// texts that reach files.
 
 // "hh:mm:ss" (seconds may carry a fraction, which is dropped) to whole seconds.
 // An empty text gives 0; fewer than three fields, a field that is no number or a time whose
@@ -20,3 +21,8 @@ QString lastLines(const QString& text, int count);
 
 // A short size text such as "4.77 MB", with the locale's decimal separator.
 QString formatByteSize(qint64 byteCount);
+
+// The bidirectional controls (marks, embeddings, overrides, isolates): invisible characters that
+// change the order in which the text around them is shown, so that "...3pm.exe" behind a
+// right-to-left override reads "...exe.mp3". Names and tags the program writes leave them out.
+bool isBidirectionalControl(char32_t c);

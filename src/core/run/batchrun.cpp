@@ -1,6 +1,6 @@
 #include "core/run/batchrun.h"
 
-#include "core/platform/addresses.h"
+#include "core/joblist/servicehosts.h"
 #include "core/platform/patternmatch.h"
 #include "core/platform/runtempfolder.h"
 #include "core/run/runending.h"
@@ -226,6 +226,9 @@ QStringList BatchRun::takePagesToResolve(int batchSize)
         // A row whose shared run broke down is resolved on its own.
         if (pages.size() >= batchSize || (row->resolveAlone && !pages.isEmpty()))
             break;
+        // Rows are weighed against the history once it has been read.
+        if (!m_steps.historyReady())
+            break;
         if (endsBeforeResolving(*row))
             continue;
         pages.append(row->pageAddress);
@@ -245,7 +248,7 @@ bool BatchRun::endsBeforeResolving(RowWork& row)
         return true;
     }
     m_rows.takeForResolving(row);
-    if (!matchesPattern(row.pageAddress, Addresses::serviceDomainLabel())) {
+    if (!matchesPattern(row.pageAddress, videoServiceDomainLabel())) {
         m_rows.finish(row, RowStage::failed(RowStage::Failure::WebsiteNotSupported));
         return true;
     }

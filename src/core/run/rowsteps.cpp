@@ -55,13 +55,21 @@ void RowSteps::setStallTimeout(int milliseconds)
 void RowSteps::begin(const QString& tempBase)
 {
     m_outputNames.clear();
+    // The last run's records are written before this run reads the history.
+    m_convertedBefore.reset();
     m_convertedBefore = std::make_unique<ConvertedBefore>();
+    connect(m_convertedBefore.get(), &ConvertedBefore::ready, this, &RowSteps::rowMoved);
     m_tempFolder = std::make_unique<RunTempFolder>(tempBase);
 }
 
 void RowSteps::end()
 {
     m_tempFolder.reset();
+}
+
+bool RowSteps::historyReady() const
+{
+    return !m_settings.skipConvertedBefore() || m_convertedBefore->isReady();
 }
 
 QString RowSteps::convertedBefore(const RowWork& row) const

@@ -44,6 +44,9 @@ public:
     void end();
     const RunTempFolder& tempFolder() const { return *m_tempFolder; }
     int downloadsAtOnce() const { return m_parallelDownloads.downloadsAtOnce(); }
+    // Rows may be weighed against what was converted before: the history has been read, or
+    // the setting is off. rowMoved() follows when it has been read.
+    bool historyReady() const;
     // With the setting on, the file an earlier conversion of the row's video to this format and
     // folder made, if it is still there; empty otherwise.
     QString convertedBefore(const RowWork& row) const;

@@ -31,8 +31,8 @@ public:
     virtual bool extractZipEntry(
         const QString& zipPath, const QString& entryName, const QString& destination, qint64 maxBytes, QString& error)
         = 0;
-    // Unpacks a whole zip archive into folder, at most maxBytes in all; an entry outside the
-    // folder or a symbolic link out of it refuses the archive. error says why not.
+    // Unpacks a whole zip archive into folder, at most maxBytes and 10,000 entries in all; an
+    // entry outside the folder or a symbolic link out of it refuses the archive. error says why not.
     virtual bool extractZipTree(const QString& zipPath, const QString& folder, qint64 maxBytes, QString& error) = 0;
 };
 

@@ -9,16 +9,16 @@
 namespace {
 
 // Redirects are followed only where releaseAddressAllowed() says; a server silent for the stall
-// limit ends the reply (the transfer timeout restarts with every byte).
-QNetworkRequest releaseRequest(const QUrl& address, int stallMilliseconds)
+// limit ends the reply.
+HttpRequestSetup releaseRequestSetup(const TransferLimits& limits, qint64 maxBytes)
 {
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setMaximumRedirectsAllowed(10);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Quaverly"));
-    request.setTransferTimeout(stallMilliseconds);
-    return request;
+    HttpRequestSetup setup;
+    setup.userAgent = QByteArrayLiteral("Quaverly");
+    setup.redirects = QNetworkRequest::UserVerifiedRedirectPolicy;
+    setup.maxRedirects = 10;
+    setup.stallLimit = std::chrono::milliseconds(limits.stallMilliseconds);
+    setup.maxBodyBytes = maxBytes;
+    return setup;
 }
 
 } // namespace
@@ -27,8 +27,13 @@ ReleaseDownload::ReleaseDownload(QNetworkAccessManager& network, QUrl base, QObj
     : QObject(parent)
     , m_network(network)
     , m_base(std::move(base))
+    , m_lowestRate([this] { return m_received; })
 {
-    connect(&m_rateWindow, &QTimer::timeout, this, &ReleaseDownload::checkRate);
+    connect(&m_lowestRate, &MinimumRate::tooSlow, this, [this] {
+        fail(QStringLiteral("the server sent less than %1 bytes per second for %2 s")
+                 .arg(m_lowestRate.lowestBytesPerSecond())
+                 .arg(m_lowestRate.windowSeconds()));
+    });
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("%1 did not arrive within %2 s")
@@ -55,8 +60,7 @@ void ReleaseDownload::start(const QUrl& address, const QString& destination, qin
     m_running = true;
     m_body.clear();
     m_received = 0;
-    m_receivedBeforeWindow = 0;
-    m_maxBytes = maxBytes;
+    m_setup = releaseRequestSetup(m_limits, maxBytes);
     if (!releaseAddressAllowed(address, m_base)) {
         fail(QStringLiteral("%1 is not an https address").arg(address.toDisplayString()));
         return;
@@ -68,7 +72,7 @@ void ReleaseDownload::start(const QUrl& address, const QString& destination, qin
             return;
         }
     }
-    m_reply = m_network.get(releaseRequest(address, m_limits.stallMilliseconds));
+    m_reply = m_network.get(m_setup.request(address));
     connect(m_reply, &QNetworkReply::redirected, this, [this](const QUrl& target) {
         if (releaseAddressAllowed(target, m_base))
             Q_EMIT m_reply->redirectAllowed();
@@ -79,7 +83,8 @@ void ReleaseDownload::start(const QUrl& address, const QString& destination, qin
     connect(m_reply, &QNetworkReply::finished, this, &ReleaseDownload::replyFinished);
     connect(m_reply, &QNetworkReply::downloadProgress, this,
         [this](qint64, qint64 total) { Q_EMIT progressChanged(m_received, total); });
-    m_rateWindow.start(m_limits.rateWindowMilliseconds);
+    m_lowestRate.setLimit(m_limits.lowestBytesPerSecond, std::chrono::milliseconds(m_limits.rateWindowMilliseconds));
+    m_lowestRate.start();
     m_deadline.start(m_limits.deadlineMilliseconds);
 }
 
@@ -94,12 +99,12 @@ void ReleaseDownload::readAvailable()
     // A reply the transfer timeout aborted is closed and holds nothing more.
     if (!m_running || !m_reply || !m_reply->isOpen())
         return;
-    const QByteArray data = m_reply->readAll();
-    m_received += data.size();
-    if (m_received > m_maxBytes) {
-        fail(QStringLiteral("the file is larger than %1 bytes").arg(m_maxBytes));
+    if (m_setup.bodyPassesCap(*m_reply, m_received)) {
+        fail(QStringLiteral("the file is larger than %1 bytes").arg(m_setup.maxBodyBytes));
         return;
     }
+    const QByteArray data = m_reply->readAll();
+    m_received += data.size();
     if (m_file.isOpen()) {
         if (m_file.write(data) != data.size())
             fail(QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
@@ -131,11 +136,9 @@ void ReleaseDownload::replyFinished()
 QString ReleaseDownload::replyFailure() const
 {
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // The transfer timeout ends a silent reply as cancelled (or timed out, in later Qt).
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+    if (endedByStall(*m_reply))
         return QStringLiteral("the server sent nothing for %1 s").arg(m_limits.stallMilliseconds / 1000);
-    if (error != QNetworkReply::NoError) {
+    if (m_reply->error() != QNetworkReply::NoError) {
         return status >= 400 ? QStringLiteral("%1 answered HTTP %2").arg(m_reply->url().toDisplayString()).arg(status)
                              : m_reply->errorString();
     }
@@ -143,16 +146,6 @@ QString ReleaseDownload::replyFailure() const
     if (status != 200 || (length.isValid() && length.toLongLong() != m_received))
         return QStringLiteral("%1 arrived incomplete").arg(m_reply->url().toDisplayString());
     return {};
-}
-
-void ReleaseDownload::checkRate()
-{
-    const qint64 inWindow = m_received - m_receivedBeforeWindow;
-    m_receivedBeforeWindow = m_received;
-    if (inWindow * 1000 < m_limits.lowestBytesPerSecond * m_limits.rateWindowMilliseconds)
-        fail(QStringLiteral("the server sent less than %1 bytes per second for %2 s")
-                 .arg(m_limits.lowestBytesPerSecond)
-                 .arg(m_limits.rateWindowMilliseconds / 1000.0));
 }
 
 void ReleaseDownload::fail(const QString& failure)
@@ -168,7 +161,7 @@ void ReleaseDownload::finish(bool ok, const QString& failure)
     if (!m_running)
         return;
     m_running = false;
-    m_rateWindow.stop();
+    m_lowestRate.stop();
     m_deadline.stop();
     if (m_reply) {
         QNetworkReply* reply = m_reply;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/network/httprequest.h"
+#include "core/network/minimumrate.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QObject>
@@ -49,7 +52,6 @@ private:
     void replyFinished();
     // Why the finished reply is no complete file; empty when it is.
     QString replyFailure() const;
-    void checkRate();
     void fail(const QString& failure);
     void finish(bool ok, const QString& failure);
 
@@ -59,10 +61,10 @@ private:
     QFile m_file;
     QByteArray m_body;
     TransferLimits m_limits;
-    QTimer m_rateWindow;
+    // The transfer under way: its request and body cap.
+    HttpRequestSetup m_setup;
+    MinimumRate m_lowestRate;
     QTimer m_deadline;
-    qint64 m_maxBytes = 0;
     qint64 m_received = 0;
-    qint64 m_receivedBeforeWindow = 0;
     bool m_running = false;
 };

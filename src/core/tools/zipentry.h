@@ -8,6 +8,6 @@
 bool extractZipEntry(
     const QString& zipPath, const QString& entryName, const QString& destination, qint64 maxBytes, QString& error);
 
-// Unpacks a whole zip archive into folder, at most maxBytes in all (with libzip, in the release check plugin); an
-// entry whose path leaves the folder or a symbolic link out of it refuses the whole archive. error says why not.
+// Unpacks a whole zip archive into folder, at most maxBytes and 10,000 entries in all (with libzip, in the release
+// check plugin); an entry whose path leaves the folder or a symbolic link out of it refuses the whole archive. error says why not.
 bool extractZipTree(const QString& zipPath, const QString& folder, qint64 maxBytes, QString& error);

@@ -2,11 +2,27 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
+// The target (see loudness.h), and its integrated loudness alone.
+constexpr double targetIntegrated = -14.0;
 const QString targetOptions = QStringLiteral("I=-14:TP=-1:LRA=11");
+
+// The ranges loudnorm takes for the measured figures (ffmpeg -h filter=loudnorm): one figure
+// outside its range and ffmpeg refuses the whole filter, so the encode fails.
+struct FigureRange {
+    double lowest;
+    double highest;
+
+    double clamped(double value) const { return std::clamp(value, lowest, highest); }
+};
+constexpr FigureRange integratedRange { -99.0, 0.0 };
+constexpr FigureRange truePeakRange { -99.0, 99.0 };
+constexpr FigureRange loudnessRangeRange { 0.0, 99.0 };
+constexpr FigureRange thresholdRange { -99.0, 0.0 };
 
 // How far the true peak of decoded music lies above its sample peak at 44.1 or 48 kHz, at most
 // in practice (a fraction of a decibel for most songs, more for hard-clipped masters).
@@ -60,8 +76,20 @@ std::optional<LoudnessMeasurement> parseLoudnessLog(const QString& log)
 
 QString loudnessNormalisingFilter(const LoudnessMeasurement& measured)
 {
-    return QStringLiteral("loudnorm=%1:measured_I=%2:measured_TP=%3:measured_LRA=%4:measured_thresh=%5"
-                          ":linear=true:print_format=summary")
-        .arg(targetOptions, figureText(measured.inputIntegrated), figureText(measured.inputPeak + truePeakMargin),
-            figureText(measured.inputRange), figureText(measured.inputThreshold));
+    // Audio above 0 LUFS (floating-point samples far beyond full scale) is louder than loudnorm
+    // can be told of: a plain gain first brings it to the target, and loudnorm is given the
+    // figures of what it then receives. Every gain moves the loudness, peak and gate alike and
+    // leaves the range as it was.
+    const double gain
+        = measured.inputIntegrated > integratedRange.highest ? targetIntegrated - measured.inputIntegrated : 0.0;
+    const QString normalising
+        = QStringLiteral("loudnorm=%1:measured_I=%2:measured_TP=%3:measured_LRA=%4:measured_thresh=%5"
+                         ":linear=true:print_format=summary")
+              .arg(targetOptions, figureText(integratedRange.clamped(measured.inputIntegrated + gain)),
+                  figureText(truePeakRange.clamped(measured.inputPeak + truePeakMargin + gain)),
+                  figureText(loudnessRangeRange.clamped(measured.inputRange)),
+                  figureText(thresholdRange.clamped(measured.inputThreshold + gain)));
+    if (gain == 0.0)
+        return normalising;
+    return QStringLiteral("volume=%1dB,").arg(figureText(gain)) + normalising;
 }

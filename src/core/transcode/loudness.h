@@ -35,6 +35,7 @@ QStringList loudnessMeasuringArguments(const QString& inputPath);
 std::optional<LoudnessMeasurement> parseLoudnessLog(const QString& log);
 
 // The audio filter of the second pass ("-af" value), using the measured figures so the gain is
-// linear where it can be. loudnorm resamples to 192 kHz internally: the second pass must set the
-// output rate.
+// linear where it can be. Every figure is kept within what loudnorm takes; a source above 0 LUFS
+// is first turned down to the target by a plain gain. loudnorm resamples to 192 kHz internally:
+// the second pass must set the output rate.
 QString loudnessNormalisingFilter(const LoudnessMeasurement& measured);

@@ -52,7 +52,7 @@ QStringList transcoderArguments(
         arguments << QStringLiteral("-acodec") << format->encoder.toString();
     if (!loudnessFilter.isEmpty())
         arguments << QStringLiteral("-af") << loudnessFilter;
-    else if (settings.volumeDecibels > 0)
+    else if (!settings.normalizeLoudness && settings.volumeDecibels > 0)
         arguments << QStringLiteral("-af") << QStringLiteral("volume=%1dB").arg(settings.volumeDecibels);
     if (const QStringView* bitrate = entryAt(bitrates, settings.bitrateIndex))
         arguments << QStringLiteral("-ab") << bitrate->toString() + u'k';

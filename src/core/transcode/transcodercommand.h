@@ -11,9 +11,10 @@ QString outputExtension(int formatIndex);
 // The transcoder's arguments, one list entry each (no quoting: the paths are single entries
 // whatever characters they hold):
 //   -i SOURCE -acodec ENCODER [-af FILTER] -ab BITRATEk -ar FREQUENCY -ac 2 -vn -y DESTINATION
-// The filter is the loudness filter when one is given (the volume increase is then not applied),
-// else the volume filter for a gain above 0. The transcoder only encodes: the tags are written
-// afterwards (see audiotags.h). An index outside its table leaves its option out, so the
+// The filter is the loudness filter when one is given, else the volume filter for a gain above 0.
+// While the loudness is normalised the volume increase is never applied, not even without a
+// loudness filter (a silent input has no loudness to bring anywhere). The transcoder only
+// encodes: the tags are written afterwards (see audiotags.h). An index outside its table leaves its option out, so the
 // transcoder uses its own default for it; with the loudness filter, which works at 192 kHz, the
 // rate is then 48 kHz. Both paths must be absolute: a path starting with "-" would be read as an
 // option.

@@ -1,6 +1,6 @@
 #include "core/update/updatecheck.h"
 
-#include "core/platform/addresses.h"
+#include "core/platform/publisheraddresses.h"
 #include "version.h"
 
 #include <QCoreApplication>
@@ -10,20 +10,17 @@
 
 namespace {
 
-// A version file is a few dozen bytes. The check is plain HTTP, so anyone on the way can answer
-// with an endless body: more than this is no version file, and is not read into memory.
-constexpr qint64 longestVersionFile = 64 * 1024;
-
-QNetworkRequest versionInfoRequest()
+// No stall limit of its own: the check's time limit bounds the whole query.
+HttpRequestSetup versionInfoRequestSetup()
 {
-    QNetworkRequest request { QUrl(Addresses::updateInfoAddress()) };
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Orvenna Update Check"));
-    // Always ask the server and keep nothing: a cached file could hide a new version.
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    HttpRequestSetup setup;
+    setup.userAgent = QByteArrayLiteral("Orvenna Update Check");
     // The file lives at one fixed place; a redirection means something is wrong there.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    return request;
+    setup.redirects = QNetworkRequest::ManualRedirectPolicy;
+    // A version file is a few dozen bytes. The check is plain HTTP, so anyone on the way can
+    // answer with an endless body: more than this is no version file, and is not read into memory.
+    setup.maxBodyBytes = 64 * 1024;
+    return setup;
 }
 
 // The version announced by an update information file, when it differs from ownVersion: the
@@ -44,6 +41,7 @@ QString otherAnnouncedVersion(const QByteArray& updateInfo, const QString& ownVe
 UpdateCheck::UpdateCheck(QNetworkAccessManager& network, std::chrono::milliseconds timeLimit, QObject* parent)
     : QObject(parent)
     , m_network(network)
+    , m_setup(versionInfoRequestSetup())
 {
     m_limit.setSingleShot(true);
     m_limit.setInterval(timeLimit);
@@ -52,10 +50,10 @@ UpdateCheck::UpdateCheck(QNetworkAccessManager& network, std::chrono::millisecon
 
 void UpdateCheck::start()
 {
-    m_reply = m_network.get(versionInfoRequest());
+    m_reply = m_network.get(m_setup.request(QUrl(PublisherAddresses::updateInfoAddress())));
     // Owned by this query: a reply still running when the query goes away is aborted.
     m_reply->setParent(this);
-    m_reply->setReadBufferSize(longestVersionFile + 1);
+    m_reply->setReadBufferSize(m_setup.maxBodyBytes + 1);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateCheck::checkBodySize);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateCheck::replyFinished);
     m_limit.start();
@@ -91,7 +89,7 @@ void UpdateCheck::replyFinished()
 
 void UpdateCheck::checkBodySize()
 {
-    if (m_reply->bytesAvailable() <= longestVersionFile)
+    if (!m_setup.bodyPassesCap(*m_reply, 0))
         return;
     m_limit.stop();
     disconnect(m_reply, nullptr, this, nullptr);

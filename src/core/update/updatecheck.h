@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/httprequest.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -51,6 +53,7 @@ private:
     void checkBodySize();
 
     QNetworkAccessManager& m_network;
+    HttpRequestSetup m_setup;
     QNetworkReply* m_reply = nullptr;
     QTimer m_limit;
 };

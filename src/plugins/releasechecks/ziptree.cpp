@@ -19,6 +19,10 @@ constexpr quint32 anyExecute = 0111;
 // Symbolic link targets are short; anything longer is not one we would follow.
 constexpr qint64 longestLinkTarget = 4096;
 
+// The unpacked builds installed hold some hundreds of files. An archive of a great many tiny
+// entries would take long to unpack and flood the folder, however few bytes it holds.
+constexpr zip_int64_t mostEntries = 10000;
+
 struct Member {
     zip_uint64_t index = 0;
     QString path; // relative to the folder, '/'-separated
@@ -54,6 +58,10 @@ QString readLinkTarget(zip_t* archive, const Member& member)
 bool listMembers(zip_t* archive, qint64 maxBytes, QList<Member>& members, QString& error)
 {
     const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count > mostEntries) {
+        error = QStringLiteral("the archive holds more than %1 entries").arg(mostEntries);
+        return false;
+    }
     zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;

@@ -2,10 +2,11 @@
 
 #include "core/language/controlnames.h"
 #include "core/language/textlookup.h"
-#include "core/platform/addresses.h"
+#include "core/platform/publisheraddresses.h"
 #include "ui/widgets/dialogparts.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/shell.h"
+#include "ui/widgets/windowalignedlabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -41,6 +42,8 @@ UpdateNoticeDialog::UpdateNoticeDialog(AppServices& services, QWidget* parent)
     closeFirstNote->setStyleSheet(QStringLiteral("color: rgb(210, 105, 0);"));
     for (QLabel* label : { m_versionText, question, closeFirstNote })
         label->setWordWrap(true);
+    for (QLabel* label : { heading, m_versionText })
+        alignWithWindowDirection(label);
 
     auto* yesButton = new QPushButton(QStringLiteral("Yes"));
     yesButton->setObjectName(Names::yesButton);
@@ -81,6 +84,6 @@ void UpdateNoticeDialog::showNotice(const QString& version)
 
 void UpdateNoticeDialog::openDownloadPage()
 {
-    openWithShell(Addresses::downloadPageAddress());
+    openWithShell(PublisherAddresses::downloadPageAddress());
     close();
 }

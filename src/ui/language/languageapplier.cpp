@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -148,6 +149,9 @@ void applyWindowText(const QList<QWidget*>& windows, QStringView key, const QStr
 
 void applyLanguage(const QList<QWidget*>& windows, const TextLookup& texts)
 {
+    // Every window, open or built later, message boxes and menus included, follows the
+    // application's direction unless told otherwise; so one setting mirrors them all.
+    QGuiApplication::setLayoutDirection(texts.layoutDirection());
     for (const WindowTextKey& entry : WindowTextKeys) {
         const QStringList path = keyPath(entry.key);
         // A window not built yet gets its texts when it is.

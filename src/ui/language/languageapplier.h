@@ -8,7 +8,8 @@ class QWidget;
 class TextLookup;
 
 // Rewrites every text that follows the language in the given windows, from the current pack;
-// the keys of other windows are left for when those windows are built.
+// the keys of other windows are left for when those windows are built. Sets the whole
+// program's layout direction to the pack's, so a right-to-left language mirrors every window.
 void applyLanguage(const QList<QWidget*>& windows, const TextLookup& texts);
 
 // Puts a looked-up text where its window key says ("Window.Control.Property", see

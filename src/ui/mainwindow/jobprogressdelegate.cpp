@@ -44,5 +44,10 @@ void JobProgressDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     bar.textVisible = true;
     bar.textAlignment = Qt::AlignCenter;
     bar.fontMetrics = cell.fontMetrics;
+    // The bar fills from where the window's lines start, its words run in their own direction:
+    // a Latin "43% [ 4.01 MB / 9.16 MB ]" would otherwise be reordered inside a mirrored bar.
+    painter->save();
+    painter->setLayoutDirection(bar.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     style->drawControl(QStyle::CE_ProgressBar, &bar, painter, cell.widget);
+    painter->restore();
 }

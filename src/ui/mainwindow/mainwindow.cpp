@@ -4,8 +4,8 @@
 #include "core/joblist/joblistmodel.h"
 #include "core/joblist/listintake.h"
 #include "core/language/controlnames.h"
-#include "core/platform/addresses.h"
 #include "core/platform/desktopnotifier.h"
+#include "core/platform/publisheraddresses.h"
 #include "core/run/batchrun.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/addressdroptarget.h"
@@ -14,8 +14,10 @@
 #include "ui/mainwindow/runtimelabel.h"
 #include "ui/widgets/builtinpicture.h"
 #include "ui/widgets/dialogparts.h"
+#include "ui/widgets/directionalpicture.h"
 #include "ui/widgets/handlerguard.h"
 #include "ui/widgets/linklabel.h"
+#include "ui/widgets/windowalignedlabel.h"
 #include "version.h"
 
 #include <QAction>
@@ -112,9 +114,10 @@ void MainWindow::buildMenu()
 
 QWidget* MainWindow::buildBanner()
 {
-    auto* banner = named(new QLabel(this), Names::banner);
+    auto* banner = named(new DirectionalPicture(builtInPicture(QStringLiteral("banner")),
+                             builtInPicture(QStringLiteral("banner-rtl")), this),
+        Names::banner);
     banner->setFixedSize(clientWidth, bannerHeight);
-    banner->setPixmap(builtInPicture(QStringLiteral("banner")));
 
     auto* subtitle = named(new QLabel(QStringLiteral("Convert YouTube videos to MP3 files"), banner), Names::subtitle);
     QFont subtitleFont = subtitle->font();
@@ -123,7 +126,7 @@ QWidget* MainWindow::buildBanner()
     subtitle->setStyleSheet(QStringLiteral("color: rgb(181, 181, 181);"));
 
     m_websiteLink
-        = named(new LinkLabel(Addresses::websiteHostName(), QColor(70, 109, 213), banner), Names::websiteLink);
+        = named(new LinkLabel(PublisherAddresses::websiteHostName(), QColor(70, 109, 213), banner), Names::websiteLink);
     m_websiteLink->setToolTip(QStringLiteral("Visit our website"));
 
     m_socialBadge = named(new QToolButton(banner), Names::socialBadge);
@@ -135,7 +138,10 @@ QWidget* MainWindow::buildBanner()
     m_socialBadge->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
 
     auto* overlay = new QHBoxLayout(banner);
-    overlay->setContentsMargins(118, 0, 14, 10);
+    // Margins stay where they are in a right-to-left window, items change sides: the room for the
+    // program's mark is an item, so the subtitle keeps clear of the mark on either side.
+    overlay->setContentsMargins(14, 0, 14, 10);
+    overlay->addSpacing(104);
     overlay->addWidget(subtitle, 0, Qt::AlignBottom | Qt::AlignLeft);
     overlay->addStretch(1);
     auto* links = new QVBoxLayout;
@@ -234,6 +240,7 @@ QWidget* MainWindow::buildBottomPanel()
     folderRow->addWidget(m_openFolderButton);
 
     auto* formatLabel = named(new QLabel(QStringLiteral("Select audio codec:"), panel), Names::formatLabel);
+    alignWithWindowDirection(formatLabel);
     m_formatList = named(new QComboBox(panel), Names::formatList);
     m_formatList->addItems({ QStringLiteral("MP3"), QStringLiteral("MP2"), QStringLiteral("WAV"), QStringLiteral("WMA"),
         QStringLiteral("OGG"), QStringLiteral("FLAC"), QStringLiteral("AC3"), QStringLiteral("AAC") });

@@ -2,8 +2,8 @@
 // opened), the audio format, the website, the social page and the update check.
 
 #include "core/language/textlookup.h"
-#include "core/platform/addresses.h"
 #include "core/platform/apppaths.h"
+#include "core/platform/publisheraddresses.h"
 #include "core/settings/usersettings.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/widgets/handlerguard.h"
@@ -68,12 +68,12 @@ void MainWindow::openOutputFolder()
 
 void MainWindow::openWebsite()
 {
-    openWithShell(Addresses::websiteAddress());
+    openWithShell(PublisherAddresses::websiteAddress());
 }
 
 void MainWindow::openSocialPage()
 {
-    openWithShell(Addresses::socialPageAddress());
+    openWithShell(PublisherAddresses::socialPageAddress());
 }
 
 void MainWindow::checkForUpdatesNow()
