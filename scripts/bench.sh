@@ -63,6 +63,7 @@ run 240 bench_responsiveness
 run 120 bench_paste
 run 120 bench_listadding
 run 120 bench_joblistpaint
+run 300 bench_longlist
 run 900 bench_batch
 run 300 bench_ratelimitedhost
 run 180 bench_resolverstart

@@ -9,7 +9,6 @@
 #include "core/run/batchrun.h"
 #include "core/settings/batchrunsettings.h"
 #include "environment/testenvironment.h"
-#include "window/recordingsound.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,8 +66,7 @@ double runProgramBatch(TestEnvironment& env, int rows, int atOnce, QString& prob
     for (int row = 0; row < rows; ++row)
         jobs.appendJob(videoPageAddress(benchClipId(row)), QStringLiteral("Clip %1").arg(row + 1));
     Mp3At128k settings(output, atOnce);
-    RecordingSound sound;
-    BatchRun run(env.services(), jobs, settings, sound);
+    BatchRun run(env.services(), jobs, settings);
     QSignalSpy finished(&run, &BatchRun::finished);
     QElapsedTimer wall;
     wall.start();

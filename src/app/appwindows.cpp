@@ -1,5 +1,6 @@
 #include "app/appwindows.h"
 
+#include "app/runendactions.h"
 #include "app/startupsettings.h"
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
@@ -48,12 +49,15 @@ AppWindows::AppWindows(AppServices& services)
     m_addressIntake = std::make_unique<AddressIntake>(services.network, *m_jobs, services.texts);
     m_addressIntake->setListIntake(m_listIntake.get());
     m_completionSound = std::make_unique<SoundNotice>(programPluginFolders());
-    m_batchRun = std::make_unique<BatchRun>(services, *m_jobs, services.userSettings, *m_completionSound);
+    m_runEndActions
+        = std::make_unique<RunEndActions>(services.userSettings, services.power, services.paths, *m_completionSound);
+    m_batchRun = std::make_unique<BatchRun>(services, *m_jobs, services.userSettings);
     m_mainWindow = std::make_unique<MainWindow>(
         services, MainWindowParts { *m_jobs, *m_addressIntake, *m_listIntake, *m_batchRun });
     m_updateChecker = std::make_unique<UpdateChecker>(services.network, services.settings, services.userSettings);
     m_toolsMaintenance = std::make_unique<ToolsMaintenance>(services.network, services.paths, services.userSettings);
     m_batchRun->setToolsMaintenance(m_toolsMaintenance.get());
+    m_batchRun->setRunEnding(m_runEndActions.get());
     // The language chosen at start; a dialog gets it when it is built.
     applyLanguage();
     wire();
@@ -113,7 +117,8 @@ SettingsDialog* AppWindows::settingsDialog()
 void AppWindows::followTerminationRequests(const TerminationRequests& requests)
 {
     QObject::connect(&requests, &TerminationRequests::requested, m_mainWindow.get(), [this] {
-        m_batchRun->requestStopForTermination();
+        m_runEndActions->sessionEnding();
+        m_batchRun->requestStop();
         QApplication::closeAllWindows();
     });
 }

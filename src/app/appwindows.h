@@ -11,6 +11,7 @@ class EncoderOptionsDialog;
 class JobListModel;
 class ListIntake;
 class MainWindow;
+class RunEndActions;
 class SettingsDialog;
 class TerminationRequests;
 class ToolsMaintenance;
@@ -43,9 +44,11 @@ public:
     SettingsDialog* settingsDialog();
     UpdateChecker& updateChecker() const { return *m_updateChecker; }
     ToolsMaintenance& toolsMaintenance() const { return *m_toolsMaintenance; }
+    // What follows the end of a run: the power-off and the completion sound.
+    RunEndActions& runEndActions() const { return *m_runEndActions; }
     // Asked to end by the system (kill, Ctrl+C, logout): the windows close as the close box
-    // closes them, so a run stops its tools and removes what it made; but that run never powers
-    // the computer off, so a logout cannot turn into a shutdown.
+    // closes them, so a run stops its tools and removes what it made; but no run powers the
+    // computer off any more, so a logout cannot turn into a shutdown.
     void followTerminationRequests(const TerminationRequests& requests);
 
 private:
@@ -61,13 +64,14 @@ private:
     void showToolsUpdateAnswer(const ToolUpdateResult& result, bool askedByUser);
 
     AppServices& m_services;
-    // Declared so that each goes before what it refers to: the window, then the run, then the
-    // list and the tools upkeep.
+    // Declared so that each goes before what it refers to: the window, then the run, then what
+    // ends a run, the list and the tools upkeep.
     std::unique_ptr<ToolsMaintenance> m_toolsMaintenance;
     std::unique_ptr<JobListModel> m_jobs;
     std::unique_ptr<ListIntake> m_listIntake;
     std::unique_ptr<AddressIntake> m_addressIntake;
     std::unique_ptr<CompletionSound> m_completionSound;
+    std::unique_ptr<RunEndActions> m_runEndActions;
     std::unique_ptr<BatchRun> m_batchRun;
     std::unique_ptr<MainWindow> m_mainWindow;
     UpdateNoticeDialog* m_updateNotice = nullptr;

@@ -14,7 +14,6 @@
 #include "run/batchrunworld.h"
 #include "tools/childprocesses.h"
 #include "tools/fakeresolver.h"
-#include "window/recordingsound.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -224,21 +223,12 @@ void TestBatchRun::convertsEveryRowThenEnds()
 {
     addRow(QStringLiteral("one"), QStringLiteral("100% Pure"), m_clips.shortClip);
     addRow(QStringLiteral("two"), QStringLiteral("Second"), m_clips.shortClip);
-    m_world->settings.powerOff = true;
-    m_world->settings.sound = true;
-    m_world->sound->playMilliseconds = 300;
-    int powerOffsBeforeSound = -1;
-    m_world->sound->onPlay = [&] { powerOffsBeforeSound = m_world->env->power().requests; };
-    const QString soundFile = m_world->env->programFolder() + QStringLiteral("sound/music-box-big-daddy.wav");
-    QVERIFY(QDir().mkpath(m_world->env->programFolder() + QStringLiteral("sound")));
-    QVERIFY(QFile::copy(QStringLiteral(QUAVERLY_SOURCE_DIR "/data/sound/music-box-big-daddy.wav"), soundFile));
     QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
     QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
 
     m_world->run->start();
     m_world->run->start(); // one run at a time
     QVERIFY(finished.wait(60000));
-    QCOMPARE(m_world->sound->ended, 1); // the run ended after the sound
     QTest::qWait(100);
     QCOMPARE(finished.size(), 1);
 
@@ -258,9 +248,6 @@ void TestBatchRun::convertsEveryRowThenEnds()
     for (const QList<QVariant>& report : std::as_const(progress))
         sawDuration = sawDuration || report.at(1).toLongLong() == 3;
     QVERIFY(sawDuration);
-    QCOMPARE(m_world->env->power().requests, 1);
-    QCOMPARE(powerOffsBeforeSound, 1);
-    QCOMPARE(m_world->sound->played, QStringList { soundFile });
 }
 
 void TestBatchRun::addressOfAnotherSiteFailsAtOnce()
@@ -273,7 +260,6 @@ void TestBatchRun::addressOfAnotherSiteFailsAtOnce()
     QCOMPARE(m_world->resolver->calls(), QStringList { page(QStringLiteral("fine")).toString() });
     QCOMPARE(m_world->jobs->job(1).statusText, QStringLiteral("Completed!"));
     QCOMPARE(outputFiles(), QStringList { QStringLiteral("Fine.mp3") });
-    QCOMPARE(m_world->sound->played, QStringList()); // no sound file, no sound
 }
 
 void TestBatchRun::resolverOutcomes_data()
@@ -393,12 +379,11 @@ void TestBatchRun::stopDuringTheDownload()
         addRow(QString::number(row), QString::number(row), m_clips.shortClip);
     addRow(QStringLiteral("after"), QStringLiteral("After"), m_clips.shortClip);
     m_world->jobs->setStage(11, RowStage::completed()); // an earlier run's status stays
-    m_world->settings.powerOff = true;
     QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
     QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
     m_world->run->start();
     QTRY_VERIFY(!progress.isEmpty() && progress.constLast().at(0).toLongLong() > 0);
-    QDirIterator partial(m_world->tempBase, { QStringLiteral("Slow.flv") }, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator partial(m_world->tempBase, { QStringLiteral("Slow.part") }, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY(partial.hasNext());
 
     m_world->run->requestStop();
@@ -414,7 +399,6 @@ void TestBatchRun::stopDuringTheDownload()
     }
     QCOMPARE(m_world->jobs->job(11).statusText, QStringLiteral("Completed!"));
     QCOMPARE(statusesOf(11), QStringList { QStringLiteral("Completed!") });
-    QCOMPARE(m_world->env->power().requests, 1); // the end-of-run actions still run
     QCOMPARE(outputFiles(), QStringList());
 }
 
@@ -715,7 +699,12 @@ void TestBatchRun::waitsUntilTheMediaIsAvailable()
         if (firstRequest == 0)
             firstRequest = QDateTime::currentMSecsSinceEpoch();
     });
-    QVERIFY(runToEnd(30000));
+    QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
+    m_world->run->start();
+    // The row waits in a stage of its own, in the words of a download.
+    QTRY_COMPARE_WITH_TIMEOUT(m_world->jobs->job(0).stage.kind, Kind::WaitingForMedia, 30000);
+    QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Downloading..."));
+    QVERIFY(finished.wait(30000));
     QCOMPARE(m_world->jobs->job(0).statusText, QStringLiteral("Completed!"));
     QVERIFY(firstRequest >= availableAt * 1000);
 }

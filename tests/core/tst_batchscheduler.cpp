@@ -9,7 +9,6 @@
 #include "run/fixedrunsettings.h"
 #include "run/standinrowtools.h"
 #include "run/standintoolsupkeep.h"
-#include "window/recordingsound.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +77,7 @@ private Q_SLOTS:
     void everyRowWaitingForTheUpdateIsRetried_data();
     void everyRowWaitingForTheUpdateIsRetried();
     void pagesOfABrokenResolverRunAreResolvedAlone();
+    void downloadEndingWhileItsAddressIsRenewed();
     void partialTheFolderKeepsIsNamed_data();
     void partialTheFolderKeepsIsNamed();
 
@@ -96,7 +96,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_folders;
     std::unique_ptr<JobListModel> m_jobs;
     FixedRunSettings m_settings;
-    RecordingSound m_sound;
     std::unique_ptr<StandInRowTools> m_tools;
     std::unique_ptr<StandInToolsUpkeep> m_upkeep;
     std::unique_ptr<BatchRun> m_run;
@@ -119,7 +118,7 @@ void TestBatchScheduler::init()
     m_settings.folder = m_folders->filePath(u"out"_s);
     QVERIFY(QDir().mkpath(m_settings.folder));
     m_tools = std::make_unique<StandInRowTools>();
-    m_run = std::make_unique<BatchRun>(m_env->services(), *m_jobs, m_settings, m_sound);
+    m_run = std::make_unique<BatchRun>(m_env->services(), *m_jobs, m_settings);
     m_run->setTempBaseFolder(m_folders->path());
     m_run->setRowTools(*m_tools);
     m_upkeep = std::make_unique<StandInToolsUpkeep>();
@@ -483,6 +482,20 @@ void TestBatchScheduler::pagesOfABrokenResolverRunAreResolvedAlone()
     QCOMPARE(statuses(), (QStringList { completed, cannotDownload, completed }));
     QCOMPARE(m_tools->resolverRuns,
         (QList<QStringList> { { pageOf(0), pageOf(1), pageOf(2) }, { pageOf(1) }, { pageOf(2) } }));
+}
+
+// The download's address was refused and, while the resolver is asked for a new one, the download
+// ends as too slow: the row fails with the download's reason, and the resolver asked for it ends
+// with it (its answer, coming after, must reach nothing of the row).
+void TestBatchScheduler::downloadEndingWhileItsAddressIsRenewed()
+{
+    addRows(2);
+    m_tools->setOutcome(pageOf(0), Step::Download, Outcome::Refused);
+    QVERIFY(runToEnd());
+    QCOMPARE(statuses(), (QStringList { cannotDownload, completed }));
+    QCOMPARE(m_jobs->job(0).stage.details, u"The download was slower than 100 bytes per second"_s);
+    QCOMPARE(m_tools->resolverRuns, (QList<QStringList> { { pageOf(0), pageOf(1) }, { pageOf(0) } }));
+    QCOMPARE(m_run->tally().failed, 1);
 }
 
 void TestBatchScheduler::partialTheFolderKeepsIsNamed_data()

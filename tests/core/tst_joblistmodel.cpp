@@ -46,6 +46,8 @@ private Q_SLOTS:
     void furtherCountsAreToldAtMostEvery100ms();
     void sameStageChangesNothing();
     void failureDetailsAreTheRowsTooltip();
+    void jobsAreFoundWhereverTheirRowsMoved_data();
+    void jobsAreFoundWhereverTheirRowsMoved();
 
 private:
     QString statusCell(int row) const
@@ -225,6 +227,44 @@ void TestJobListModel::failureDetailsAreTheRowsTooltip()
     QCOMPARE(m_jobs->data(m_jobs->index(0, 0), Qt::ToolTipRole), QVariant());
     QCOMPARE(changes.spy.size(), 4);
     QCOMPARE(changes.rolesOfLast(), QList<int> { Qt::ToolTipRole });
+}
+
+void TestJobListModel::jobsAreFoundWhereverTheirRowsMoved_data()
+{
+    QTest::addColumn<QList<QVector<int>>>("removals"); // rows removed in turn, rows added after each
+    QTest::newRow("nothing removed") << QList<QVector<int>> {};
+    QTest::newRow("the first row") << QList<QVector<int>> { { 0 } };
+    QTest::newRow("the last row, then the first") << QList<QVector<int>> { { 5 }, { 0 } };
+    QTest::newRow("rows apart, any order, twice over") << QList<QVector<int>> { { 4, 1, 4, 2 } };
+    QTest::newRow("every row") << QList<QVector<int>> { { 0, 1, 2, 3, 4, 5 } };
+    QTest::newRow("removed, added, removed") << QList<QVector<int>> { { 2 }, { 3, 0 } };
+}
+
+// Rows come and go before and after a job's row: the job is found in the row it is in now, a
+// job removed is found nowhere, and a list cleared holds none of the jobs it had.
+void TestJobListModel::jobsAreFoundWhereverTheirRowsMoved()
+{
+    QFETCH(QList<QVector<int>>, removals);
+    QList<quint64> removed;
+    for (int row = 1; row < 6; ++row)
+        m_jobs->appendJob(u"http://www.youtube.com/watch?v=%1"_s.arg(row), {});
+    for (const QVector<int>& rows : removals) {
+        for (const int row : rows) {
+            if (row < m_jobs->rowCount() && !removed.contains(m_jobs->job(row).id))
+                removed.append(m_jobs->job(row).id);
+        }
+        m_jobs->removeJobs(rows);
+        m_jobs->appendJob(u"http://www.youtube.com/watch?v=added%1"_s.arg(m_jobs->rowCount()), {});
+    }
+    for (int row = 0; row < m_jobs->rowCount(); ++row)
+        QCOMPARE(m_jobs->rowOfJob(m_jobs->job(row).id), row);
+    for (const quint64 id : std::as_const(removed))
+        QCOMPARE(m_jobs->rowOfJob(id), -1);
+    const quint64 kept = m_jobs->job(0).id;
+    m_jobs->clear();
+    QCOMPARE(m_jobs->rowOfJob(kept), -1);
+    m_jobs->appendJob(u"http://www.youtube.com/watch?v=new"_s, {});
+    QCOMPARE(m_jobs->rowOfJob(m_jobs->job(0).id), 0);
 }
 
 QTEST_GUILESS_MAIN(TestJobListModel)

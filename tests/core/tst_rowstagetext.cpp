@@ -41,6 +41,8 @@ void TestRowStageText::textOfEachStage_data()
     QTest::newRow("resolving") << RowStage::resolving() << u"Downloading..."_s << u"Wird heruntergeladen..."_s;
     QTest::newRow("waiting for a tools update")
         << RowStage::waitingForToolsUpdate() << u"Downloading..."_s << u"Wird heruntergeladen..."_s;
+    QTest::newRow("waiting until the media may be fetched")
+        << RowStage::waitingForMedia() << u"Downloading..."_s << u"Wird heruntergeladen..."_s;
     QTest::newRow("downloading, nothing counted yet")
         << RowStage::downloading() << u"Downloading..."_s << u"Wird heruntergeladen..."_s;
     QTest::newRow("downloading, size unknown") << RowStage::downloading(RowProgress { 8000, 0 }) << u"0%"_s << u"0%"_s;
@@ -66,6 +68,9 @@ void TestRowStageText::textOfEachStage_data()
         << u"Fehler: Website wird nicht unterstützt"_s;
     QTest::newRow("cannot download, details only in the tooltip")
         << RowStage::failed(Failure::CannotDownload, u"HTTP 403"_s) << u"Error: Cannot download this video"_s
+        << u"Fehler: Dieses Video kann nicht heruntergeladen werden"_s;
+    QTest::newRow("output too small")
+        << RowStage::failed(Failure::OutputTooSmall) << u"Error: Cannot download this video"_s
         << u"Fehler: Dieses Video kann nicht heruntergeladen werden"_s;
     QTest::newRow("transcoder failure in its own words")
         << RowStage::failed(Failure::TranscodeFailed, {}, u"Invalid data found when processing input"_s)

@@ -1,7 +1,7 @@
 // The small rules of a batch row: the file name a title gives, and how a transcoded row ends.
 
 #include "core/history/outputname.h"
-#include "core/run/runstatus.h"
+#include "core/run/rowoutcome.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,7 +105,7 @@ void TestRunRules::rowOutcome_data()
     QTest::addColumn<qint64>("outputSize");
     QTest::addColumn<RowStage>("outcome");
 
-    const RowStage tooSmall = RowStage::failed(RowStage::Failure::CannotDownload);
+    const RowStage tooSmall = RowStage::failed(RowStage::Failure::OutputTooSmall);
     QTest::newRow("5001 bytes complete") << false << QString() << qint64(5001) << RowStage::completed();
     QTest::newRow("5000 bytes too small") << false << QString() << qint64(5000) << tooSmall;
     QTest::newRow("empty output") << false << QString() << qint64(0) << tooSmall;

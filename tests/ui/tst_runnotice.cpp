@@ -3,6 +3,7 @@
 // (dbus-daemon on an address in a temporary folder): never the real desktop's bus.
 
 #include "app/appwindows.h"
+#include "app/runendactions.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/dbusnotifier_linux.h"
 #include "core/run/batchrun.h"
@@ -121,7 +122,7 @@ void TestRunNotice::init()
         env.services().paths, env.power(), env.services().network, *m_notifier });
     m_windows = std::make_unique<AppWindows>(*m_services);
     m_windows->batchRun().setTempBaseFolder(env.rootFolder() + u"tmp"_s);
-    m_windows->batchRun().setCompletionSound(m_sound);
+    m_windows->runEndActions().setCompletionSound(m_sound);
     form().show();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
     m_standIn.notices.clear();

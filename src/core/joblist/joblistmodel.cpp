@@ -79,11 +79,14 @@ void JobListModel::appendJobs(QVector<Job> jobs)
     const int first = static_cast<int>(m_jobs.size());
     const RowStage ready = RowStage::ready();
     const QString readyText = rowStageText(ready, m_texts);
-    for (Job& job : jobs) {
+    for (qsizetype index = 0; index < jobs.size(); ++index) {
+        Job& job = jobs[index];
         job.stage = ready;
         job.statusText = readyText;
         job.id = ++m_lastId;
         m_urls.add(job.url);
+        if (!m_rowIndexStale)
+            m_rowOfId.insert(job.id, first + static_cast<int>(index));
     }
     beginInsertRows({}, first, first + static_cast<int>(jobs.size()) - 1);
     m_jobs.append(std::move(jobs));
@@ -148,11 +151,14 @@ void JobListModel::tellCounts(const QHash<quint64, QList<int>>& rows)
 
 int JobListModel::rowOfJob(quint64 id) const
 {
-    for (qsizetype row = 0; row < m_jobs.size(); ++row) {
-        if (m_jobs.at(row).id == id)
-            return static_cast<int>(row);
+    if (m_rowIndexStale) {
+        m_rowOfId.clear();
+        m_rowOfId.reserve(m_jobs.size());
+        for (qsizetype row = 0; row < m_jobs.size(); ++row)
+            m_rowOfId.insert(m_jobs.at(row).id, static_cast<int>(row));
+        m_rowIndexStale = false;
     }
-    return -1;
+    return m_rowOfId.value(id, -1);
 }
 
 void JobListModel::removeJobs(QVector<int> rows)
@@ -166,6 +172,7 @@ void JobListModel::removeJobs(QVector<int> rows)
         m_countRepaints.forget(m_jobs.at(row).id);
         m_urls.remove(m_jobs.at(row).url);
         m_jobs.remove(row);
+        m_rowIndexStale = true;
         endRemoveRows();
     }
 }
@@ -176,5 +183,7 @@ void JobListModel::clear()
     m_jobs.clear();
     m_countRepaints.clear();
     m_urls.clear();
+    m_rowOfId.clear();
+    m_rowIndexStale = false;
     endResetModel();
 }

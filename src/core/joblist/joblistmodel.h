@@ -5,6 +5,7 @@
 #include "core/joblist/rowstage.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -59,7 +60,8 @@ public:
     const Job& job(int row) const;
     // True when a row's URL equals the address as a whole, letter case ignored.
     bool containsUrl(const QString& address) const;
-    // The row of the job with that id now; -1 when it has been removed.
+    // The row of the job with that id now; -1 when it has been removed. Looked up, not searched
+    // for: a run asks this for every row at every step.
     int rowOfJob(quint64 id) const;
     // A new stage is told to the views at once, and so is a row's first count; a further count
     // (bytes, seconds) at most once every countInterval per row, so a list of rows at work
@@ -78,6 +80,10 @@ private:
     RowRepaintPacer m_countRepaints;
     // The rows' URLs, for containsUrl without a walk over every row.
     AddressTally m_urls;
+    // Which row each job id is in. Rows removed move the ones after them: the index is then made
+    // again, once, by the next lookup, however many rows went.
+    mutable QHash<quint64, int> m_rowOfId;
+    mutable bool m_rowIndexStale = false;
     quint64 m_lastId = 0;
     QString m_columnTitles[ColumnCount];
 };

@@ -36,6 +36,11 @@ RowStage RowStage::waitingForRateLimit(const QDateTime& until)
     return stage;
 }
 
+RowStage RowStage::waitingForMedia()
+{
+    return stageOf(Kind::WaitingForMedia);
+}
+
 RowStage RowStage::downloading(std::optional<RowProgress> progress)
 {
     return stageOf(Kind::Downloading, progress);
@@ -76,7 +81,8 @@ RowStage RowStage::failed(Failure failure, const QString& details, const QString
 
 bool isAtWork(const RowStage& stage)
 {
-    return stage.kind == RowStage::Kind::Downloading || stage.kind == RowStage::Kind::Converting;
+    return stage.kind == RowStage::Kind::WaitingForMedia || stage.kind == RowStage::Kind::Downloading
+        || stage.kind == RowStage::Kind::Converting;
 }
 
 int stagePercent(const RowStage& stage)

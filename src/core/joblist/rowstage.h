@@ -27,6 +27,8 @@ struct RowStage {
         WaitingForToolsUpdate,
         // YouTube limits requests: no resolver run starts before waitsUntil.
         WaitingForRateLimit,
+        // The media may be fetched only from a given moment on: the download waits for it.
+        WaitingForMedia,
         Downloading, // the media comes in
         Converting, // the transcoder runs
         Completed,
@@ -39,7 +41,8 @@ struct RowStage {
     enum class Failure {
         None,
         WebsiteNotSupported, // the address is not one of the video service's
-        CannotDownload, // no media, or an output too small to be a real conversion
+        CannotDownload, // no media
+        OutputTooSmall, // an output too small to be a real conversion
         TranscodeFailed, // the transcoder's failure, or the output could not be written
     };
 
@@ -61,6 +64,7 @@ struct RowStage {
     static RowStage resolving();
     static RowStage waitingForToolsUpdate();
     static RowStage waitingForRateLimit(const QDateTime& until);
+    static RowStage waitingForMedia();
     static RowStage downloading(std::optional<RowProgress> progress = std::nullopt);
     static RowStage converting(std::optional<RowProgress> progress = std::nullopt);
     static RowStage completed(const QString& file = {});
@@ -73,7 +77,7 @@ struct RowStage {
 
 Q_DECLARE_METATYPE(RowStage)
 
-// Downloading or converting.
+// Downloading (waiting for the media included) or converting.
 bool isAtWork(const RowStage& stage);
 // Whole percent of the step the row is at work on, or -1 when it is not at work or the step's
 // total is not known.

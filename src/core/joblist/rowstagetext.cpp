@@ -26,6 +26,7 @@ StageWording failureWording(const RowStage& stage)
         return packText(QStringLiteral("sMex5"), QStringLiteral("Error: Website not supported"));
     case RowStage::Failure::None:
     case RowStage::Failure::CannotDownload:
+    case RowStage::Failure::OutputTooSmall:
         return packText(QStringLiteral("sMex6"), QStringLiteral("Error: Cannot download this video"));
     case RowStage::Failure::TranscodeFailed:
         return { QStringLiteral("sMex8"), QStringLiteral("Error:"), {}, u' ' + stage.message };
@@ -42,6 +43,7 @@ StageWording stageWording(const RowStage& stage)
         return packText(QStringLiteral("sMex1"), QStringLiteral("Ready..."));
     case RowStage::Kind::Resolving:
     case RowStage::Kind::WaitingForToolsUpdate:
+    case RowStage::Kind::WaitingForMedia:
         return downloadingWording();
     case RowStage::Kind::WaitingForRateLimit:
         return { QStringLiteral("sWait1"), QStringLiteral("Waiting: YouTube limits requests (until %S)"),

@@ -18,11 +18,12 @@ struct StageWording {
     bool operator==(const StageWording&) const = default;
 };
 
-// "Ready...", "Downloading..." (resolving, waiting for a tools update, and downloading before the
-// first count), "Waiting: YouTube limits requests (until 14:05)" in the locale's short clock
-// time, the download's percentage ("0%", "30% [ 2.86 MB / 9.54 MB ]", "100%"), "Converting...
-// Please wait..." whatever the seconds, the endings ("Converted before" among them), "Error: "
-// and the transcoder's failure.
+// "Ready...", "Downloading..." (resolving, waiting for a tools update or for the media, and
+// downloading before the first count), "Waiting: YouTube limits requests (until 14:05)" in the
+// locale's short clock time, the download's percentage ("0%", "30% [ 2.86 MB / 9.54 MB ]",
+// "100%"), "Converting... Please wait..." whatever the seconds, the endings ("Converted before"
+// among them; an output too small reads as a video that cannot be downloaded), "Error: " and the
+// transcoder's failure.
 StageWording stageWording(const RowStage& stage);
 
 // The wording in the pack in force.

@@ -22,7 +22,7 @@ std::unique_ptr<PageResolver> InstalledRowTools::makeResolver(const QString& wor
         installedResolverSetup(m_services.paths, m_settings.cookieSource()), workingFolder);
 }
 
-std::unique_ptr<MediaFetcher> InstalledRowTools::makeDownload()
+std::unique_ptr<MediaFetcher> InstalledRowTools::makeMediaFetcher()
 {
     auto download = std::make_unique<MediaDownload>(m_services.network);
     download->setStallTimeout(m_stallTimeout);

@@ -16,7 +16,7 @@ public:
     void setStallTimeout(int milliseconds) { m_stallTimeout = milliseconds; }
 
     std::unique_ptr<PageResolver> makeResolver(const QString& workingFolder) override;
-    std::unique_ptr<MediaFetcher> makeDownload() override;
+    std::unique_ptr<MediaFetcher> makeMediaFetcher() override;
     std::unique_ptr<MediaTranscoder> makeTranscoder(const QString& logPath) override;
     std::unique_ptr<CoverFetcher> makeCoverFetcher() override;
     std::unique_ptr<FileTagger> makeTagger() override;

@@ -121,7 +121,7 @@ public:
 
     // A resolver working in folder (anything it writes goes with the folder).
     virtual std::unique_ptr<PageResolver> makeResolver(const QString& workingFolder) = 0;
-    virtual std::unique_ptr<MediaFetcher> makeDownload() = 0;
+    virtual std::unique_ptr<MediaFetcher> makeMediaFetcher() = 0;
     // A transcoder that writes everything it prints to logPath.
     virtual std::unique_ptr<MediaTranscoder> makeTranscoder(const QString& logPath) = 0;
     virtual std::unique_ptr<CoverFetcher> makeCoverFetcher() = 0;

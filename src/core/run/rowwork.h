@@ -5,8 +5,10 @@
 #include "core/platform/runtempfolder.h"
 #include "core/resolve/resolvedmedia.h"
 #include "core/run/rowconversion.h"
+#include "core/run/rowstep.h"
 #include "core/run/rowtools.h"
 
+#include <QObject>
 #include <QString>
 #include <QTimer>
 
@@ -14,20 +16,27 @@
 #include <optional>
 
 // One row of a batch run on its way: what it has reached, the tools working for it and the
-// private folder they work in. Owned by the run.
-struct RowWork {
-    // WaitingForTools: the resolver failed as an out-of-date one does; the row is tried once
-    // more when the update it started has ended.
-    enum class Stage { Waiting, Resolving, WaitingForTools, Resolved, Downloading, Downloaded, Converting, Finished };
+// private folder they work in. Owned by the run's RowLifecycle. The run's connections to the
+// row's tools are made with the row as their context, so they end with the row, and with
+// endTools().
+struct RowWork final : public QObject {
+    RowStep step() const { return m_step; }
+    // The job list's row shows the ending: one at a time, once the rows before it have ended.
+    bool endShown() const { return m_endShown; }
+    // How the row ended: known once it is Finished.
+    const std::optional<RowStage>& end() const { return m_end; }
+    // Ends every tool at work for the row at once, without hearing from them again; the tools go
+    // before the folder they work in.
+    void endTools();
 
     quint64 jobId = 0;
     QString pageAddress;
     QString title;
+    // The title as a file name, for the media and the output; known from the download on.
     QString baseName;
     // What the tags are made from, and what they say once the resolver has answered.
     VideoDescription video;
     TrackInfo track;
-    Stage stage = Stage::Waiting;
     ResolvedMedia media;
     // The row's own part of the run's folder: its media file and transcoder log.
     std::unique_ptr<RunTempFolder> folder;
@@ -54,11 +63,15 @@ struct RowWork {
     int formatIndex = -1;
     qint64 progressValue = 0;
     qint64 progressMaximum = 0;
-    // How the row ended: known once it is Finished, shown in the list when its turn comes.
-    std::optional<RowStage> end;
-    bool endShown = false;
     // The stage the row had when the run started, shown again when a wait for YouTube's rate
     // limit no longer holds it back.
     RowStage stageBeforeRun;
     bool showsRateLimitWait = false;
+
+private:
+    friend class RowLifecycle;
+
+    RowStep m_step = RowStep::Waiting;
+    std::optional<RowStage> m_end;
+    bool m_endShown = false;
 };

@@ -13,6 +13,7 @@ double rowFraction(const RowStage& stage)
     case RowStage::Kind::Resolving:
     case RowStage::Kind::WaitingForToolsUpdate:
     case RowStage::Kind::WaitingForRateLimit:
+    case RowStage::Kind::WaitingForMedia:
         return 0.0;
     case RowStage::Kind::Downloading:
         return step / 2;

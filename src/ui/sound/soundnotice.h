@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/run/completionsound.h"
+#include "core/platform/completionsound.h"
 
 #include <QStringList>
 

@@ -7,11 +7,10 @@ BatchRunWorld::BatchRunWorld()
     , resolver(std::make_unique<FakeResolver>(env->programFolder(), env->rootFolder()))
     , jobs(std::make_unique<JobListModel>(env->texts()))
     , tempBase(env->rootFolder() + QStringLiteral("tmp"))
-    , sound(std::make_unique<RecordingSound>())
 {
     settings.folder = env->rootFolder() + QStringLiteral("out/");
     QDir().mkpath(settings.folder);
     QDir().mkpath(tempBase);
-    run = std::make_unique<BatchRun>(env->services(), *jobs, settings, *sound);
+    run = std::make_unique<BatchRun>(env->services(), *jobs, settings);
     run->setTempBaseFolder(tempBase);
 }

@@ -5,14 +5,13 @@
 #include "environment/testenvironment.h"
 #include "run/fixedrunsettings.h"
 #include "tools/fakeresolver.h"
-#include "window/recordingsound.h"
 
 #include <memory>
 
 // A batch run over a job list of its own, with its real parts, in a private test world: the fake
 // resolver script beside the program, an empty output folder ("out/") in the settings, a base
-// folder for the run's temporary folders ("tmp", to check afterwards with LeftBehind) and a
-// recorded completion sound. Its parts go in the reverse order of their making.
+// folder for the run's temporary folders ("tmp", to check afterwards with LeftBehind). Its parts
+// go in the reverse order of their making.
 struct BatchRunWorld {
     BatchRunWorld();
 
@@ -21,6 +20,5 @@ struct BatchRunWorld {
     std::unique_ptr<JobListModel> jobs;
     FixedRunSettings settings;
     QString tempBase;
-    std::unique_ptr<RecordingSound> sound;
     std::unique_ptr<BatchRun> run;
 };

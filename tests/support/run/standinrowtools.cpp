@@ -178,12 +178,20 @@ class StandInDownload final : public StandIn<MediaFetcher> {
 public:
     explicit StandInDownload(StandInRowTools& tools)
         : StandIn(tools, Step::Download)
+        , m_tools(tools)
     {
     }
     void start(const QUrl& address, const Headers&, const QString& destination) override
     {
         begin();
         const QString page = QUrlQuery(address).queryItemValue(QStringLiteral("page"), QUrl::FullyDecoded);
+        if (m_tools.outcome(page, Step::Download) == Outcome::Refused) {
+            later([this] {
+                Q_EMIT addressRefused();
+                Q_EMIT finished(false, QStringLiteral("The download was slower than 100 bytes per second"));
+            });
+            return;
+        }
         act(
             page,
             [this, page, destination] {
@@ -198,6 +206,9 @@ public:
         later([this] { Q_EMIT finished(false, {}); });
     }
     void resume(const QUrl&, const Headers&) override { }
+
+private:
+    StandInRowTools& m_tools;
 };
 
 class StandInTranscoder final : public StandIn<MediaTranscoder> {
@@ -310,7 +321,7 @@ std::unique_ptr<PageResolver> StandInRowTools::makeResolver(const QString&)
     return std::make_unique<StandInResolver>(*this);
 }
 
-std::unique_ptr<MediaFetcher> StandInRowTools::makeDownload()
+std::unique_ptr<MediaFetcher> StandInRowTools::makeMediaFetcher()
 {
     return std::make_unique<StandInDownload>(*this);
 }

@@ -20,7 +20,9 @@ public:
     // only the first time it is asked about the page) or asks for the bot check; fail the way
     // an out-of-date resolver does (OutOfDate); or break down at this page (BreakDown), leaving
     // it and the pages not answered yet without an answer.
-    enum class Outcome { Finish, Fail, Hang, RateLimited, RateLimitedOnce, BotCheck, OutOfDate, BreakDown };
+    // The download may have its address refused (HTTP 403) and, before a new address comes,
+    // end as one too slow does (Refused).
+    enum class Outcome { Finish, Fail, Hang, RateLimited, RateLimitedOnce, BotCheck, OutOfDate, BreakDown, Refused };
     static constexpr int StepCount = 4;
 
     void setOutcome(const QString& page, Step step, Outcome outcome);
@@ -39,7 +41,7 @@ public:
     QList<QStringList> resolverRuns;
 
     std::unique_ptr<PageResolver> makeResolver(const QString& workingFolder) override;
-    std::unique_ptr<MediaFetcher> makeDownload() override;
+    std::unique_ptr<MediaFetcher> makeMediaFetcher() override;
     std::unique_ptr<MediaTranscoder> makeTranscoder(const QString& logPath) override;
     std::unique_ptr<CoverFetcher> makeCoverFetcher() override;
     std::unique_ptr<FileTagger> makeTagger() override;

@@ -3,6 +3,7 @@
 // For the window tests only (they link the windows; the fixture library does not): header only.
 
 #include "app/appwindows.h"
+#include "app/runendactions.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/run/batchrun.h"
 #include "environment/testenvironment.h"
@@ -21,7 +22,7 @@ struct WindowUnderTest {
     {
         QDir().mkpath(tempBase);
         batchRun.setTempBaseFolder(tempBase);
-        batchRun.setCompletionSound(sound);
+        windows.runEndActions().setCompletionSound(sound);
         form.show();
     }
 
