@@ -60,7 +60,9 @@ void TestTitleFetchQueue::fetchesAFewAtATime()
     QSignalSpy done(&queue, &TitleFetchQueue::allDone);
     queue.enqueue(addresses);
     QVERIFY(queue.isBusy());
-    QVERIFY(queue.contains(addresses[6].toUpper()));
+    // The scheme and host in any case; a video id in another case would be another video.
+    QVERIFY(queue.contains(addresses[6].replace(u"http://www.youtube.com"_s, u"HTTP://WWW.YOUTUBE.COM"_s)));
+    QVERIFY(!queue.contains(addresses[6].toUpper()));
     QVERIFY(done.wait(10000));
     // The first three pages were asked for together, the rest only as answers came.
     QCOMPARE(requestsAtFirstAnswer, TitleFetchQueue::concurrentFetches);

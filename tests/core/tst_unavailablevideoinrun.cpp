@@ -103,7 +103,12 @@ void TestUnavailableVideoInRun::theOthersKeepTheirOwnAudio()
     QVERIFY2(finished.wait(240000), "the run never ended");
     QVERIFY(!m_world->run->isActive());
 
+    QCOMPARE(m_world->run->tally().made, videoCount - 1);
+    QCOMPARE(m_world->run->tally().failed, 1);
+    // The run's records are all written once it is gone; the history is then read anew.
+    m_world->run.reset();
     const ConvertedBefore history;
+    QTRY_VERIFY_WITH_TIMEOUT(history.isReady(), 30000);
     for (int video = 1; video <= videoCount; ++video) {
         const JobListModel::Job job = m_world->jobs->job(video - 1);
         const QString file = m_world->settings.folder + title(video) + u".mp3"_s;
@@ -120,8 +125,6 @@ void TestUnavailableVideoInRun::theOthersKeepTheirOwnAudio()
             qPrintable(u"%1 lasts %2 s, its video %3 s"_s.arg(title(video)).arg(seconds).arg(clipSeconds(video))));
         QCOMPARE(recorded, file);
     }
-    QCOMPARE(m_world->run->tally().made, videoCount - 1);
-    QCOMPARE(m_world->run->tally().failed, 1);
 }
 
 QTEST_GUILESS_MAIN(TestUnavailableVideoInRun)

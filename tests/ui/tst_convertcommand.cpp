@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -385,7 +386,10 @@ void TestConvertCommand::cookiesFileIsAskedForAndNeverShown()
     const QStringList options = optionsOf(m_window->resolver.lastArguments());
     const qsizetype at = options.indexOf(u"--cookies"_s);
     QVERIFY(at >= 0);
-    QCOMPARE(options.mid(at, 2), (QStringList { u"--cookies"_s, cookiesFile }));
+    // A private copy of the file, never the user's own: the resolver saves its cookie jar back
+    // into the file it is given.
+    QCOMPARE(QFileInfo(options.value(at + 1)).fileName(), u"cookies.txt"_s);
+    QVERIFY(options.value(at + 1) != cookiesFile);
     const JobListModel::Job& row = m_window->jobs.job(0);
     QCOMPARE(row.statusText, QStringLiteral("Error: Cannot download this video"));
     QVERIFY2(row.stage.details.contains(u"Menu > Settings > Use cookies from"_s), qPrintable(row.stage.details));

@@ -38,9 +38,8 @@ void writePack(const TestEnvironment& env, const QString& name, const QByteArray
 }
 
 // A row at each stage that draws differently: done, and a quarter downloaded (a progress bar).
-void fillJobList(MainWindow& form)
+void fillJobList(JobListModel& jobs)
 {
-    JobListModel& jobs = form.jobs();
     jobs.appendJob(u"http://www.youtube.com/watch?v=8aRor905cCw"_s, u"Morning Piano Session"_s);
     jobs.setStage(0, RowStage::completed());
     jobs.appendJob(u"http://www.youtube.com/watch?v=Q4h2xB0zY7s"_s, u"Rain on a Tin Roof"_s);
@@ -86,8 +85,8 @@ void verifyDirection(AppWindows& windows, Qt::LayoutDirection expected)
 
     MainWindow& form = *windows.mainWindow();
     auto* view = control<QTreeView>(&form, u"Lv"_s);
-    const QRect urlCell = view->visualRect(form.jobs().index(1, JobListModel::UrlColumn));
-    const QRect statusCell = view->visualRect(form.jobs().index(1, JobListModel::StatusColumn));
+    const QRect urlCell = view->visualRect(windows.jobs().index(1, JobListModel::UrlColumn));
+    const QRect statusCell = view->visualRect(windows.jobs().index(1, JobListModel::StatusColumn));
     QCOMPARE(urlCell.center().x() > statusCell.center().x(), rightToLeft);
 
     // A quarter done: the bar is filled from the side where lines start.
@@ -154,7 +153,7 @@ void TestLayoutDirection::choiceMirrorsAtOnce()
     writePack(env, u"English"_s, {});
     writePack(env, pack, lines);
     AppWindows windows(env.services());
-    fillJobList(*windows.mainWindow());
+    fillJobList(windows.jobs());
     windows.mainWindow()->show();
     QVERIFY(QTest::qWaitForWindowExposed(windows.mainWindow()));
     VERIFY_DIRECTION(windows, Qt::LeftToRight);
@@ -173,7 +172,7 @@ void TestLayoutDirection::directionHoldsAfterRestart()
     env.settings().write(u"cbLang"_s, u"العربية"_s);
     const auto start = [&env] {
         auto windows = std::make_unique<AppWindows>(env.services());
-        fillJobList(*windows->mainWindow());
+        fillJobList(windows->jobs());
         windows->mainWindow()->show();
         return windows;
     };
