@@ -6,6 +6,7 @@
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/runtempfolder.h"
 #include "core/run/batchrun.h"
+#include "environment/eventwait.h"
 #include "environment/leftbehind.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
@@ -348,7 +349,7 @@ void TestBatchRun::stopDuringTheResolver()
         addRow(id, id, m_clips.shortClip);
     QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
     m_world->run->start();
-    QTRY_COMPARE(m_world->resolver->calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_world->resolver->calls().size(), 1, eventWaitMs);
     QCOMPARE(liveChildProcesses().size(), 1);
 
     m_world->run->requestStop();
@@ -382,7 +383,7 @@ void TestBatchRun::stopDuringTheDownload()
     QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
     QSignalSpy finished(m_world->run.get(), &BatchRun::finished);
     m_world->run->start();
-    QTRY_VERIFY(!progress.isEmpty() && progress.constLast().at(0).toLongLong() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(0).toLongLong() > 0, eventWaitMs);
     QDirIterator partial(m_world->tempBase, { QStringLiteral("Slow.part") }, QDir::Files, QDirIterator::Subdirectories);
     QVERIFY(partial.hasNext());
 
@@ -412,7 +413,7 @@ void TestBatchRun::stopDuringTranscoding()
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
     // The transcoder writes under a name of its own, never the final one, beside the lock that
     // marks it in use.
-    QTRY_COMPARE(outputFiles().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(outputFiles().size(), 2, eventWaitMs);
     QVERIFY(outputFiles().constFirst().startsWith(u'.'));
     QCOMPARE(outputFiles().constLast(), outputFiles().constFirst() + QStringLiteral(".lock"));
 
@@ -432,7 +433,7 @@ void TestBatchRun::programEndingMidRunLeavesNothing()
     QSignalSpy progress(m_world->run.get(), &BatchRun::progressChanged);
     m_world->run->start();
     QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.constLast().at(1).toLongLong() == 600, 20000);
-    QTRY_COMPARE(outputFiles().size(), 2); // the partial output and its lock
+    QTRY_COMPARE_WITH_TIMEOUT(outputFiles().size(), 2, eventWaitMs); // the partial output and its lock
     QVERIFY(!QFile::exists(m_world->settings.folder + QStringLiteral("Long.mp3")));
 
     m_world->run.reset();
@@ -537,7 +538,7 @@ void TestBatchRun::stopWhileOneConvertsAndTheNextDownloads()
     m_world->run->start();
     QTRY_VERIFY_WITH_TIMEOUT(
         m_world->jobs->job(0).stage.kind == Kind::Converting && downloadingPartway(m_world->jobs->job(1).stage), 20000);
-    QTRY_COMPARE(outputFiles().size(), 2); // the transcoder's own partial file and its lock
+    QTRY_COMPARE_WITH_TIMEOUT(outputFiles().size(), 2, eventWaitMs); // the transcoder's own partial file and its lock
 
     m_world->run->requestStop();
     QVERIFY(finished.wait(5000));
@@ -545,7 +546,7 @@ void TestBatchRun::stopWhileOneConvertsAndTheNextDownloads()
     QCOMPARE(m_world->jobs->job(1).statusText, u"Stopped"_s);
     QCOMPARE(outputFiles(), QStringList());
     QCOMPARE(LeftBehind(m_world->tempBase), QString());
-    QTRY_COMPARE(liveChildProcesses(), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(liveChildProcesses(), QList<qint64>(), eventWaitMs);
 }
 
 // Several at once: that many transcoders work together, each row shows its own status, the bar

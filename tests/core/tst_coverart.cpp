@@ -6,6 +6,7 @@
 #include "core/music/thumbnailcover.h"
 #include "core/platform/apppaths.h"
 #include "core/tools/toollookup.h"
+#include "environment/eventwait.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
 #include "media/picturebomb.h"
@@ -181,7 +182,7 @@ void TestCoverArt::stopEndsTheTranscoder()
     const qint64 pid = pidFile.readAll().trimmed().toLongLong();
     QVERIFY(pid > 0);
     // The stand-in leads its own process group, as every tool the program starts does.
-    QTRY_VERIFY(!processGroupAlive(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!processGroupAlive(pid), eventWaitMs);
     // Once is enough: a second stop and the time limit add nothing.
     maker.stop();
     QTest::qWait(50);

@@ -1,5 +1,6 @@
 #include "core/joblist/videotitle.h"
 #include "core/network/httpgettext.h"
+#include "environment/eventwait.h"
 #include "http/fakevideoservice.h"
 #include "media/sparsefile.h"
 #include "http/unreachableproxy.h"
@@ -125,7 +126,7 @@ void TestHttpGetText::consentPageIsPassedWithTheConsentCookie()
     QObject context;
     fetchVideoTitle(*m_network, pageAddress.toString(), &context,
                     [&title](const std::optional<QString>& fetched) { title = fetched.value_or(QStringLiteral("(none)")); });
-    QTRY_VERIFY(title.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(title.has_value(), eventWaitMs);
     QCOMPARE(*title, QStringLiteral("Song"));
     QCOMPARE(m_service.requests().constFirst().header("Cookie"), QByteArray("SOCS=CAI"));
 

@@ -1,5 +1,6 @@
 #include "core/resolve/mediaresolver.h"
 #include "core/tools/toollookup.h"
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
@@ -63,7 +64,7 @@ void TestMediaResolver::init()
 
 void TestMediaResolver::cleanup()
 {
-    QTRY_COMPARE(liveChildProcesses(), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(liveChildProcesses(), QList<qint64>(), eventWaitMs);
     m_env.reset();
 }
 
@@ -313,7 +314,7 @@ void TestMediaResolver::endsAHangingResolver()
     QSignalSpy resolved(&resolver, &MediaResolver::resolved);
     QSignalSpy finished(&resolver, &MediaResolver::finished);
     resolver.start({ QStringLiteral("http://www.youtube.com/watch?v=abc") });
-    QTRY_VERIFY(!noted(QStringLiteral("pid")).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!noted(QStringLiteral("pid")).isEmpty(), eventWaitMs);
     const qint64 pid = noted(QStringLiteral("pid")).trimmed().toLongLong();
     QVERIFY(processGroupAlive(pid));
     if (byStop)
@@ -326,7 +327,7 @@ void TestMediaResolver::endsAHangingResolver()
     QCOMPARE(result.address, QString());
     QCOMPARE(result.errorLine, QStringLiteral("WARNING: waiting"));
     QCOMPARE(result.runBrokeDown, !byStop);
-    QTRY_VERIFY(!processGroupAlive(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!processGroupAlive(pid), eventWaitMs);
     QVERIFY(!resolver.isRunning());
     QTest::qWait(100);
     QCOMPARE(finished.count(), 1);

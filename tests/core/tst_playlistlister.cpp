@@ -3,6 +3,7 @@
 
 #include "core/resolve/playlistlister.h"
 #include "core/tools/toollookup.h"
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
@@ -55,7 +56,7 @@ void TestPlaylistLister::init()
 
 void TestPlaylistLister::cleanup()
 {
-    QTRY_COMPARE(liveChildProcesses(), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(liveChildProcesses(), QList<qint64>(), eventWaitMs);
     m_env.reset();
 }
 
@@ -169,13 +170,13 @@ void TestPlaylistLister::cancelLeavesNothing()
     QSignalSpy finished(&lister, &PlaylistLister::finished);
     QSignalSpy progress(&lister, &PlaylistLister::progress);
     lister.start(playlist);
-    QTRY_VERIFY(resolver.processId() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(resolver.processId() > 0, eventWaitMs);
     const qint64 group = resolver.processId();
     QVERIFY(processGroupAlive(group));
 
     lister.cancel();
     QVERIFY(!lister.isRunning());
-    QTRY_VERIFY(!processGroupAlive(group));
+    QTRY_VERIFY_WITH_TIMEOUT(!processGroupAlive(group), eventWaitMs);
     QTest::qWait(200);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(progress.count(), 0);
@@ -210,7 +211,7 @@ void TestPlaylistLister::limitsEndTheRun()
     QCOMPARE(listing.failure, ListingFailure::ResolverFailed);
     QVERIFY2(listing.message.contains(messageHolds) && listing.message.contains(playlist.listAddress),
         qPrintable(listing.message));
-    QTRY_VERIFY(!processGroupAlive(resolver.processId()));
+    QTRY_VERIFY_WITH_TIMEOUT(!processGroupAlive(resolver.processId()), eventWaitMs);
 }
 
 // The real resolver accepts every option it is given: asked to list a single media file, it

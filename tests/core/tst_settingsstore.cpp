@@ -1,5 +1,6 @@
 #include "core/settings/settingsfile.h"
 #include "core/settings/settingsstore.h"
+#include "environment/eventwait.h"
 
 #include <QDir>
 #include <QDeadlineTimer>
@@ -259,7 +260,7 @@ void TestSettingsStore::lockedFileNeverBlocksNorLosesAValue()
 
     QTest::qWait(300);
     other.unlock();
-    QTRY_COMPARE(SettingsStore::openFile(settingsPath())->readInt(u"cbBitrate"_qs), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(SettingsStore::openFile(settingsPath())->readInt(u"cbBitrate"_qs), 7, eventWaitMs);
     QCOMPARE(SettingsStore::openFile(settingsPath())->readText(u"edOutputDir"_qs), u"/music/"_qs);
     QVERIFY(m_problems.isEmpty());
 }
@@ -273,7 +274,7 @@ void TestSettingsStore::lockNeverFreedIsReportedOnce()
     QLockFile other(settingsPath() + u".lock"_qs);
     QVERIFY(other.tryLock(0));
     file->write(u"cbBitrate"_qs, 5);
-    QTRY_COMPARE(problems.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(problems.size(), 1, eventWaitMs);
     QVERIFY2(problems.constFirst().contains(u"locked"_qs), qPrintable(problems.constFirst()));
     QCOMPARE(file->read(u"cbBitrate"_qs), std::optional<StoredValue>(qint32(5))); // still in memory
     file->write(u"cbBitrate"_qs, 6);
@@ -292,7 +293,7 @@ void TestSettingsStore::pathThatIsAFolderIsReportedOnce()
         m_store->write(u"cbBitrate"_qs, i);
         (void)m_store->contains(u"cbAudioCodec"_qs);
     }
-    QTRY_COMPARE(m_problems.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_problems.size(), 1, eventWaitMs);
     QVERIFY2(m_problems.constFirst().contains(settingsPath()), qPrintable(m_problems.constFirst()));
     QTest::qWait(300);
     QCOMPARE(m_problems.size(), 1);

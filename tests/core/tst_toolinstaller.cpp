@@ -9,6 +9,7 @@
 #include "core/tools/toolsfolder.h"
 #include "core/tools/toolsfolderlock.h"
 #include "core/tools/toolupdatemessage.h"
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "tools/fakerelease.h"
@@ -532,7 +533,7 @@ void TestToolInstaller::stopLeavesNothingBehind()
     QSignalSpy progress(&installer, &ToolInstaller::progressChanged);
     installer.start();
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partFolder(tool)), 10000);
-    QTRY_VERIFY(!progress.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), eventWaitMs);
     installer.stop();
     QVERIFY(finished.wait(5000));
     QTest::qWait(50);

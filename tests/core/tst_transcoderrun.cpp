@@ -1,6 +1,7 @@
 #include "core/tools/toollookup.h"
 #include "core/transcode/transcodercommand.h"
 #include "core/transcode/transcoderrun.h"
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "media/mediaclips.h"
 #include "tools/childprocesses.h"
@@ -84,7 +85,7 @@ void TestTranscoderRun::init()
 
 void TestTranscoderRun::cleanup()
 {
-    QTRY_COMPARE(liveChildProcesses(), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(liveChildProcesses(), QList<qint64>(), eventWaitMs);
     m_runFolder.reset();
     m_env.reset();
 }
@@ -287,7 +288,7 @@ void TestTranscoderRun::judgesTheLog()
     QCOMPARE(outcome.progress.isEmpty() ? -1 : outcome.progress.constLast(), lastProgress);
     const qint64 pid = fakeTranscoderPid();
     QVERIFY(pid > 0);
-    QTRY_VERIFY(!processGroupAlive(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!processGroupAlive(pid), eventWaitMs);
 }
 
 void TestTranscoderRun::stopEndsTheToolAndItsChildren()
@@ -303,7 +304,7 @@ void TestTranscoderRun::stopEndsTheToolAndItsChildren()
     run->stop();
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.at(0).at(0).toString(), QString());
-    QTRY_VERIFY(!processGroupAlive(pid));
+    QTRY_VERIFY_WITH_TIMEOUT(!processGroupAlive(pid), eventWaitMs);
     QFile log(transcodeLogPath(*m_runFolder));
     QVERIFY(!log.open(QIODevice::ReadOnly) || !log.readAll().contains("survived"));
 }

@@ -5,6 +5,7 @@
 
 #include "core/joblist/joblistmodel.h"
 #include "core/network/httpgettext.h"
+#include "environment/eventwait.h"
 #include "environment/leftbehind.h"
 #include "http/fakevideoservice.h"
 #include "media/mediaclips.h"
@@ -102,7 +103,7 @@ void TestConversion::paste(const QUrl& page)
     const int rows = m_window->jobs.rowCount();
     QGuiApplication::clipboard()->setText(page.toString());
     QTest::mouseClick(control<QPushButton>(m_form, u"btnAddFiles"_s), Qt::LeftButton);
-    QTRY_COMPARE(m_window->jobs.rowCount(), rows + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->jobs.rowCount(), rows + 1, eventWaitMs);
 }
 
 void TestConversion::convertToTheEnd(int timeoutMs)
@@ -221,7 +222,7 @@ void TestConversion::titleAndAddressTags()
     QWidget elsewhere;
     elsewhere.show();
     elsewhere.activateWindow();
-    QTRY_VERIFY(!m_form->isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->isActiveWindow(), eventWaitMs);
 
     convertToTheEnd(30000);
     QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Completed!"));

@@ -3,6 +3,7 @@
 
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/terminationrequests.h"
+#include "environment/eventwait.h"
 #include "environment/leftbehind.h"
 #include "http/fakevideoservice.h"
 #include "media/servedclips.h"
@@ -198,7 +199,7 @@ void TestConvertCommand::buttonsFollowTheRun()
     QCOMPARE(buttons(), running);
     QCOMPARE(state().run(), MainWindowState::Run::Converting);
     QVERIFY(!state().closeRequested());
-    QTRY_COMPARE(m_window->resolver.calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->resolver.calls().size(), 1, eventWaitMs);
 
     QTest::mouseClick(control<QPushButton>(m_form, u"btnStop"_s), Qt::LeftButton);
     QCOMPARE(buttons(), stopping);
@@ -224,7 +225,7 @@ void TestConvertCommand::progressBarFollowsTheTranscoder()
     QTRY_COMPARE_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->maximum(), 600, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->value() > 0, 10000);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnStop"_s), Qt::LeftButton);
-    QTRY_VERIFY(!m_window->batchRun.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), eventWaitMs);
     QCOMPARE(control<QProgressBar>(m_form, u"ProgressBar1"_s)->value(), 0);
     QCOMPARE(m_window->jobs.job(0).statusText, QStringLiteral("Stopped"));
     QCOMPARE(outputFiles(), QStringList());
@@ -235,13 +236,13 @@ void TestConvertCommand::exitStopsTheRun()
     m_window->resolver.hang(page(QStringLiteral("hangs")));
     m_window->jobs.appendJob(page(QStringLiteral("hangs")).toString(), QStringLiteral("Hangs"));
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_COMPARE(m_window->resolver.calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->resolver.calls().size(), 1, eventWaitMs);
 
     QSignalSpy closeCommands(m_form, &MainWindow::closeCommandReceived);
     control<QAction>(m_form, u"Exit1"_s)->trigger();
     QVERIFY(!m_form->isVisible());
     QCOMPARE(state().run(), MainWindowState::Run::Unwinding);
-    QTRY_VERIFY(!m_window->batchRun.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), eventWaitMs);
     // Exit stops the run itself: its closing is no close command, but the window is going.
     QCOMPARE(closeCommands.size(), 0);
     QVERIFY(state().closeRequested());
@@ -278,7 +279,7 @@ void TestConvertCommand::closeCommandEndsTheRunThenTheProgram()
     QTRY_COMPARE_WITH_TIMEOUT(control<QProgressBar>(m_form, u"ProgressBar1"_s)->maximum(), 600, 20000);
     // The transcoder is writing, under a name of its own until the output is complete, beside the
     // lock that marks it in use.
-    QTRY_COMPARE(outputFiles().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(outputFiles().size(), 2, eventWaitMs);
     QVERIFY(outputFiles().constFirst() != QStringLiteral("Long.mp3"));
     QCOMPARE(outputFiles().constLast(), outputFiles().constFirst() + QStringLiteral(".lock"));
 

@@ -1,3 +1,4 @@
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "ui/dialogs/encoderoptionsdialog.h"
 #include "ui/widgets/messagebox.h"
@@ -193,7 +194,7 @@ void TestEncoderOptionsDialog::volumeIsStoredAsTypedAndCorrectedOnLeaving()
     QVERIFY(dialog);
     QSpinBox* volume = control<QSpinBox>(dialog.get(), u"spDecibels"_s);
     volume->setFocus();
-    QTRY_VERIFY(volume->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(volume->hasFocus(), eventWaitMs);
 
     volume->selectAll();
     QTest::keyClick(volume, Qt::Key_Backspace);
@@ -210,13 +211,13 @@ void TestEncoderOptionsDialog::volumeIsStoredAsTypedAndCorrectedOnLeaving()
     QCOMPARE(volume->text(), QStringLiteral("999"));
 
     control<QComboBox>(dialog.get(), u"cbBitrate"_s)->setFocus();
-    QTRY_VERIFY(!volume->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(!volume->hasFocus(), eventWaitMs);
     QCOMPARE(volume->text(), QStringLiteral("250"));
     QCOMPARE(stored(QStringLiteral("spDecibels")), MaybeInteger(250));
 
     // The arrows stay within the range; beyond it, a step inwards starts from the nearest bound.
     volume->setFocus();
-    QTRY_VERIFY(volume->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(volume->hasFocus(), eventWaitMs);
     QTest::keyClick(volume, Qt::Key_Up);
     QCOMPARE(volume->text(), QStringLiteral("250"));
     QTest::keyClick(volume, Qt::Key_Down);

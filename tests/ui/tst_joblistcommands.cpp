@@ -5,6 +5,7 @@
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/run/batchrun.h"
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "http/unreachableproxy.h"
@@ -137,7 +138,7 @@ void TestJobListCommands::startRunThatHangs(const QString& address)
         jobs().appendJob(address, u"Hangs"_s);
     QTest::mouseClick(control<QPushButton>(&form(), u"btnConvert"_s), Qt::LeftButton);
     QVERIFY(m_windows->batchRun().isActive());
-    QTRY_COMPARE(m_resolver->calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_resolver->calls().size(), 1, eventWaitMs);
 }
 
 void TestJobListCommands::stopRun()
@@ -204,7 +205,7 @@ void TestJobListCommands::pasteAddsARow()
     m_service.addRoute(QUrl(served), FakeRoute::page(FakeVideoService::watchPageHtml(titleElement)));
     paste(clipboard);
     QVERIFY(!control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
-    QTRY_COMPARE(jobs().rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 1, eventWaitMs);
     QCOMPARE(row(0), QStringList({ url, title, u"Ready..."_s }));
     QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
     QCOMPARE(m_messages.size(), 0);
@@ -276,7 +277,7 @@ void TestJobListCommands::refusedConnectionAddsNothing()
 {
     QVERIFY(useUnreachableProxy());
     paste(u"http://www.youtube.com/watch?v=abc"_s);
-    QTRY_COMPARE(m_messages.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, eventWaitMs);
     m_service.useAsSystemProxy();
     QCOMPARE(m_messages[0].text, noConnection);
     QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
@@ -288,7 +289,7 @@ void TestJobListCommands::duplicateInOtherCaseIsIgnoredSilently()
     m_service.addWatchPage(u"dup"_s, "Song");
     m_service.addWatchPage(u"next"_s, "Next");
     paste(u"http://www.youtube.com/watch?v=dup"_s);
-    QTRY_COMPARE(jobs().rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 1, eventWaitMs);
     m_service.clearRequests();
 
     // Scheme and host in any case; the video id is case-sensitive and stays as it was.
@@ -296,7 +297,7 @@ void TestJobListCommands::duplicateInOtherCaseIsIgnoredSilently()
     QVERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled()); // no fetch was started
     // A later paste's request is the only one the service sees.
     paste(u"http://www.youtube.com/watch?v=next"_s);
-    QTRY_COMPARE(jobs().rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 2, eventWaitMs);
     QCOMPARE(pageRequests().size(), 1);
     QCOMPARE(pageRequests()[0].url.query(), u"v=next"_s);
     QCOMPARE(m_messages.size(), 0);
@@ -319,7 +320,7 @@ void TestJobListCommands::textsComeFromTheLanguagePack()
 
     m_service.addWatchPage(u"pack"_s, "Lied");
     paste(u"http://www.youtube.com/watch?v=pack"_s);
-    QTRY_COMPARE(jobs().rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 1, eventWaitMs);
     QCOMPARE(row(0).at(2), u"Bereit..."_s);
 }
 
@@ -402,7 +403,7 @@ void TestJobListCommands::runStartedDuringAFetchKeepsPasteDisabled()
     startRunThatHangs(u"http://www.youtube.com/watch?v=hangs"_s);
     QVERIFY(!control<QPushButton>(&form(), u"btnRemove"_s)->isEnabled());
     QVERIFY(!control<QPushButton>(&form(), u"btnClearAll"_s)->isEnabled());
-    QTRY_COMPARE(jobs().rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 2, eventWaitMs);
     QCOMPARE(row(1).at(1), u"During"_s);
     QVERIFY(!control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
     // Once the run is over, adding is offered again.
@@ -435,7 +436,7 @@ void TestJobListCommands::severalAddressesAtOnce()
     paste(u"http://www.youtube.com/watch?v=one\r\nnot-an-address, www.youtube.com/watch?v=two\t"
           "http://www.youtube.com/watch?v=listed http://www.youtube.com/watch?v=three\n"_s);
     QVERIFY(!control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
-    QTRY_VERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled(), eventWaitMs);
     QCOMPARE(jobs().rowCount(), 4);
     QCOMPARE(row(1), QStringList({ u"http://www.youtube.com/watch?v=one"_s, u"One"_s, u"Ready..."_s }));
     QCOMPARE(row(2), QStringList({ u"http://www.youtube.com/watch?v=two"_s, u"Two"_s, u"Ready..."_s }));
@@ -452,7 +453,7 @@ void TestJobListCommands::severalAddressesAtOnce()
     m_service.addWatchPage(u"four"_s, "Four");
     paste(u"http://www.youtube.com/watch?v=gone1,http://www.youtube.com/watch?v=four,"
           "http://www.youtube.com/watch?v=gone2"_s);
-    QTRY_COMPARE(m_messages.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, eventWaitMs);
     QCOMPARE(m_messages[0].text, noConnection);
     QCOMPARE(jobs().rowCount(), 5);
     QCOMPARE(row(4).at(1), u"Four"_s);
@@ -487,7 +488,7 @@ void TestJobListCommands::droppedLinksAndText()
     QDropEvent drop(QPointF(centre), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(list, &drop);
     QVERIFY(drop.isAccepted());
-    QTRY_COMPARE(jobs().rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 2, eventWaitMs);
     QCOMPARE(row(0).mid(0, 2), QStringList({ links[0].toString(), u"Left"_s }));
     QCOMPARE(row(1).mid(0, 2), QStringList({ links[1].toString(), u"Right"_s }));
     QCOMPARE(m_messages.size(), 0);
@@ -504,7 +505,7 @@ void TestJobListCommands::dropsAreRefusedWhileAdding()
     QDragEnterEvent enter(list->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(list, &enter);
     QVERIFY(!enter.isAccepted());
-    QTRY_COMPARE(jobs().rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 1, eventWaitMs);
     QCOMPARE(pageRequests().size(), 1);
 }
 
@@ -518,7 +519,7 @@ void TestJobListCommands::pasteAndDeleteKeysOverTheList()
     m_service.addWatchPage(u"keyed"_s, "Keyed");
     QGuiApplication::clipboard()->setText(u"http://www.youtube.com/watch?v=keyed"_s);
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
-    QTRY_COMPARE(jobs().rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(jobs().rowCount(), 1, eventWaitMs);
     QCOMPARE(row(0).at(1), u"Keyed"_s);
 
     jobs().appendJob(u"http://www.youtube.com/watch?v=other"_s, u"Other"_s);
@@ -530,14 +531,14 @@ void TestJobListCommands::pasteAndDeleteKeysOverTheList()
     startRunThatHangs(u"http://www.youtube.com/watch?v=other"_s);
     QVERIFY(!control<QPushButton>(&window, u"btnRemove"_s)->isEnabled());
     list->setFocus();
-    QTRY_VERIFY(list->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(list->hasFocus(), eventWaitMs);
     list->setCurrentIndex(jobs().index(0, 0));
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(jobs().rowCount(), 1);
     stopRun();
     // The same key works again once the run is over.
     list->setFocus();
-    QTRY_VERIFY(list->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(list->hasFocus(), eventWaitMs);
     list->setCurrentIndex(jobs().index(0, 0));
     QTest::keyClick(list, Qt::Key_Delete);
     QCOMPARE(jobs().rowCount(), 0);

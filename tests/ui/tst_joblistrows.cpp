@@ -5,6 +5,7 @@
 #include "core/joblist/joblistmodel.h"
 #include "core/joblist/rowstagetext.h"
 #include "core/language/textlookup.h"
+#include "environment/eventwait.h"
 #include "run/standinrowtools.h"
 #include "window/windowundertest.h"
 
@@ -124,7 +125,7 @@ void TestJobListRows::init()
 void TestJobListRows::cleanup()
 {
     m_tools->releaseHanging();
-    QTRY_VERIFY(!m_window->batchRun.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->batchRun.isActive(), eventWaitMs);
     m_window.reset();
     m_tools.reset();
 }
@@ -267,7 +268,7 @@ void TestJobListRows::menuEntriesFollowTheRows()
         m_form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_form));
         QVERIFY(m_window->batchRun.isActive());
-        QTRY_VERIFY(m_tools->isHanging(page(u"hangs"_s), Step::Resolver));
+        QTRY_VERIFY_WITH_TIMEOUT(m_tools->isHanging(page(u"hangs"_s), Step::Resolver), eventWaitMs);
     }
     view()->setFocus();
     view()->setCurrentIndex(m_window->jobs.index(0, 0));
@@ -329,14 +330,14 @@ void TestJobListRows::retryDuringARun()
     m_tools->setOutcome(page(u"fails"_s), Step::Transcoder, Outcome::Fail);
     m_tools->setOutcome(page(u"hangs"_s), Step::Transcoder, Outcome::Hang);
     QTest::mouseClick(control<QPushButton>(m_form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_COMPARE(m_window->jobs.job(0).stage.kind, Kind::Failed);
-    QTRY_VERIFY(m_tools->isHanging(page(u"hangs"_s), Step::Transcoder));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->jobs.job(0).stage.kind, Kind::Failed, eventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_tools->isHanging(page(u"hangs"_s), Step::Transcoder), eventWaitMs);
 
     m_tools->setOutcome(page(u"fails"_s), Step::Transcoder, Outcome::Finish);
     selectRow(0);
     QVERIFY(openMenu() != nullptr);
     entry(u"actRetry"_s)->trigger();
-    QTRY_COMPARE(m_window->jobs.job(0).statusText, u"Completed!"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->jobs.job(0).statusText, u"Completed!"_s, eventWaitMs);
     QVERIFY(m_window->batchRun.isActive());
     QCOMPARE(m_window->batchRun.tally().made, 1);
     QCOMPARE(m_window->batchRun.tally().failed, 0);

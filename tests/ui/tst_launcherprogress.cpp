@@ -2,6 +2,7 @@
 // test's own, as docks read it, for a run whose rows the stand-in tools finish or hold.
 
 #include "core/joblist/joblistmodel.h"
+#include "environment/eventwait.h"
 #include "environment/privatesessionbus.h"
 #include "run/standinrowtools.h"
 #include "window/windowundertest.h"
@@ -84,13 +85,13 @@ void TestLauncherProgress::runProgressReachesTheLauncher()
     tools.setOutcome(page(u"held"_s), StandInRowTools::Step::Download, StandInRowTools::Outcome::Hang);
 
     QTest::mouseClick(control<QPushButton>(&window.form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_VERIFY(tools.isHanging(page(u"held"_s), StandInRowTools::Step::Download));
+    QTRY_VERIFY_WITH_TIMEOUT(tools.isHanging(page(u"held"_s), StandInRowTools::Step::Download), eventWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_listener.updates.size() >= 2, 5000);
     // Beside the bar, the time so far.
     QVERIFY(control<QLabel>(&window.form, u"lblTimeLeft"_s)->text().startsWith(u"Elapsed: 0:0"_s));
     tools.releaseHanging();
-    QTRY_VERIFY(!window.batchRun.isActive());
-    QTRY_VERIFY(!m_listener.updates.isEmpty() && !m_listener.updates.last().visible);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.batchRun.isActive(), eventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_listener.updates.isEmpty() && !m_listener.updates.last().visible, eventWaitMs);
 
     QList<int> percents;
     for (const LauncherListener::Update& update : std::as_const(m_listener.updates)) {

@@ -6,6 +6,7 @@
 #include "app/appwindows.h"
 #include "core/joblist/addressintake.h"
 #include "core/joblist/joblistmodel.h"
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "tools/childprocesses.h"
@@ -300,7 +301,7 @@ void TestListAdding::stopOrEscapeEndsTheReading()
     QFETCH(QString, how);
     m_resolver->run(playlist, "sleep 30");
     paste(playlist);
-    QTRY_VERIFY(m_resolver->processId() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_resolver->processId() > 0, eventWaitMs);
     QCOMPARE(progressBar()->format(), u"Reading playlist..."_s);
     QVERIFY(progressBar()->isTextVisible());
     QVERIFY(stopButton()->isEnabled());
@@ -310,8 +311,8 @@ void TestListAdding::stopOrEscapeEndsTheReading()
         QTest::keyClick(&form(), Qt::Key_Escape);
     else
         QTest::mouseClick(control<QPushButton>(&form(), how), Qt::LeftButton);
-    QTRY_VERIFY(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled());
-    QTRY_VERIFY(!processGroupAlive(m_resolver->processId()));
+    QTRY_VERIFY_WITH_TIMEOUT(control<QPushButton>(&form(), u"btnAddFiles"_s)->isEnabled(), eventWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!processGroupAlive(m_resolver->processId()), eventWaitMs);
     QCOMPARE(jobs().rowCount(), 0);
     QVERIFY(!stopButton()->isEnabled());
     QVERIFY(!progressBar()->isTextVisible());

@@ -1,6 +1,7 @@
 #include "app/appwindows.h"
 #include "core/joblist/joblistmodel.h"
 #include "core/run/batchrun.h"
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "tools/fakeresolver.h"
 #include "ui/dialogs/encoderoptionsdialog.h"
@@ -292,7 +293,7 @@ void TestMainWindow::startHangingRun(FakeResolver& resolver)
     resolver.hang(hangs);
     windows().jobs().appendJob(hangs.toString(), u"Hangs"_s);
     QTest::mouseClick(control<QPushButton>(&form, u"btnConvert"_s), Qt::LeftButton);
-    QTRY_COMPARE(resolver.calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(resolver.calls().size(), 1, eventWaitMs);
     QVERIFY(!control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
     QVERIFY(control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
 }
@@ -311,7 +312,7 @@ void TestMainWindow::exitStopsWithoutACloseCommand()
     QVERIFY(!control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
     QCOMPARE(closeCommands.size(), 0);
     QVERIFY(!form.isVisible());
-    QTRY_VERIFY(!windows().batchRun().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!windows().batchRun().isActive(), eventWaitMs);
     QCOMPARE(windows().jobs().job(0).statusText, u"Stopped"_s);
 }
 
@@ -328,7 +329,7 @@ void TestMainWindow::closeBoxGivesTheCloseCommand()
     // The run stops, but the controls stay as they are: the window is going.
     QVERIFY(!control<QPushButton>(&form, u"btnConvert"_s)->isEnabled());
     QVERIFY(control<QPushButton>(&form, u"btnStop"_s)->isEnabled());
-    QTRY_VERIFY(!windows().batchRun().isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!windows().batchRun().isActive(), eventWaitMs);
     QCOMPARE(windows().jobs().job(0).statusText, u"Stopped"_s);
     QCOMPARE(closing.size(), 1);
 }

@@ -7,6 +7,7 @@
 #include "core/joblist/joblistmodel.h"
 #include "core/platform/dbusnotifier_linux.h"
 #include "core/run/batchrun.h"
+#include "environment/eventwait.h"
 #include "environment/privatesessionbus.h"
 #include "environment/testenvironment.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -152,7 +153,7 @@ void TestRunNotice::makeAnotherWindowActive()
 {
     m_otherWindow.show();
     m_otherWindow.activateWindow();
-    QTRY_VERIFY(!form().isActiveWindow());
+    QTRY_VERIFY_WITH_TIMEOUT(!form().isActiveWindow(), eventWaitMs);
 }
 
 void TestRunNotice::noticeOnlyWhenTheWindowIsInactive()

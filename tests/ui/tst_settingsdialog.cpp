@@ -1,4 +1,5 @@
 #include "app/startupsettings.h"
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "ui/dialogs/settingsdialog.h"
 #include "ui/language/languageapplier.h"
@@ -237,7 +238,7 @@ void TestSettingsDialog::closingOnlyCloses()
         QTest::mouseClick(control<QPushButton>(&dialog, u"btnOK"_s), Qt::LeftButton);
     else
         QVERIFY(dialog.close());
-    QTRY_VERIFY(!dialog.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), eventWaitMs);
     QCOMPARE(fileBytes(env.settingsPath()), storedBefore);
     QVERIFY(control<QCheckBox>(&dialog, u"CheckBox2"_s)->isChecked());
 }

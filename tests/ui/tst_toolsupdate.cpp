@@ -6,6 +6,7 @@
 #include "core/tools/toolreleases.h"
 #include "core/tools/toolsfolder.h"
 #include "core/tools/toolsmaintenance.h"
+#include "environment/eventwait.h"
 #include "http/fakevideoservice.h"
 #include "media/servedclips.h"
 #include "tools/fakerelease.h"
@@ -119,7 +120,7 @@ void TestToolsUpdate::updatesInTheBackgroundAndTheNextConversionUsesIt()
     QTRY_VERIFY_WITH_TIMEOUT(bar->value() > 0, 10000);
     // The window answers while the update runs: a menu command opens its dialog at once.
     control<QAction>(&m_window->form, u"Settings1"_s)->trigger();
-    QTRY_VERIFY(m_window->windows.settingsDialog()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->windows.settingsDialog()->isVisible(), eventWaitMs);
     QVERIFY(maintenance.isUpdating());
     m_window->windows.settingsDialog()->close();
 

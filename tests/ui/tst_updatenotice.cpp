@@ -1,6 +1,7 @@
 #include "app/appwindows.h"
 #include "core/platform/publisheraddresses.h"
 #include "core/update/updatechecker.h"
+#include "environment/eventwait.h"
 #include "environment/testenvironment.h"
 #include "http/fakevideoservice.h"
 #include "http/unreachableproxy.h"
@@ -166,7 +167,7 @@ void TestUpdateNotice::timerIsArmedAtCreationAndRunsTheCheckOnce()
 
     // Let it fire now instead of in six seconds.
     timer->start(0);
-    QTRY_VERIFY(notice()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(notice()->isVisible(), eventWaitMs);
     verifyNoticeShown(noticeFor170);
     QCOMPARE(storedLastCheck(), u"14/05/2014 15:48:11"_s);
     QVERIFY(!timer->isActive());
@@ -226,7 +227,7 @@ void TestUpdateNotice::timedCheck()
     serve(announced);
 
     checker().runTimedCheck();
-    QTRY_VERIFY(queriesEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(queriesEnded(), eventWaitMs);
 
     QCOMPARE(m_service.requests().size(), requests);
     if (storedAfter.isValid())
@@ -255,13 +256,13 @@ void TestUpdateNotice::storedTimeIgnoresTheLocale()
     QLocale::setDefault(locale);
     announce(FakeRoute::bytes("Version=1.6.0.0"));
     checker().runTimedCheck();
-    QTRY_VERIFY(queriesEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(queriesEnded(), eventWaitMs);
     const std::optional<QString> written = storedLastCheck();
 
     // The next start, an hour later, reads it back and does not ask again.
     checker().setClock([] { return testNow().addSecs(3600); });
     checker().runTimedCheck();
-    QTRY_VERIFY(queriesEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(queriesEnded(), eventWaitMs);
     QLocale::setDefault(before);
 
     QCOMPARE(written, u"14/05/2014 15:48:11"_s);
@@ -300,7 +301,7 @@ void TestUpdateNotice::menuCommandAlwaysAnswers()
     serve(announced);
 
     control<QAction>(m_windows->mainWindow(), u"Checkforupdates1"_s)->trigger();
-    QTRY_VERIFY(queriesEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(queriesEnded(), eventWaitMs);
 
     if (caption.isEmpty()) {
         QVERIFY(m_boxes.isEmpty());
@@ -335,7 +336,7 @@ void TestUpdateNotice::queryWaitsWithoutBlockingTheWindow()
     announce(FakeRoute::bytes("Version=1.8.0.0"));
     answer.reset();
     checker().query(m_windows->mainWindow(), [&answer](const UpdateAnswer& result) { answer = result; });
-    QTRY_VERIFY(answer.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), eventWaitMs);
     QCOMPARE(answer->outcome, UpdateAnswer::Outcome::NewVersion);
     QCOMPARE(answer->version, u"1.8.0.0"_s);
 }
@@ -365,7 +366,7 @@ void TestUpdateNotice::noticeTakesTheVersionInAnyLetterCase()
     announce(FakeRoute::bytes("Version=1.7.0.0"));
 
     control<QAction>(m_windows->mainWindow(), u"Checkforupdates1"_s)->trigger();
-    QTRY_VERIFY(queriesEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(queriesEnded(), eventWaitMs);
     verifyNoticeShown(shown);
 }
 
@@ -376,7 +377,7 @@ void TestUpdateNotice::noticeIsNotShownTwice()
 
     checker().runTimedCheck();
     control<QAction>(m_windows->mainWindow(), u"Checkforupdates1"_s)->trigger();
-    QTRY_VERIFY(queriesEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(queriesEnded(), eventWaitMs);
 
     QCOMPARE(m_service.requests().size(), 2);
     verifyNoticeShown(noticeFor170);
