@@ -52,14 +52,14 @@ int main(int argc, char* argv[])
     AppWindows windows(env.services());
     MainWindow& form = *windows.mainWindow();
     StandInRowTools tools;
-    form.batchRun().setRowTools(tools);
+    windows.batchRun().setRowTools(tools);
     form.show();
-    form.jobs().appendJobs(listedJobs());
+    windows.jobs().appendJobs(listedJobs());
 
     int finished = 0;
-    QObject::connect(&form.jobs(), &JobListModel::dataChanged, &form,
+    QObject::connect(&windows.jobs(), &JobListModel::dataChanged, &form,
         [&](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
-            if (roles.contains(Qt::DisplayRole) && form.jobs().job(from.row()).stage.kind == RowStage::Kind::Completed)
+            if (roles.contains(Qt::DisplayRole) && windows.jobs().job(from.row()).stage.kind == RowStage::Kind::Completed)
                 ++finished;
         });
 
@@ -77,8 +77,8 @@ int main(int argc, char* argv[])
     const bool allFinished = QTest::qWaitFor([&] { return finished >= rowsToFinish; }, measuringLimitMs);
     const double seconds = double(took.nsecsElapsed()) / 1e9;
     const Lateness busy = probe.stop();
-    QSignalSpy ended(&form.batchRun(), &BatchRun::finished);
-    form.stopConversion();
+    QSignalSpy ended(&windows.batchRun(), &BatchRun::finished);
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("btnStop")), Qt::LeftButton);
     if (finished == 0 || !ended.wait(stopLimitMs)) {
         printFailure(what,
             QStringLiteral("%1 rows completed in %2%3")
